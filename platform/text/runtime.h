@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+/// The string, number and date functions of the runtime, with its rules:
+/// positions count characters from 1 and arguments are clamped rather than
+/// refused; Trim strips only U+0020; numbers are read in the C locale.
+namespace rt {
+
+QString Trim(const QString& s);
+QString LeftTrim(const QString& s);
+QString RightTrim(const QString& s);
+QString Left(const QString& s, long n);
+QString Right(const QString& s, long n);
+/// Mid(s, start) is the rest from `start`; Mid(s, start, n <= 0) is "".
+QString Mid(const QString& s, long start, long n = -1);
+long Len(const QString& s);
+/// 1-based position of `what` in `s` from `start`, 0 when absent.
+long Pos(const QString& s, const QString& what, long start = 1);
+QString Upper(const QString& s);
+QString Lower(const QString& s);
+QString Space(long n);
+QString Fill(const QString& chars, long n);
+QString Replace(const QString& s, long start, long n, const QString& with);
+long Asc(const QString& s);
+QString Char(long code);
+
+/// Optional sign, digits and at most one decimal point (blanks around allowed).
+bool IsNumber(const QString& s);
+bool IsDate(const QString& s);
+/// The value of a number text; 0 when it is no number.
+std::int64_t Long(const QString& s);
+double Dec(const QString& s);
+double Real(const QString& s);
+
+/// Plain digits: no grouping, no trailing zeros, no exponent ("12", "12.5", "-0.25").
+QString String(double v);
+QString String(std::int64_t v);
+/// Number with a runtime display pattern ("0.00", "#,##0.00", "0"); rounds half
+/// away from zero on the decimal value.
+QString String(double v, const QString& pattern);
+/// Date-time with a runtime pattern: yyyy, yy, mm (month, or minutes after hh /
+/// before ss), m, dd, d, hh, h, ss, "年" etc. are copied as they stand.
+QString String(const QDateTime& v, const QString& pattern);
+QString String(const QDate& v, const QString& pattern);
+
+/// Rounds half away from zero to n decimals, on the decimal value of `v`.
+double Round(double v, int n);
+double Truncate(double v, int n);
+
+/// "yyyy-mm-dd hh:mm:ss", the one form in which date-times reach the database.
+QString canonicalDateTime(const QDateTime& v);
+/// "yyyy-mm-dd 00:00:00".
+QString canonicalDate(const QDate& v);
+/// Reads "yyyy-mm-dd[ hh:mm[:ss]]" (also "yyyy/m/d" and a 'T' separator);
+/// an invalid QDateTime when the text is no date.
+QDateTime parseDateTime(const QString& s);
+
+QDate RelativeDate(const QDate& d, long days);
+long DaysAfter(const QDate& a, const QDate& b);
+
+} // namespace rt

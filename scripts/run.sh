@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds korvane and starts it in its data directory (default: data/ beside this
+# checkout, or $KORVANE_DATA). A fresh data directory gets the delivered database.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/build.sh"
+data="${KORVANE_DATA:-$root/data}"
+mkdir -p "$data/dat"
+if [ ! -e "$data/dat/korvane.wdf" ]; then
+  cp "$root/build/korvane.wdf" "$data/dat/korvane.wdf"
+  rm -f "$data/korvane.chc"
+fi
+cd "$data"
+exec "$root/build/korvane" "$@"
