@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 /// The string, number and date functions of the runtime, with its rules:
@@ -17,8 +18,10 @@ QString LeftTrim(const QString& s);
 QString RightTrim(const QString& s);
 QString Left(const QString& s, long n);
 QString Right(const QString& s, long n);
+/// Marks "to the end of the text" for Mid's length; any other n <= 0 gives "".
+inline constexpr long MidToEnd = std::numeric_limits<long>::min();
 /// Mid(s, start) is the rest from `start`; Mid(s, start, n <= 0) is "".
-QString Mid(const QString& s, long start, long n = -1);
+QString Mid(const QString& s, long start, long n = MidToEnd);
 long Len(const QString& s);
 /// 1-based position of `what` in `s` from `start`, 0 when absent.
 long Pos(const QString& s, const QString& what, long start = 1);

@@ -1,0 +1,57 @@
+#include "platform/text/value.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Value, NullIsItsOwnState) {
+    const Value null;
+    EXPECT_TRUE(null.isNull());
+    EXPECT_FALSE(null == Value(0));
+    EXPECT_FALSE(null == Value(""));
+    EXPECT_EQ(null.toLong(), 0);
+    EXPECT_EQ(null.toText(), "");
+    EXPECT_FALSE(null.toDateTime().isValid());
+    EXPECT_TRUE(Value(nullptr).isNull());
+}
+
+TEST(Value, TextConvertsByTheNumberRules) {
+    struct Case {
+        const char* text;
+        std::int64_t asLong;
+        double asReal;
+    } cases[] = {{"42", 42, 42}, {" -1.5 ", -1, -1.5}, {"abc", 0, 0}, {"", 0, 0}, {"1e3", 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Value(c.text).toLong(), c.asLong) << c.text;
+        EXPECT_DOUBLE_EQ(Value(c.text).toReal(), c.asReal) << c.text;
+    }
+}
+
+TEST(Value, NumbersConvert) {
+    EXPECT_EQ(Value(2.5).toLong(), 3);
+    EXPECT_EQ(Value(-2.5).toLong(), -3);
+    EXPECT_EQ(Value(7).toText(), "7");
+    EXPECT_EQ(Value(12.50).toText(), "12.5");
+    EXPECT_DOUBLE_EQ(Value(std::int64_t{5}).toReal(), 5.0);
+    EXPECT_TRUE(Value(5).isNumber());
+    EXPECT_TRUE(Value(5.5).isNumber());
+    EXPECT_EQ(Value(5).type(), Value::Type::Long);
+    EXPECT_EQ(Value(5.5).type(), Value::Type::Real);
+}
+
+TEST(Value, DateTimesTravelAsCanonicalText) {
+    const QDateTime t(QDate(2024, 5, 6), QTime(7, 8, 9));
+    EXPECT_EQ(Value(t).toText(), "2024-05-06 07:08:09");
+    EXPECT_EQ(Value("2024-05-06 07:08:09").toDateTime(), t);
+    EXPECT_FALSE(Value("not a date").toDateTime().isValid());
+    EXPECT_EQ(Value(t).toDateTime(), t);
+}
+
+TEST(Value, BlobsKeepTheirBytes) {
+    const QByteArray bytes("\x00\x01\xff", 3);
+    EXPECT_EQ(Value(bytes).toBlob(), bytes);
+    EXPECT_EQ(Value(QString::fromUtf8("禾")).toBlob(), QByteArray("\xe7\xa6\xbe"));
+    EXPECT_TRUE(Value().toBlob().isEmpty());
+}
+
+} // namespace
