@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 struct sqlite3;
@@ -51,6 +52,7 @@ public:
     /// unreadable file, or one that is no database, fails (SQLCode -1) and no file
     /// is created. Returns SQLCode.
     long Connect();
+    /// Commits the open transaction, as the runtime does, then closes the file.
     long Disconnect();
     bool isConnected() const { return m_db != nullptr; }
 
@@ -67,10 +69,14 @@ public:
 
     /// Singleton select into typed host variables (QString, std::int64_t, int,
     /// long, double, QDateTime, Value); each target keeps its value unless 0.
-    template <typename... T>
-    long SelectInto(const QString& sql, const SqlParams& params, T&... targets) {
+    template <typename... T> long SelectInto(const QString& sql, const SqlParams& params, T&... targets) {
         std::vector<Value> row;
         if (SelectInto(sql, params, row) == 0) {
+            // A select list shorter than the targets is an error, not a read past the row.
+            if (row.size() < sizeof...(T))
+                return fail(QStringLiteral("The select list has %1 columns for %2 targets.")
+                                .arg(row.size())
+                                .arg(sizeof...(T)));
             std::size_t i = 0;
             (assignHost(targets, row[i++]), ...);
         }
@@ -98,8 +104,11 @@ private:
     static void assignHost(Value& t, const Value& v) { t = v; }
     static void assignHost(QString& t, const Value& v) { t = v.toText(); }
     static void assignHost(std::int64_t& t, const Value& v) { t = v.toLong(); }
-    static void assignHost(int& t, const Value& v) { t = static_cast<int>(v.toLong()); }
-    static void assignHost(long& t, const Value& v) { t = static_cast<long>(v.toLong()); }
+    // int, long and the other whole-number hosts (long is std::int64_t on this
+    // platform, so separate overloads for both would clash).
+    template <typename I>
+    requires std::is_integral_v<I>
+    static void assignHost(I& t, const Value& v) { t = static_cast<I>(v.toLong()); }
     static void assignHost(double& t, const Value& v) { t = v.toReal(); }
     static void assignHost(QDateTime& t, const Value& v) { t = v.toDateTime(); }
 
@@ -107,6 +116,8 @@ private:
     sqlite3_stmt* prepare(const QString& sql, const SqlParams& params);
     void setError(long code);
     void setOk(long code, long rows);
+    /// Sets SQLCode -1 with our own message (no database error behind it).
+    long fail(const QString& text);
 
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;
