@@ -53,3 +53,17 @@ TEST_F(CursorTest, CursorReadsInsideTheOpenTransaction) {
     cursor.Close();
     t.Rollback();
 }
+
+TEST_F(CursorTest, CommitAndRollbackWhileCursorIsOpen) {
+    Transaction t;
+    connect(t);
+    ASSERT_EQ(t.Execute(QStringLiteral("INSERT INTO Item(Name) VALUES(?)"), {QStringLiteral("kept")}), 0);
+    SqlCursor cursor(t, QStringLiteral("SELECT Name FROM Item ORDER BY ID"));
+    ASSERT_EQ(cursor.Open(), 0);
+    std::vector<Value> row;
+    ASSERT_EQ(cursor.Fetch(row), 0);
+    EXPECT_EQ(t.Commit(), 0) << t.SQLErrText.toStdString();
+    EXPECT_EQ(committedCount(), 3);
+    EXPECT_EQ(cursor.Fetch(row), 0) << "the cursor reads on after a commit";
+    EXPECT_EQ(cursor.Close(), 0);
+}

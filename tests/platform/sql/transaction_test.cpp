@@ -328,3 +328,14 @@ TEST_F(TransactionTest, FormatWritesDateTimeWithRuntimePattern) {
               0);
     ASSERT_EQ(grouped.rows.size(), 1u);
 }
+
+TEST_F(TransactionTest, AutoCommitWritesEachStatementAtOnce) {
+    Transaction t;
+    t.AutoCommit = true;
+    connect(t);
+    ASSERT_EQ(t.Execute(QStringLiteral("DELETE FROM Item WHERE ID = 1")), 0);
+    EXPECT_TRUE(sqlite3_get_autocommit(t.handle()));
+    EXPECT_EQ(committedCount(), 1);
+    EXPECT_EQ(t.Rollback(), 0) << "nothing to roll back";
+    EXPECT_EQ(committedCount(), 1);
+}
