@@ -65,5 +65,10 @@ TEST_F(CursorTest, CommitAndRollbackWhileCursorIsOpen) {
     EXPECT_EQ(t.Commit(), 0) << t.SQLErrText.toStdString();
     EXPECT_EQ(committedCount(), 3);
     EXPECT_EQ(cursor.Fetch(row), 0) << "the cursor reads on after a commit";
+    ASSERT_EQ(t.Execute(QStringLiteral("DELETE FROM Item")), 0);
+    EXPECT_EQ(t.Rollback(), 0) << t.SQLErrText.toStdString();
+    EXPECT_EQ(cursor.Fetch(row), 0) << "and after a rollback";
+    EXPECT_EQ(row.at(0).toText(), QStringLiteral("kept"));
     EXPECT_EQ(cursor.Close(), 0);
+    EXPECT_EQ(committedCount(), 3);
 }
