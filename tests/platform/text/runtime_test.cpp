@@ -202,8 +202,9 @@ TEST(RuntimeDate, ParseDateTimeReadsTheUsualForms) {
     for (const auto& c : cases) {
         const QDateTime got = rt::parseDateTime(c.text);
         EXPECT_EQ(got.isValid(), c.want.isValid()) << c.text;
-        if (c.want.isValid())
+        if (c.want.isValid()) {
             EXPECT_EQ(got, c.want) << c.text;
+        }
     }
     EXPECT_TRUE(rt::IsDate("2024-02-29"));
     EXPECT_FALSE(rt::IsDate("2023-02-29"));

@@ -1,0 +1,117 @@
+#include "platform/os/fileio.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace os {
+
+namespace {
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+/// Makes the rename itself durable; a failure here does not undo the write.
+void syncDirectory(const QString& dir) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+ReadResult readWholeFile(const QString& path) {
+    ReadResult r;
+    QFile file(path);
+    if (!file.exists()) {
+        r.error = QStringLiteral("%1: file does not exist").arg(path);
+        return r;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return r;
+    }
+    const qint64 expected = file.size();
+    r.data = file.readAll();
+    if (file.error() != QFileDevice::NoError || r.data.size() != expected) {
+        r.error = QStringLiteral("%1: read %2 of %3 bytes (%4)")
+                      .arg(path)
+                      .arg(r.data.size())
+                      .arg(expected)
+                      .arg(file.errorString());
+        r.data.clear();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+WriteResult writeWholeFile(const QString& path, const QByteArray& data) {
+    WriteResult r;
+    if (path.isEmpty()) {
+        r.error = QStringLiteral("no file name");
+        return r;
+    }
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        r.error = QStringLiteral("%1: is a folder").arg(path);
+        return r;
+    }
+    QTemporaryFile temp(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
+    if (!temp.open()) {
+        r.error = QStringLiteral("%1: cannot create a temporary file: %2").arg(path, temp.errorString());
+        return r;
+    }
+    const qint64 written = temp.write(data);
+    if (written != data.size()) {
+        r.error = QStringLiteral("%1: wrote %2 of %3 bytes (%4)")
+                      .arg(path)
+                      .arg(written)
+                      .arg(data.size())
+                      .arg(temp.errorString());
+        return r;
+    }
+    if (!temp.flush() || ::fsync(temp.handle()) != 0) {
+        r.error = QStringLiteral("%1: cannot flush to disk: %2").arg(path, systemError());
+        return r;
+    }
+    const QFileDevice::Permissions permissions = target.exists()
+                                                     ? QFile::permissions(path)
+                                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    temp.setPermissions(permissions);
+    temp.close();
+    // rename(2) replaces the target in one step; QFile::rename refuses to overwrite.
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        r.error = QStringLiteral("%1: cannot replace the file: %2").arg(path, systemError());
+        return r;
+    }
+    temp.setAutoRemove(false);
+    syncDirectory(target.absolutePath());
+    r.ok = true;
+    return r;
+}
+
+bool FileExists(const QString& path) {
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && !info.isDir();
+}
+
+qint64 FileLength(const QString& path) {
+    return FileExists(path) ? QFileInfo(path).size() : -1;
+}
+
+bool FileDelete(const QString& path) {
+    return FileExists(path) && QFile::remove(path);
+}
+
+} // namespace os

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// Whole-file access. Reads return the bytes or an error text; writes go to a
+/// temporary file beside the target, are flushed to disk and renamed over the
+/// target, so that a failed write leaves the old file as it was.
+namespace os {
+
+struct [[nodiscard]] ReadResult {
+    bool ok = false;
+    QByteArray data;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
+struct [[nodiscard]] WriteResult {
+    bool ok = false;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
+/// The whole file; fails on a missing or unreadable file or a short read.
+ReadResult readWholeFile(const QString& path);
+/// Replaces `path` with `data` atomically (temp file + flush + fsync + rename).
+/// The new file keeps the permissions of the file it replaces.
+WriteResult writeWholeFile(const QString& path, const QByteArray& data);
+
+bool FileExists(const QString& path);
+/// The size in bytes, -1 when the file does not exist.
+qint64 FileLength(const QString& path);
+/// Deletes a file; false when it could not be deleted (or did not exist).
+bool FileDelete(const QString& path);
+
+} // namespace os

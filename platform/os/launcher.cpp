@@ -1,0 +1,101 @@
+#include "platform/os/launcher.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <vector>
+
+namespace os {
+
+namespace {
+
+struct Equivalent {
+    const char* command; // the program's name without folder and ".exe"
+    QStringList candidates;
+    bool needsArgument;
+};
+
+const std::vector<Equivalent>& equivalents() {
+    static const std::vector<Equivalent> table = {
+        {"calc", {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}, false},
+        {"notepad",
+         {"gedit", "gnome-text-editor", "kate", "kwrite", "mousepad", "xed", "pluma", "leafpad",
+          "featherpad"},
+         false},
+        {"msinfo32", {"hardinfo", "kinfocenter"}, false},
+        // The help viewer: the desktop's handler opens the help file.
+        {"hh", {"xdg-open"}, true},
+    };
+    return table;
+}
+
+/// "hh.exe C:\x\help.chm::/a.htm" -> "hh" and "C:/x/help.chm".
+void splitCommandLine(const QString& commandLine, QString* command, QString* argument) {
+    const QString line = commandLine.trimmed();
+    const qsizetype blank = line.indexOf(u' ');
+    QString program = blank < 0 ? line : line.left(blank);
+    *argument = blank < 0 ? QString() : line.mid(blank + 1).trimmed();
+    program.replace(u'\\', u'/');
+    program = program.mid(program.lastIndexOf(u'/') + 1).toLower();
+    if (program.endsWith(QStringLiteral(".exe")))
+        program.chop(4);
+    *command = program;
+    argument->replace(u'\\', u'/');
+}
+
+} // namespace
+
+Launcher::Launcher(QStringList searchPaths, Starter starter)
+    : m_searchPaths(std::move(searchPaths)), m_starter(std::move(starter)) {
+    if (!m_starter)
+        m_starter = [](const QString& program, const QStringList& arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+}
+
+QString Launcher::find(const QStringList& candidates) const {
+    for (const QString& name : candidates) {
+        const QString path = QStandardPaths::findExecutable(name, m_searchPaths);
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+std::optional<Launcher::Command> Launcher::resolve(const QString& commandLine) const {
+    QString command;
+    QString argument;
+    splitCommandLine(commandLine, &command, &argument);
+    for (const Equivalent& e : equivalents()) {
+        if (command != QLatin1String(e.command))
+            continue;
+        if (command == QLatin1String("hh")) {
+            // "file.chm::/topic.htm" names a page inside the help file; open the file.
+            const qsizetype inner = argument.indexOf(QStringLiteral("::"));
+            if (inner >= 0)
+                argument = argument.left(inner);
+        }
+        if (e.needsArgument && argument.isEmpty())
+            return std::nullopt;
+        const QString program = find(e.candidates);
+        if (program.isEmpty())
+            return std::nullopt;
+        Command c{program, {}};
+        if (!argument.isEmpty())
+            c.arguments << argument;
+        return c;
+    }
+    return std::nullopt;
+}
+
+bool Launcher::run(const QString& commandLine) const {
+    const auto command = resolve(commandLine);
+    return command && m_starter(command->program, command->arguments);
+}
+
+bool Run(const QString& commandLine) {
+    return Launcher().run(commandLine);
+}
+
+} // namespace os

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace os {
+
+/// Starts the helper programs the menu names ("calc.exe", "notepad.exe",
+/// "msinfo32.exe", "hh <help file>") as their desktop equivalents, the first
+/// one found on the search path, detached from this process.
+class Launcher {
+public:
+    struct Command {
+        QString program; // absolute path
+        QStringList arguments;
+    };
+    using Starter = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+    /// `searchPaths` empty: the PATH. `starter` empty: QProcess::startDetached.
+    explicit Launcher(QStringList searchPaths = {}, Starter starter = {});
+
+    /// The desktop program for a command line, or nothing when the command is
+    /// unknown or no equivalent is installed.
+    std::optional<Command> resolve(const QString& commandLine) const;
+    /// Starts it; false when nothing was found or it could not be started.
+    bool run(const QString& commandLine) const;
+
+private:
+    QString find(const QStringList& candidates) const;
+
+    QStringList m_searchPaths;
+    Starter m_starter;
+};
+
+/// Launcher on the PATH.
+bool Run(const QString& commandLine);
+
+} // namespace os

@@ -1,0 +1,122 @@
+#include "platform/os/fileio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+class FileIo : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FileIo, WriteThenReadGivesTheSameBytes) {
+    QByteArray binary;
+    for (int i = 0; i < 70000; ++i)
+        binary.append(static_cast<char>(i * 7));
+    for (const QByteArray& data : {QByteArray(), QByteArray("x"), binary}) {
+        ASSERT_TRUE(os::writeWholeFile(path("data.bin"), data).ok);
+        const os::ReadResult read = os::readWholeFile(path("data.bin"));
+        ASSERT_TRUE(read.ok) << read.error.toStdString();
+        EXPECT_EQ(read.data, data);
+        EXPECT_EQ(os::FileLength(path("data.bin")), data.size());
+    }
+    EXPECT_EQ(entries(), QStringList{"data.bin"}) << "no temporary file is left behind";
+}
+
+TEST_F(FileIo, WriteReplacesAndKeepsPermissions) {
+    put(path("state.chc"), "old contents that are longer");
+    QFile::setPermissions(path("state.chc"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(os::writeWholeFile(path("state.chc"), "new").ok);
+    EXPECT_EQ(contents(path("state.chc")), "new");
+    const auto ownerGroupOther = QFile::permissions(path("state.chc")) & 0xF0FF;
+    EXPECT_EQ(ownerGroupOther, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(FileIo, ShortWriteLeavesTheOldFileAndReports) {
+    put(path("data.wdf"), "the old database");
+    // A file size limit makes the write come up short, as a full disk would.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    rlimit small = oldLimit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const os::WriteResult r = os::writeWholeFile(path("data.wdf"), QByteArray(100000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(contents(path("data.wdf")), "the old database");
+    EXPECT_EQ(entries(), QStringList{"data.wdf"}) << "the temporary file is removed";
+}
+
+TEST_F(FileIo, WriteInALockedFolderLeavesTheOldFileAndReports) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind root";
+    const QString sub = path("locked");
+    ASSERT_TRUE(QDir().mkdir(sub));
+    put(sub + "/data.wdf", "the old database");
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const os::WriteResult r = os::writeWholeFile(sub + "/data.wdf", "new");
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(contents(sub + "/data.wdf"), "the old database");
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{"data.wdf"});
+}
+
+TEST_F(FileIo, WriteRefusesFoldersAndMissingFolders) {
+    EXPECT_FALSE(os::writeWholeFile(m_dir.path(), "x").ok);
+    EXPECT_FALSE(os::writeWholeFile(path("no/such/folder/file"), "x").ok);
+    EXPECT_FALSE(os::writeWholeFile(QString(), "x").ok);
+}
+
+TEST_F(FileIo, ReadFailsOnMissingOrUnreadableFiles) {
+    const os::ReadResult missing = os::readWholeFile(path("missing"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.error.isEmpty());
+    EXPECT_FALSE(os::readWholeFile(m_dir.path()).ok);
+    if (::geteuid() != 0) {
+        put(path("secret"), "x");
+        QFile::setPermissions(path("secret"), QFileDevice::WriteOwner);
+        EXPECT_FALSE(os::readWholeFile(path("secret")).ok);
+    }
+}
+
+TEST_F(FileIo, ExistsLengthAndDelete) {
+    EXPECT_FALSE(os::FileExists(path("f")));
+    EXPECT_EQ(os::FileLength(path("f")), -1);
+    EXPECT_FALSE(os::FileDelete(path("f")));
+    put(path("f"), "");
+    EXPECT_TRUE(os::FileExists(path("f")));
+    EXPECT_EQ(os::FileLength(path("f")), 0);
+    put(path("f"), "12345");
+    EXPECT_EQ(os::FileLength(path("f")), 5);
+    EXPECT_TRUE(os::FileDelete(path("f")));
+    EXPECT_FALSE(os::FileExists(path("f")));
+    EXPECT_FALSE(os::FileExists(m_dir.path())) << "a folder is no file";
+    EXPECT_EQ(os::FileLength(m_dir.path()), -1);
+}
+
+} // namespace
