@@ -1,0 +1,119 @@
+#include "kit/base/u_cst_canvas.h"
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/units.h"
+#include "platform/gdi/window.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A control that paints its client area red and records its events.
+class Probe : public u_cst_canvas {
+public:
+    int onpaint(gdi::Handle hdc) override {
+        u_cst_canvas::onpaint(hdc);
+        lastDC = hdc;
+        ++paints;
+        const gdi::Handle brush = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+        gdi::RECT r;
+        gdi::GetClientRect(handle(), r);
+        gdi::FillRect(hdc, r, brush);
+        gdi::DeleteObject(brush);
+        return 1;
+    }
+    void resizeevent(std::uint32_t, int w, int h) override { sizes.push_back({w, h}); }
+    void mousemove(std::uint32_t flags, int x, int y) override { moves.push_back({int(flags), x, y}); }
+    void lbuttondown(std::uint32_t, int x, int y) override { downs.push_back({x, y}); }
+    long other(std::uint32_t, std::int32_t) override {
+        messages.push_back(message().number);
+        return 0;
+    }
+
+    gdi::Handle lastDC = 0;
+    int paints = 0;
+    std::vector<std::pair<int, int>> sizes;
+    std::vector<std::array<int, 3>> moves;
+    std::vector<std::pair<int, int>> downs;
+    std::vector<std::uint32_t> messages;
+};
+
+TEST(Canvas, PaintRaisesOnpaintWithAContextValidOnlyDuringThePaint) {
+    Probe probe;
+    probe.resize(40, 20);
+    const QImage picture = probe.grab().toImage();
+    EXPECT_GE(probe.paints, 1);
+    EXPECT_EQ(gdi::fromQColor(picture.pixelColor(39, 19)), gdi::RGB(255, 0, 0));
+    EXPECT_FALSE(gdi::IsDC(probe.lastDC));
+    EXPECT_FALSE(gdi::Rectangle(probe.lastDC, 0, 0, 5, 5));
+}
+
+TEST(Canvas, TransparentControlLeavesUnpaintedPartsToTheParent) {
+    class Blank : public u_cst_canvas {
+    public:
+        int onpaint(gdi::Handle) override { return 1; }
+    };
+    QWidget parent;
+    parent.resize(30, 30);
+    parent.setAutoFillBackground(true);
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::blue);
+    parent.setPalette(pal);
+    auto* child = new Blank;
+    child->setParent(&parent);
+    child->setGeometry(5, 5, 10, 10);
+    QPalette own;
+    own.setColor(QPalette::Window, Qt::green);
+    child->setPalette(own);
+    child->of_settransparent(false);
+    EXPECT_EQ(parent.grab().toImage().pixelColor(8, 8), QColor(Qt::green));
+    child->of_settransparent(true);
+    EXPECT_EQ(parent.grab().toImage().pixelColor(8, 8), QColor(Qt::blue));
+}
+
+TEST(Canvas, SizeAndMouseEventsArriveInLayoutUnits) {
+    Probe probe;
+    probe.resize(70, 25);
+    probe.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(probe.sizes.empty());
+    EXPECT_EQ(probe.sizes.back(), (std::pair<int, int>{320, 100}));
+    EXPECT_EQ(probe.unitwidth(), 320);
+    QMouseEvent move(QEvent::MouseMove, QPointF(7, 10), QPointF(7, 10), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&probe, &move);
+    ASSERT_EQ(probe.moves.size(), 1u);
+    EXPECT_EQ(probe.moves[0], (std::array<int, 3>{0, 32, 40}));
+    EXPECT_EQ(probe.message().number, gdi::WM_MOUSEMOVE);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(14, 2), QPointF(14, 2), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&probe, &press);
+    ASSERT_EQ(probe.downs.size(), 1u);
+    EXPECT_EQ(probe.downs[0], (std::pair<int, int>{64, 8}));
+}
+
+TEST(Canvas, LeavingWhileCapturedIsAMoveOutsideAndTrackedLeaveIsMessage675) {
+    Probe probe;
+    probe.resize(40, 20);
+    gdi::SetCapture(probe.handle());
+    gdi::TRACKMOUSEEVENT tme;
+    tme.dwFlags = gdi::TME_LEAVE;
+    tme.hwndTrack = probe.handle();
+    gdi::TrackMouseEvent(tme);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&probe, &leave);
+    ASSERT_EQ(probe.moves.size(), 1u);
+    const auto& m = probe.moves[0];
+    EXPECT_TRUE(m[1] < 0 || m[2] < 0 || m[1] >= probe.unitwidth() || m[2] >= probe.unitheight());
+    EXPECT_EQ(probe.messages, (std::vector<std::uint32_t>{675}));
+    // The request is spent; a second leave without capture says nothing.
+    gdi::ReleaseCapture();
+    QApplication::sendEvent(&probe, &leave);
+    EXPECT_EQ(probe.moves.size(), 1u);
+    EXPECT_EQ(probe.messages.size(), 1u);
+}
+
+} // namespace
