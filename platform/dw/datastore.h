@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -203,6 +204,8 @@ private:
     QString describeOne(const QString& request) const;
     QString modifyOne(const QString& target, const QString& value);
     void notifyReset();
+    long importRecords(const QList<QStringList>& records, long startRow, long endRow, int startCol,
+                       int endCol, int dwStartCol);
 
     DataWindowDefinition m_def;
     Transaction* m_trans = nullptr;

@@ -1,0 +1,1590 @@
+#include "platform/dw/datastore.h"
+
+#include "platform/dw/display_format.h"
+#include "platform/dw/import.h"
+#include "platform/text/runtime.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace dw {
+
+struct DataStore::Row {
+    std::vector<Value> items;
+    std::vector<Value> original; ///< values as last read or written, for the key of UPDATE/DELETE
+    std::vector<char> modified;
+    bool isNew = false;
+
+    bool anyModified() const { return std::find(modified.begin(), modified.end(), 1) != modified.end(); }
+    ItemStatus status() const {
+        if (isNew)
+            return anyModified() ? ItemStatus::NewModified : ItemStatus::New;
+        return anyModified() ? ItemStatus::DataModified : ItemStatus::NotModified;
+    }
+};
+
+namespace {
+
+// "yyyy-mm-dd hh:mm:ss" read without the general parser: retrieve meets it for
+// every datetime item.
+QDateTime fastCanonical(const QString& s) {
+    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
+        return {};
+    int v[6];
+    const int pos[6] = {0, 5, 8, 11, 14, 17};
+    const int len[6] = {4, 2, 2, 2, 2, 2};
+    for (int i = 0; i < 6; ++i) {
+        int x = 0;
+        for (int k = 0; k < len[i]; ++k) {
+            const QChar c = s[pos[i] + k];
+            if (c < u'0' || c > u'9')
+                return {};
+            x = x * 10 + (c.unicode() - '0');
+        }
+        v[i] = x;
+    }
+    const QDate d(v[0], v[1], v[2]);
+    const QTime t(v[3], v[4], v[5]);
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t);
+}
+
+QString textOf(const Value& v) {
+    return v.type() == Value::Type::DateTime ? rt::canonicalDateTime(v.toDateTime()) : v.toText();
+}
+
+// Converts a value to a declared column type. `strict` refuses what does not
+// convert (SetItem); otherwise such a value becomes null (retrieve, import).
+std::optional<Value> toColumnType(const Value& v, const Column& col, bool strict) {
+    if (v.isNull())
+        return Value();
+    switch (col.type) {
+    case ColumnType::Char:
+        if (v.type() == Value::Type::Text)
+            return v;
+        return Value(textOf(v));
+    case ColumnType::Long:
+        if (v.type() == Value::Type::Long)
+            return v;
+        if (v.type() == Value::Type::Real)
+            return Value(v.toLong());
+        if (v.type() == Value::Type::Text && rt::IsNumber(v.toText()))
+            return Value(static_cast<std::int64_t>(rt::Long(v.toText())));
+        break;
+    case ColumnType::Number:
+    case ColumnType::Decimal:
+    case ColumnType::Real:
+        if (v.type() == Value::Type::Real)
+            return v;
+        if (v.type() == Value::Type::Long)
+            return Value(v.toReal());
+        if (v.type() == Value::Type::Text && rt::IsNumber(v.toText()))
+            return Value(rt::Dec(v.toText()));
+        break;
+    case ColumnType::Date:
+    case ColumnType::DateTime:
+    case ColumnType::Time: {
+        QDateTime dt;
+        if (v.type() == Value::Type::DateTime)
+            dt = v.toDateTime();
+        else if (v.type() == Value::Type::Text) {
+            dt = fastCanonical(v.toText());
+            if (!dt.isValid())
+                dt = rt::parseDateTime(v.toText());
+        }
+        if (dt.isValid()) {
+            if (col.type == ColumnType::Date)
+                dt.setTime(QTime(0, 0));
+            return Value(dt);
+        }
+        if (v.type() == Value::Type::Text && v.toText().isEmpty())
+            return Value();
+        break;
+    }
+    }
+    if (strict)
+        return std::nullopt;
+    return Value();
+}
+
+// Column name of "Table.Column" (or the bare name) for the statements Update writes.
+QString dbColumn(const Column& c) {
+    const QString n = c.dbName.isEmpty() ? c.name : c.dbName;
+    const qsizetype dot = n.lastIndexOf(u'.');
+    return dot < 0 ? n : n.mid(dot + 1);
+}
+
+QString quoteIdent(const QString& s) {
+    return u'"' + QString(s).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+// Rewrites ":name" retrieval arguments as "?" and collects their values in order.
+bool bindArguments(const QString& select, const QList<Argument>& arguments, const SqlParams& args,
+                   QString* sql, SqlParams* params, QString* error) {
+    QString out;
+    out.reserve(select.size());
+    const qsizetype n = select.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = select[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = select.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? n : end + 1;
+            out += select.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && (select[i + 1].isLetter() || select[i + 1] == u'_')) {
+            qsizetype j = i + 1;
+            while (j < n && (select[j].isLetterOrNumber() || select[j] == u'_'))
+                ++j;
+            const QString name = select.mid(i + 1, j - i - 1);
+            int index = -1;
+            for (int k = 0; k < arguments.size(); ++k) {
+                if (arguments[k].name.compare(name, Qt::CaseInsensitive) == 0)
+                    index = k;
+            }
+            if (index < 0) {
+                *error = QStringLiteral("unknown retrieval argument :%1").arg(name);
+                return false;
+            }
+            params->append(index < args.size() ? args[index] : Value());
+            out += u'?';
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    *sql = out;
+    return true;
+}
+
+// A sort key value: datetimes as naive milliseconds (no time-zone work per comparison).
+Value sortValue(const Value& v) {
+    if (v.type() != Value::Type::DateTime)
+        return v;
+    const QDateTime dt = v.toDateTime();
+    return Value(static_cast<std::int64_t>(dt.date().toJulianDay()) * 86400000 +
+                 dt.time().msecsSinceStartOfDay());
+}
+
+int compareForSort(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.type() == Value::Type::Long && b.type() == Value::Type::Long)
+        return a.toLong() < b.toLong() ? -1 : (a.toLong() > b.toLong() ? 1 : 0);
+    if (a.isNumber() && b.isNumber())
+        return a.toReal() < b.toReal() ? -1 : (a.toReal() > b.toReal() ? 1 : 0);
+    return a.toText().compare(b.toText());
+}
+
+QString valueAsText(const Value& v) {
+    if (v.isNull())
+        return {};
+    return textOf(v);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+DataStore::DataStore() = default;
+
+DataStore::DataStore(const DataWindowDefinition& definition) {
+    setDefinition(definition);
+}
+
+DataStore::~DataStore() = default;
+
+int DataStore::SetDataObject(const QString& name) {
+    const DataWindowDefinition* def = DefinitionRegistry::instance().find(name);
+    if (!def)
+        return fail(QStringLiteral("no DataWindow object named %1").arg(name)) ? 1 : -1;
+    setDefinition(*def);
+    return 1;
+}
+
+void DataStore::setDefinition(const DataWindowDefinition& definition) {
+    m_def = definition;
+    for (Column& c : m_def.columns)
+        c.name = c.name.toLower();
+    m_primary.clear();
+    m_filter.clear();
+    m_delete.clear();
+    m_children.clear();
+    m_filterExpr.reset();
+    m_sortKeys.clear();
+    m_currentRow = 0;
+    const QString filter = m_def.filter;
+    const QString sort = m_def.sort;
+    m_def.filter.clear();
+    m_def.sort.clear();
+    if (!filter.isEmpty())
+        SetFilter(filter);
+    if (!sort.isEmpty())
+        SetSort(sort);
+    for (DataStoreObserver* o : m_observers)
+        o->definitionChanged();
+    notifyReset();
+}
+
+int DataStore::SetTransObject(Transaction& trans) {
+    m_trans = &trans;
+    return 1;
+}
+
+bool DataStore::fail(const QString& text) {
+    m_error = text;
+    return false;
+}
+
+void DataStore::notifyReset() {
+    for (DataStoreObserver* o : m_observers)
+        o->rowsReset();
+}
+
+void DataStore::addObserver(DataStoreObserver* observer) {
+    if (!m_observers.contains(observer))
+        m_observers.append(observer);
+}
+
+void DataStore::removeObserver(DataStoreObserver* observer) {
+    m_observers.removeAll(observer);
+}
+
+// ---------------------------------------------------------------------------
+// Buffers and rows
+
+std::vector<DataStore::RowPtr>& DataStore::buffer(Buffer b) {
+    return b == Buffer::Primary ? m_primary : (b == Buffer::Filter ? m_filter : m_delete);
+}
+
+const std::vector<DataStore::RowPtr>& DataStore::buffer(Buffer b) const {
+    return b == Buffer::Primary ? m_primary : (b == Buffer::Filter ? m_filter : m_delete);
+}
+
+const DataStore::Row* DataStore::rowAt(long row, Buffer b) const {
+    const auto& buf = buffer(b);
+    if (row < 1 || row > static_cast<long>(buf.size()))
+        return nullptr;
+    return buf[static_cast<std::size_t>(row - 1)].get();
+}
+
+DataStore::Row* DataStore::rowAt(long row, Buffer b) {
+    auto& buf = buffer(b);
+    if (row < 1 || row > static_cast<long>(buf.size()))
+        return nullptr;
+    return buf[static_cast<std::size_t>(row - 1)].get();
+}
+
+long DataStore::RowCount() const {
+    return static_cast<long>(m_primary.size());
+}
+long DataStore::FilteredCount() const {
+    return static_cast<long>(m_filter.size());
+}
+long DataStore::DeletedCount() const {
+    return static_cast<long>(m_delete.size());
+}
+
+long DataStore::ModifiedCount() const {
+    long n = 0;
+    for (const auto* buf : {&m_primary, &m_filter}) {
+        for (const RowPtr& r : *buf) {
+            const ItemStatus s = r->status();
+            if (s == ItemStatus::DataModified || s == ItemStatus::NewModified)
+                ++n;
+        }
+    }
+    return n;
+}
+
+void DataStore::setCurrent(long row) {
+    if (row == m_currentRow)
+        return;
+    const long old = m_currentRow;
+    m_currentRow = row;
+    for (DataStoreObserver* o : m_observers)
+        o->currentRowChanged(old, row);
+}
+
+int DataStore::SetRow(long row) {
+    if (row < 1 || row > RowCount())
+        return fail(QStringLiteral("row %1 does not exist").arg(row)) ? 1 : -1;
+    setCurrent(row);
+    return 1;
+}
+
+long DataStore::InsertRow(long beforeRow) {
+    if (beforeRow < 0 || beforeRow > RowCount() + 1) {
+        fail(QStringLiteral("row %1 does not exist").arg(beforeRow));
+        return -1;
+    }
+    auto row = std::make_unique<Row>();
+    const std::size_t n = m_def.columns.size();
+    row->items.resize(n);
+    row->modified.assign(n, 0);
+    row->isNew = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Column& c = m_def.columns[static_cast<int>(i)];
+        if (!c.initial.isEmpty())
+            row->items[i] = toColumnType(Value(c.initial), c, false).value_or(Value());
+    }
+    row->original = row->items;
+    const long at = beforeRow == 0 ? RowCount() + 1 : beforeRow;
+    m_primary.insert(m_primary.begin() + (at - 1), std::move(row));
+    if (m_currentRow >= at)
+        ++m_currentRow;
+    for (DataStoreObserver* o : m_observers)
+        o->rowInserted(at);
+    // A drop-down child that takes no argument and holds no rows reads itself
+    // through this store's transaction when the first row appears.
+    for (int i = 0; i < m_def.columns.size(); ++i) {
+        const EditStyle& e = m_def.columns[i].edit;
+        if (e.kind != EditKind::DropDownDW || !m_trans)
+            continue;
+        DataStore* child = nullptr;
+        if (GetChild(i + 1, child) == 1 && child->definition().arguments.isEmpty() &&
+            child->RowCount() == 0 && child->FilteredCount() == 0) {
+            if (!child->transObject())
+                child->SetTransObject(*m_trans);
+            child->Retrieve();
+        }
+    }
+    if (m_currentRow == 0)
+        setCurrent(at);
+    return at;
+}
+
+int DataStore::DeleteRow(long row) {
+    if (row == 0)
+        row = m_currentRow;
+    if (row < 1 || row > RowCount())
+        return fail(QStringLiteral("row %1 does not exist").arg(row)) ? 1 : -1;
+    RowPtr r = std::move(m_primary[static_cast<std::size_t>(row - 1)]);
+    m_primary.erase(m_primary.begin() + (row - 1));
+    // A row that never reached the database needs no DELETE.
+    if (!r->isNew)
+        m_delete.push_back(std::move(r));
+    for (DataStoreObserver* o : m_observers)
+        o->rowDeleted(row);
+    if (m_currentRow > RowCount())
+        setCurrent(RowCount());
+    else if (m_currentRow > row)
+        m_currentRow -= 1;
+    return 1;
+}
+
+int DataStore::Reset() {
+    m_primary.clear();
+    m_filter.clear();
+    m_delete.clear();
+    notifyReset();
+    setCurrent(0);
+    return 1;
+}
+
+int DataStore::ResetUpdate() {
+    m_delete.clear();
+    for (auto* buf : {&m_primary, &m_filter}) {
+        for (RowPtr& r : *buf) {
+            r->isNew = false;
+            std::fill(r->modified.begin(), r->modified.end(), 0);
+            r->original = r->items;
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Retrieve
+
+long DataStore::Retrieve(const SqlParams& args) {
+    if (!m_trans || !m_trans->isConnected()) {
+        fail(QStringLiteral("no connected transaction object"));
+        return -1;
+    }
+    if (m_def.select.isEmpty()) {
+        fail(QStringLiteral("%1 has no SELECT").arg(m_def.name));
+        return -1;
+    }
+    QString sql;
+    SqlParams params;
+    QString error;
+    if (!bindArguments(m_def.select, m_def.arguments, args, &sql, &params, &error)) {
+        fail(error);
+        return -1;
+    }
+    m_primary.clear();
+    m_filter.clear();
+    m_delete.clear();
+    const long oldCurrent = m_currentRow;
+    m_currentRow = 0;
+
+    SqlCursor cursor(*m_trans, sql, params);
+    if (cursor.Open() != 0) {
+        fail(m_trans->SQLErrText);
+        notifyReset();
+        setCurrent(0);
+        return -1;
+    }
+    const std::size_t n = m_def.columns.size();
+    std::vector<Value> values;
+    long rc;
+    while ((rc = cursor.Fetch(values)) == 0) {
+        auto row = std::make_unique<Row>();
+        row->items.resize(n);
+        for (std::size_t i = 0; i < n && i < values.size(); ++i) {
+            const Column& c = m_def.columns[static_cast<int>(i)];
+            row->items[i] = *toColumnType(values[i], c, false);
+        }
+        row->original = row->items;
+        row->modified.assign(n, 0);
+        m_primary.push_back(std::move(row));
+    }
+    const QString fetchError = m_trans->SQLErrText;
+    cursor.Close();
+    if (rc < 0) {
+        m_primary.clear();
+        fail(fetchError);
+        notifyReset();
+        setCurrent(0);
+        return -1;
+    }
+    if (m_filterExpr)
+        applyFilter();
+    if (!m_sortKeys.empty())
+        applySort();
+    notifyReset();
+    // A retrieve makes row 1 current (and tells the views even when it already was).
+    m_currentRow = oldCurrent == 1 ? 0 : oldCurrent;
+    setCurrent(RowCount() > 0 ? 1 : 0);
+
+    // Drop-down children without arguments that hold no rows read themselves too.
+    for (int i = 0; i < m_def.columns.size(); ++i) {
+        if (m_def.columns[i].edit.kind != EditKind::DropDownDW)
+            continue;
+        DataStore* child = nullptr;
+        if (GetChild(i + 1, child) == 1 && child->definition().arguments.isEmpty() &&
+            child->RowCount() == 0 && child->FilteredCount() == 0) {
+            if (!child->transObject())
+                child->SetTransObject(*m_trans);
+            child->Retrieve();
+        }
+    }
+    return RowCount();
+}
+
+// ---------------------------------------------------------------------------
+// Items
+
+int DataStore::columnNumber(const ColumnRef& column) const {
+    if (column.name.isEmpty())
+        return column.number >= 1 && column.number <= columnCount() ? column.number : 0;
+    return columnIndex(column.name) + 1;
+}
+
+Value DataStore::GetItemValue(long row, const ColumnRef& column, Buffer b, bool original) const {
+    const Row* r = rowAt(row, b);
+    const int col = columnNumber(column);
+    if (!r || col == 0)
+        return {};
+    return original ? r->original[static_cast<std::size_t>(col - 1)]
+                    : r->items[static_cast<std::size_t>(col - 1)];
+}
+
+QString DataStore::GetItemString(long row, const ColumnRef& column, Buffer b) const {
+    return valueAsText(GetItemValue(row, column, b));
+}
+
+double DataStore::GetItemNumber(long row, const ColumnRef& column, Buffer b) const {
+    return GetItemValue(row, column, b).toReal();
+}
+
+double DataStore::GetItemDecimal(long row, const ColumnRef& column, Buffer b) const {
+    return GetItemValue(row, column, b).toReal();
+}
+
+QDateTime DataStore::GetItemDateTime(long row, const ColumnRef& column, Buffer b) const {
+    const Value v = GetItemValue(row, column, b);
+    return v.type() == Value::Type::Text ? rt::parseDateTime(v.toText()) : v.toDateTime();
+}
+
+bool DataStore::IsItemNull(long row, const ColumnRef& column, Buffer b) const {
+    return GetItemValue(row, column, b).isNull();
+}
+
+int DataStore::SetItem(long row, const ColumnRef& column, const Value& value) {
+    Row* r = rowAt(row, Buffer::Primary);
+    const int col = columnNumber(column);
+    if (!r || col == 0)
+        return fail(QStringLiteral("row %1 or column %2 does not exist").arg(row).arg(column.name)) ? 1 : -1;
+    const Column& c = m_def.columns[col - 1];
+    const std::optional<Value> v = toColumnType(value, c, true);
+    if (!v)
+        return fail(QStringLiteral("\"%1\" is no %2 value")
+                        .arg(value.toText(), columnTypeName(c.type, c.size)))
+                   ? 1
+                   : -1;
+    r->items[static_cast<std::size_t>(col - 1)] = *v;
+    r->modified[static_cast<std::size_t>(col - 1)] = 1;
+    for (DataStoreObserver* o : m_observers)
+        o->itemChanged(row, col);
+    return 1;
+}
+
+ItemStatus DataStore::GetItemStatus(long row, const ColumnRef& column, Buffer b) const {
+    const Row* r = rowAt(row, b);
+    if (!r)
+        return ItemStatus::NotModified;
+    const bool rowStatus = column.name.isEmpty() && column.number == 0;
+    if (rowStatus)
+        return r->status();
+    const int col = columnNumber(column);
+    if (col == 0)
+        return ItemStatus::NotModified;
+    return r->modified[static_cast<std::size_t>(col - 1)] ? ItemStatus::DataModified
+                                                          : ItemStatus::NotModified;
+}
+
+int DataStore::SetItemStatus(long row, const ColumnRef& column, Buffer b, ItemStatus status) {
+    Row* r = rowAt(row, b);
+    if (!r)
+        return fail(QStringLiteral("row %1 does not exist").arg(row)) ? 1 : -1;
+    if (column.name.isEmpty() && column.number == 0) {
+        switch (status) {
+        case ItemStatus::NotModified:
+            r->isNew = false;
+            std::fill(r->modified.begin(), r->modified.end(), 0);
+            r->original = r->items;
+            break;
+        case ItemStatus::DataModified:
+            r->isNew = false;
+            std::fill(r->modified.begin(), r->modified.end(), 1);
+            break;
+        case ItemStatus::New:
+            r->isNew = true;
+            std::fill(r->modified.begin(), r->modified.end(), 0);
+            break;
+        case ItemStatus::NewModified:
+            r->isNew = true;
+            std::fill(r->modified.begin(), r->modified.end(), 1);
+            break;
+        }
+        return 1;
+    }
+    const int col = columnNumber(column);
+    if (col == 0)
+        return fail(QStringLiteral("column %1 does not exist").arg(column.name)) ? 1 : -1;
+    r->modified[static_cast<std::size_t>(col - 1)] =
+        status == ItemStatus::DataModified || status == ItemStatus::NewModified;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Filter, sort, find, evaluate
+
+std::shared_ptr<const Expression> DataStore::compile(const QString& expression, QString* error) const {
+    return Expression::parse(expression, *this, error);
+}
+
+int DataStore::SetFilter(const QString& expression) {
+    if (rt::Trim(expression).isEmpty()) {
+        m_filterExpr.reset();
+        m_def.filter.clear();
+        return 1;
+    }
+    QString error;
+    auto e = compile(expression, &error);
+    if (!e)
+        return fail(error) ? 1 : -1;
+    m_filterExpr = std::move(e);
+    m_def.filter = expression;
+    return 1;
+}
+
+void DataStore::applyFilter() {
+    // Every row, shown or filtered out, is tested again; the expression reads
+    // items through the primary buffer, so the rows are gathered there first.
+    if (!m_filter.empty()) {
+        m_primary.reserve(m_primary.size() + m_filter.size());
+        for (RowPtr& r : m_filter)
+            m_primary.push_back(std::move(r));
+        m_filter.clear();
+    }
+    if (!m_filterExpr)
+        return;
+    const long n = RowCount();
+    std::vector<char> keep(static_cast<std::size_t>(n));
+    for (long i = 1; i <= n; ++i)
+        keep[static_cast<std::size_t>(i - 1)] = m_filterExpr->isTrue(*this, i);
+    std::vector<RowPtr> shown;
+    shown.reserve(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        if (keep[static_cast<std::size_t>(i)])
+            shown.push_back(std::move(m_primary[static_cast<std::size_t>(i)]));
+        else
+            m_filter.push_back(std::move(m_primary[static_cast<std::size_t>(i)]));
+    }
+    m_primary = std::move(shown);
+}
+
+int DataStore::Filter() {
+    const Row* current = rowAt(m_currentRow, Buffer::Primary);
+    applyFilter();
+    if (!m_sortKeys.empty())
+        applySort();
+    long newCurrent = 0;
+    for (long i = 0; i < RowCount(); ++i) {
+        if (m_primary[static_cast<std::size_t>(i)].get() == current)
+            newCurrent = i + 1;
+    }
+    if (newCurrent == 0 && RowCount() > 0)
+        newCurrent = 1;
+    m_currentRow = newCurrent == m_currentRow ? m_currentRow : m_currentRow;
+    notifyReset();
+    for (DataStoreObserver* o : m_observers)
+        o->filtered();
+    setCurrent(newCurrent);
+    return 1;
+}
+
+int DataStore::SetSort(const QString& sort) {
+    std::vector<SortKey> keys;
+    const QStringList parts = sort.split(u',', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        QString p = part.trimmed();
+        if (p.isEmpty())
+            continue;
+        bool descending = false;
+        const qsizetype blank = p.lastIndexOf(u' ');
+        if (blank > 0) {
+            const QString dir = p.mid(blank + 1).trimmed().toLower();
+            if (dir == QLatin1String("d") || dir == QLatin1String("desc")) {
+                descending = true;
+                p = p.left(blank).trimmed();
+            } else if (dir == QLatin1String("a") || dir == QLatin1String("asc")) {
+                p = p.left(blank).trimmed();
+            }
+        }
+        const int index = columnIndex(p);
+        if (index >= 0) {
+            keys.push_back({index, nullptr, descending});
+            continue;
+        }
+        QString error;
+        auto e = compile(p, &error);
+        if (!e)
+            return fail(error) ? 1 : -1;
+        keys.push_back({-1, std::move(e), descending});
+    }
+    m_sortKeys = std::move(keys);
+    m_def.sort = sort;
+    return 1;
+}
+
+void DataStore::applySort() {
+    const long n = RowCount();
+    if (n < 2 || m_sortKeys.empty())
+        return;
+    // Key values are taken once per row, then the rows are ordered by them.
+    const std::size_t k = m_sortKeys.size();
+    std::vector<Value> keys(static_cast<std::size_t>(n) * k);
+    for (long i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < k; ++j) {
+            const SortKey& key = m_sortKeys[j];
+            const Value v = key.column >= 0 ? m_primary[static_cast<std::size_t>(i)]->items[key.column]
+                                            : key.expr->evaluate(*this, i + 1);
+            keys[static_cast<std::size_t>(i) * k + j] = sortValue(v);
+        }
+    }
+    std::vector<long> order(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
+        for (std::size_t j = 0; j < k; ++j) {
+            int c = compareForSort(keys[static_cast<std::size_t>(a) * k + j],
+                                   keys[static_cast<std::size_t>(b) * k + j]);
+            if (m_sortKeys[j].descending)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    std::vector<RowPtr> sorted;
+    sorted.reserve(static_cast<std::size_t>(n));
+    for (long i : order)
+        sorted.push_back(std::move(m_primary[static_cast<std::size_t>(i)]));
+    m_primary = std::move(sorted);
+}
+
+int DataStore::Sort() {
+    const Row* current = rowAt(m_currentRow, Buffer::Primary);
+    applySort();
+    long newCurrent = 0;
+    for (long i = 0; i < RowCount(); ++i) {
+        if (m_primary[static_cast<std::size_t>(i)].get() == current)
+            newCurrent = i + 1;
+    }
+    notifyReset();
+    for (DataStoreObserver* o : m_observers)
+        o->sorted();
+    setCurrent(newCurrent == 0 && RowCount() > 0 ? 1 : newCurrent);
+    return 1;
+}
+
+long DataStore::Find(const QString& expression, long start, long end) {
+    QString error;
+    auto e = compile(expression, &error);
+    if (!e) {
+        fail(error);
+        return -1;
+    }
+    const long n = RowCount();
+    if (n == 0)
+        return 0;
+    start = std::clamp(start, 1L, n);
+    end = std::clamp(end, 1L, n);
+    if (start <= end) {
+        for (long r = start; r <= end; ++r)
+            if (e->isTrue(*this, r))
+                return r;
+    } else {
+        for (long r = start; r >= end; --r)
+            if (e->isTrue(*this, r))
+                return r;
+    }
+    return 0;
+}
+
+Value DataStore::Evaluate(const QString& expression, long row) {
+    QString error;
+    auto e = compile(expression, &error);
+    if (!e) {
+        fail(error);
+        return {};
+    }
+    return e->evaluate(*this, row);
+}
+
+// ---------------------------------------------------------------------------
+// ExpressionContext
+
+int DataStore::columnIndex(const QString& name) const {
+    if (name.startsWith(u'#')) {
+        bool ok = false;
+        const int n = name.mid(1).toInt(&ok);
+        return ok && n >= 1 && n <= columnCount() ? n - 1 : -1;
+    }
+    return m_def.columnIndex(name);
+}
+
+QString DataStore::computedExpression(const QString& name) const {
+    for (const Computed& c : m_def.computes) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return c.expression;
+    }
+    return {};
+}
+
+ColumnType DataStore::columnType(int index) const {
+    return index >= 0 && index < columnCount() ? m_def.columns[index].type : ColumnType::Char;
+}
+
+Value DataStore::item(long row, int index) const {
+    if (row < 1 || row > RowCount() || index < 0 || index >= columnCount())
+        return {};
+    return m_primary[static_cast<std::size_t>(row - 1)]->items[static_cast<std::size_t>(index)];
+}
+
+QString DataStore::lookupDisplay(long row, int index) const {
+    return LookupDisplay(row, index + 1);
+}
+
+QString DataStore::describe(const QString& what) const {
+    return describeOne(what);
+}
+
+// ---------------------------------------------------------------------------
+// Drop-down children and display
+
+int DataStore::GetChild(const ColumnRef& column, DataStore*& child) {
+    const int col = columnNumber(column);
+    if (col == 0)
+        return fail(QStringLiteral("column %1 does not exist").arg(column.name)) ? 1 : -1;
+    const Column& c = m_def.columns[col - 1];
+    if (c.edit.kind != EditKind::DropDownDW)
+        return fail(QStringLiteral("column %1 has no drop-down DataWindow").arg(c.name)) ? 1 : -1;
+    for (auto& [name, store] : m_children) {
+        if (name == c.name) {
+            child = store.get();
+            return 1;
+        }
+    }
+    const DataWindowDefinition* def = DefinitionRegistry::instance().find(c.edit.dddwName);
+    if (!def)
+        return fail(QStringLiteral("no DataWindow object named %1").arg(c.edit.dddwName)) ? 1 : -1;
+    m_children.emplace_back(c.name, std::make_unique<DataStore>(*def));
+    child = m_children.back().second.get();
+    return 1;
+}
+
+QString DataStore::LookupDisplay(long row, const ColumnRef& column) const {
+    const int col = columnNumber(column);
+    if (col == 0)
+        return {};
+    const Value v = item(row, col - 1);
+    if (v.isNull())
+        return {};
+    const Column& c = m_def.columns[col - 1];
+    const QString text = textOf(v);
+    if (c.edit.kind == EditKind::DropDownDW) {
+        for (const auto& [name, store] : m_children) {
+            if (name != c.name)
+                continue;
+            const int data = store->columnIndex(c.edit.dddwDataColumn);
+            const int display = store->columnIndex(c.edit.dddwDisplayColumn);
+            if (data < 0 || display < 0)
+                break;
+            for (long r = 1; r <= store->RowCount(); ++r) {
+                const Value d = store->item(r, data);
+                if (!d.isNull() && textOf(d) == text)
+                    return valueAsText(store->item(r, display));
+            }
+        }
+        return text;
+    }
+    for (const CodeEntry& e : c.edit.codeTable) {
+        if (e.data == text)
+            return e.display;
+    }
+    return text;
+}
+
+QString DataStore::displayText(long row, const ColumnRef& column) const {
+    const int col = columnNumber(column);
+    if (col == 0)
+        return {};
+    const Column& c = m_def.columns[col - 1];
+    if (c.edit.kind == EditKind::DropDownDW || !c.edit.codeTable.isEmpty())
+        return LookupDisplay(row, col);
+    return formatValue(item(row, col - 1), c.format);
+}
+
+int DataStore::AcceptText() {
+    return m_acceptText ? m_acceptText() : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Describe and Modify
+
+namespace {
+
+// The objects of a definition as the property language sees them.
+struct ObjectInfo {
+    QString name;
+    QString type; // "column", "compute", "text", "rectangle"
+    Band band = Band::Detail;
+    int index = -1;
+    const Text* text = nullptr;
+    Text synthesized; // label made from a column's caption
+};
+
+QString yesNo(bool b) {
+    return b ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString editStyleName(EditKind k) {
+    switch (k) {
+    case EditKind::Edit:
+        return QStringLiteral("edit");
+    case EditKind::EditMask:
+        return QStringLiteral("editmask");
+    case EditKind::CheckBox:
+        return QStringLiteral("checkbox");
+    case EditKind::DropDownList:
+        return QStringLiteral("ddlb");
+    case EditKind::DropDownDW:
+        return QStringLiteral("dddw");
+    }
+    return {};
+}
+
+// Reads one value of a Modify: 'quoted', "quoted" (~ escapes kept for the
+// expression parser except ~t, which splits default and expression) or bare.
+QString readModifyValue(const QString& s, qsizetype* pos) {
+    const qsizetype n = s.size();
+    qsizetype i = *pos;
+    QString out;
+    if (i < n && (s[i] == u'\'' || s[i] == u'"')) {
+        const QChar quote = s[i++];
+        while (i < n && s[i] != quote) {
+            if (s[i] == u'~' && i + 1 < n) {
+                const QChar e = s[i + 1];
+                if (e == quote || e == u'~') {
+                    out += e;
+                    i += 2;
+                    continue;
+                }
+                if (e == u't') {
+                    out += u'\t';
+                    i += 2;
+                    continue;
+                }
+            }
+            out += s[i++];
+        }
+        if (i < n)
+            ++i;
+    } else {
+        while (i < n && !s[i].isSpace())
+            out += s[i++];
+    }
+    *pos = i;
+    return out;
+}
+
+// "default~texpression" keeps the expression part; a plain value is its own expression.
+QString expressionPart(const QString& v) {
+    const qsizetype tab = v.indexOf(u'\t');
+    return tab < 0 ? v : v.mid(tab + 1);
+}
+
+} // namespace
+
+static QList<ObjectInfo> objectsOf(const DataWindowDefinition& def) {
+    QList<ObjectInfo> out;
+    for (const Text& t : def.texts) {
+        ObjectInfo o;
+        o.name = t.name;
+        o.type = QStringLiteral("text");
+        o.band = t.band;
+        o.text = &t;
+        out << o;
+    }
+    // A column's caption becomes the label "<name>_t" unless the definition
+    // places that label itself.
+    for (const Column& c : def.columns) {
+        if (c.label.isEmpty())
+            continue;
+        const QString labelName = c.name + QStringLiteral("_t");
+        bool present = false;
+        for (const Text& t : def.texts)
+            present = present || t.name.compare(labelName, Qt::CaseInsensitive) == 0;
+        if (present)
+            continue;
+        ObjectInfo o;
+        o.name = labelName;
+        o.type = QStringLiteral("text");
+        o.band = def.presentation == Presentation::Grid ? Band::Header : Band::Detail;
+        o.synthesized = Text{.name = labelName, .band = o.band, .text = c.label, .x = c.x, .width = c.width};
+        out << o;
+    }
+    for (int i = 0; i < def.columns.size(); ++i) {
+        if (!def.columns[i].visible)
+            continue;
+        ObjectInfo o;
+        o.name = def.columns[i].name;
+        o.type = QStringLiteral("column");
+        o.band = Band::Detail;
+        o.index = i;
+        out << o;
+    }
+    for (int i = 0; i < def.computes.size(); ++i) {
+        ObjectInfo o;
+        o.name = def.computes[i].name;
+        o.type = QStringLiteral("compute");
+        o.band = def.computes[i].band;
+        o.index = i;
+        out << o;
+    }
+    for (int i = 0; i < def.rects.size(); ++i) {
+        ObjectInfo o;
+        o.name = def.rects[i].name;
+        o.type = QStringLiteral("rectangle");
+        o.band = def.rects[i].band;
+        o.index = i;
+        out << o;
+    }
+    return out;
+}
+
+QString DataStore::Describe(const QString& request) {
+    // Several requests separated by blanks answer one line each.
+    QStringList parts;
+    QString cur;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : request) {
+        if (!quote.isNull()) {
+            cur += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        if (c.isSpace() && depth == 0) {
+            if (!cur.isEmpty())
+                parts << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!cur.isEmpty())
+        parts << cur;
+    QStringList answers;
+    for (const QString& p : parts)
+        answers << describeOne(p);
+    return answers.join(u'\n');
+}
+
+QString DataStore::describeOne(const QString& request) const {
+    const QString bad = QStringLiteral("!");
+    const QString r = request.trimmed();
+    const QString lower = r.toLower();
+
+    if (lower.startsWith(QLatin1String("evaluate("))) {
+        // evaluate('expression', row)
+        qsizetype pos = 9;
+        while (pos < r.size() && r[pos].isSpace())
+            ++pos;
+        const QString expr = readModifyValue(r, &pos);
+        const qsizetype comma = r.indexOf(u',', pos);
+        const qsizetype close = r.lastIndexOf(u')');
+        if (comma < 0 || close < comma)
+            return bad;
+        bool ok = false;
+        const long row = r.mid(comma + 1, close - comma - 1).trimmed().toLong(&ok);
+        if (!ok)
+            return bad;
+        QString error;
+        auto e = compile(expr, &error);
+        if (!e) {
+            m_error = error;
+            return bad;
+        }
+        return valueAsText(e->evaluate(*this, row));
+    }
+    if (lower == QLatin1String("datawindow.column.count"))
+        return QString::number(columnCount());
+    if (lower == QLatin1String("datawindow.objects")) {
+        QStringList names;
+        for (const ObjectInfo& o : objectsOf(m_def))
+            names << o.name;
+        return names.join(u'\t');
+    }
+    if (lower == QLatin1String("datawindow.table.select"))
+        return m_def.select;
+    if (lower == QLatin1String("datawindow.table.filter"))
+        return m_def.filter.isEmpty() ? QStringLiteral("?") : m_def.filter;
+    if (lower == QLatin1String("datawindow.table.sort"))
+        return m_def.sort.isEmpty() ? QStringLiteral("?") : m_def.sort;
+    if (lower == QLatin1String("datawindow.table.updatetable"))
+        return m_def.updateTable;
+    if (lower == QLatin1String("datawindow.readonly"))
+        return yesNo(m_def.readOnly);
+    if (lower == QLatin1String("datawindow.name"))
+        return m_def.name;
+
+    const qsizetype dot = lower.indexOf(u'.');
+    if (dot <= 0)
+        return bad;
+    QString objName = lower.left(dot);
+    const QString prop = lower.mid(dot + 1);
+    if (objName.startsWith(u'#')) {
+        const int idx = columnIndex(objName);
+        if (idx < 0)
+            return bad;
+        objName = m_def.columns[idx].name;
+    }
+
+    // Columns are addressable by name even when not placed on the layout.
+    const int colIdx = m_def.columnIndex(objName);
+    if (colIdx >= 0) {
+        const Column& c = m_def.columns[colIdx];
+        if (prop == QLatin1String("name"))
+            return c.name;
+        if (prop == QLatin1String("type"))
+            return QStringLiteral("column");
+        if (prop == QLatin1String("band"))
+            return QStringLiteral("detail");
+        if (prop == QLatin1String("id"))
+            return QString::number(colIdx + 1);
+        if (prop == QLatin1String("coltype"))
+            return columnTypeName(c.type, c.size);
+        if (prop == QLatin1String("dbname"))
+            return c.dbName;
+        if (prop == QLatin1String("key"))
+            return yesNo(c.key);
+        if (prop == QLatin1String("update"))
+            return yesNo(c.updatable);
+        if (prop == QLatin1String("x"))
+            return QString::number(c.x);
+        if (prop == QLatin1String("y"))
+            return QString::number(c.y);
+        if (prop == QLatin1String("width"))
+            return QString::number(c.width);
+        if (prop == QLatin1String("height"))
+            return QString::number(c.height);
+        if (prop == QLatin1String("visible"))
+            return c.visible ? QStringLiteral("1") : QStringLiteral("0");
+        if (prop == QLatin1String("format"))
+            return c.format;
+        if (prop == QLatin1String("tabsequence"))
+            return QString::number(c.tabOrder);
+        if (prop == QLatin1String("protect"))
+            return c.protect;
+        if (prop == QLatin1String("color"))
+            return c.colorExpr;
+        if (prop == QLatin1String("background.color"))
+            return c.backgroundColorExpr;
+        if (prop == QLatin1String("initial"))
+            return c.initial;
+        if (prop == QLatin1String("edit.style"))
+            return editStyleName(c.edit.kind);
+        if (prop == QLatin1String("edit.limit"))
+            return QString::number(c.edit.limit);
+        if (prop == QLatin1String("edit.displayonly"))
+            return yesNo(c.edit.displayOnly);
+        if (prop == QLatin1String("edit.password"))
+            return yesNo(c.edit.password);
+        if (prop == QLatin1String("editmask.mask"))
+            return c.edit.mask;
+        if (prop == QLatin1String("dddw.name"))
+            return c.edit.dddwName;
+        if (prop == QLatin1String("dddw.datacolumn"))
+            return c.edit.dddwDataColumn;
+        if (prop == QLatin1String("dddw.displaycolumn"))
+            return c.edit.dddwDisplayColumn;
+        if (prop == QLatin1String("dddw.allowedit") || prop == QLatin1String("ddlb.allowedit"))
+            return yesNo(c.edit.allowEdit);
+        if (prop == QLatin1String("values")) {
+            QStringList entries;
+            for (const CodeEntry& e : c.edit.codeTable)
+                entries << e.display + u'\t' + e.data;
+            return entries.join(u'/');
+        }
+        return bad;
+    }
+
+    for (const ObjectInfo& o : objectsOf(m_def)) {
+        if (o.name.compare(objName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (prop == QLatin1String("name"))
+            return o.name;
+        if (prop == QLatin1String("type"))
+            return o.type;
+        if (prop == QLatin1String("band"))
+            return bandName(o.band);
+        if (o.type == QLatin1String("text")) {
+            const Text& t = o.text ? *o.text : o.synthesized;
+            if (prop == QLatin1String("text"))
+                return t.text;
+            if (prop == QLatin1String("x"))
+                return QString::number(t.x);
+            if (prop == QLatin1String("y"))
+                return QString::number(t.y);
+            if (prop == QLatin1String("width"))
+                return QString::number(t.width);
+            if (prop == QLatin1String("height"))
+                return QString::number(t.height);
+            if (prop == QLatin1String("color"))
+                return t.colorExpr;
+            return bad;
+        }
+        if (o.type == QLatin1String("compute")) {
+            const Computed& c = m_def.computes[o.index];
+            if (prop == QLatin1String("expression"))
+                return c.expression;
+            if (prop == QLatin1String("format"))
+                return c.format;
+            if (prop == QLatin1String("coltype"))
+                return columnTypeName(c.type, 0);
+            if (prop == QLatin1String("x"))
+                return QString::number(c.x);
+            if (prop == QLatin1String("y"))
+                return QString::number(c.y);
+            if (prop == QLatin1String("width"))
+                return QString::number(c.width);
+            if (prop == QLatin1String("height"))
+                return QString::number(c.height);
+            if (prop == QLatin1String("visible"))
+                return c.visible ? QStringLiteral("1") : QStringLiteral("0");
+            if (prop == QLatin1String("color"))
+                return c.colorExpr;
+            return bad;
+        }
+        const Rect& rc = m_def.rects[o.index];
+        if (prop == QLatin1String("visible"))
+            return rc.visibleExpr;
+        if (prop == QLatin1String("brush.color") || prop == QLatin1String("pen.color"))
+            return QString::number(rc.color);
+        if (prop == QLatin1String("x"))
+            return QString::number(rc.x);
+        if (prop == QLatin1String("width"))
+            return QString::number(rc.width);
+        return bad;
+    }
+    return bad;
+}
+
+QString DataStore::Modify(const QString& request) {
+    // name.property=value, repeated; values quoted or bare.
+    const qsizetype n = request.size();
+    qsizetype i = 0;
+    bool changed = false;
+    QString result;
+    while (i < n) {
+        while (i < n && request[i].isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype eq = request.indexOf(u'=', i);
+        if (eq < 0) {
+            result = QStringLiteral("Line 1 Column %1: incorrect syntax.").arg(i + 1);
+            break;
+        }
+        const QString target = request.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        while (i < n && request[i].isSpace())
+            ++i;
+        const QString value = readModifyValue(request, &i);
+        const QString err = modifyOne(target, value);
+        if (!err.isEmpty()) {
+            result = err;
+            break;
+        }
+        changed = true;
+    }
+    if (!result.isEmpty())
+        m_error = result;
+    if (changed) {
+        for (DataStoreObserver* o : m_observers)
+            o->definitionChanged();
+    }
+    return result;
+}
+
+QString DataStore::modifyOne(const QString& target, const QString& value) {
+    const QString lower = target.toLower();
+    const QString unknown = QStringLiteral("Unknown property: %1").arg(target);
+    if (lower == QLatin1String("datawindow.table.select")) {
+        m_def.select = value;
+        return {};
+    }
+    if (lower == QLatin1String("datawindow.readonly")) {
+        m_def.readOnly = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || value == u'1';
+        return {};
+    }
+    if (lower == QLatin1String("datawindow.table.updatetable")) {
+        m_def.updateTable = value;
+        return {};
+    }
+    if (lower == QLatin1String("datawindow.detail.color")) {
+        m_def.rowColorExpr = expressionPart(value);
+        return {};
+    }
+    const qsizetype dot = lower.indexOf(u'.');
+    if (dot <= 0)
+        return unknown;
+    QString objName = lower.left(dot);
+    const QString prop = lower.mid(dot + 1);
+    if (objName.startsWith(u'#')) {
+        const int idx = columnIndex(objName);
+        if (idx < 0)
+            return unknown;
+        objName = m_def.columns[idx].name;
+    }
+    auto toInt = [&](int* field, const QString& v) -> QString {
+        bool ok = false;
+        const int x = v.toInt(&ok);
+        if (!ok)
+            return QStringLiteral("Bad value for %1: %2").arg(target, v);
+        *field = x;
+        return {};
+    };
+    const int colIdx = m_def.columnIndex(objName);
+    if (colIdx >= 0) {
+        Column& c = m_def.columns[colIdx];
+        if (prop == QLatin1String("protect"))
+            c.protect = expressionPart(value);
+        else if (prop == QLatin1String("color"))
+            c.colorExpr = expressionPart(value);
+        else if (prop == QLatin1String("background.color"))
+            c.backgroundColorExpr = expressionPart(value);
+        else if (prop == QLatin1String("visible"))
+            c.visible = value != u'0';
+        else if (prop == QLatin1String("format"))
+            c.format = value;
+        else if (prop == QLatin1String("tabsequence"))
+            return toInt(&c.tabOrder, value);
+        else if (prop == QLatin1String("x"))
+            return toInt(&c.x, value);
+        else if (prop == QLatin1String("y"))
+            return toInt(&c.y, value);
+        else if (prop == QLatin1String("width"))
+            return toInt(&c.width, value);
+        else if (prop == QLatin1String("height"))
+            return toInt(&c.height, value);
+        else if (prop == QLatin1String("initial"))
+            c.initial = value;
+        else if (prop == QLatin1String("edit.limit"))
+            return toInt(&c.edit.limit, value);
+        else if (prop == QLatin1String("edit.displayonly"))
+            c.edit.displayOnly = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+        else if (prop == QLatin1String("dddw.name"))
+            c.edit.dddwName = value;
+        else if (prop == QLatin1String("update"))
+            c.updatable = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+        else if (prop == QLatin1String("key"))
+            c.key = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+        else
+            return unknown;
+        return {};
+    }
+    for (Text& t : m_def.texts) {
+        if (t.name.compare(objName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (prop == QLatin1String("text"))
+            t.text = value;
+        else if (prop == QLatin1String("width"))
+            return toInt(&t.width, value);
+        else if (prop == QLatin1String("x"))
+            return toInt(&t.x, value);
+        else if (prop == QLatin1String("color"))
+            t.colorExpr = expressionPart(value);
+        else
+            return unknown;
+        return {};
+    }
+    // A synthesized caption "<column>_t" lives in the column's label.
+    if (objName.endsWith(QLatin1String("_t"))) {
+        const int idx = m_def.columnIndex(objName.left(objName.size() - 2));
+        if (idx >= 0 && !m_def.columns[idx].label.isEmpty() && prop == QLatin1String("text")) {
+            m_def.columns[idx].label = value;
+            return {};
+        }
+    }
+    for (Computed& c : m_def.computes) {
+        if (c.name.compare(objName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (prop == QLatin1String("expression")) {
+            QString error;
+            if (!Expression::parse(value, *this, &error))
+                return error;
+            c.expression = value;
+        } else if (prop == QLatin1String("format"))
+            c.format = value;
+        else if (prop == QLatin1String("visible"))
+            c.visible = value != u'0';
+        else if (prop == QLatin1String("color"))
+            c.colorExpr = expressionPart(value);
+        else
+            return unknown;
+        return {};
+    }
+    for (Rect& rc : m_def.rects) {
+        if (rc.name.compare(objName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (prop == QLatin1String("visible"))
+            rc.visibleExpr = expressionPart(value);
+        else
+            return unknown;
+        return {};
+    }
+    return unknown;
+}
+
+// ---------------------------------------------------------------------------
+// Update
+
+int DataStore::Update(bool acceptText, bool resetFlags) {
+    if (acceptText && AcceptText() != 1)
+        return fail(QStringLiteral("the pending entry was not accepted")) ? 1 : -1;
+    if (!m_trans || !m_trans->isConnected())
+        return fail(QStringLiteral("no connected transaction object")) ? 1 : -1;
+    if (m_def.updateTable.isEmpty())
+        return fail(QStringLiteral("%1 is not updatable").arg(m_def.name)) ? 1 : -1;
+
+    std::vector<int> keys;
+    for (int i = 0; i < m_def.columns.size(); ++i) {
+        if (m_def.columns[i].key)
+            keys.push_back(i);
+    }
+    const QString table = quoteIdent(m_def.updateTable);
+    auto whereKey = [&](const Row& r, QString* sql, SqlParams* params) -> bool {
+        if (keys.empty())
+            return fail(QStringLiteral("%1 has no key columns").arg(m_def.name));
+        QStringList terms;
+        for (int k : keys) {
+            terms << quoteIdent(dbColumn(m_def.columns[k])) + QStringLiteral(" = ?");
+            params->append(r.original[static_cast<std::size_t>(k)]);
+        }
+        *sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+        return true;
+    };
+    auto execute = [&](const QString& sql, const SqlParams& params, bool oneRow) -> bool {
+        if (m_trans->Execute(sql, params) != 0)
+            return fail(m_trans->SQLErrText);
+        if (oneRow && m_trans->SQLNRows != 1)
+            return fail(QStringLiteral("Row changed between retrieve and update."));
+        return true;
+    };
+
+    for (const RowPtr& r : m_delete) {
+        QString sql = QStringLiteral("DELETE FROM ") + table;
+        SqlParams params;
+        if (!whereKey(*r, &sql, &params) || !execute(sql, params, true))
+            return -1;
+    }
+
+    // Generated keys are remembered and only stored in the rows once every
+    // statement succeeded, so a failed Update leaves the rows as they were.
+    std::vector<std::pair<Row*, std::pair<int, std::int64_t>>> generated;
+    for (auto* buf : {&m_primary, &m_filter}) {
+        for (const RowPtr& rp : *buf) {
+            Row& r = *rp;
+            const ItemStatus status = r.status();
+            if (status == ItemStatus::NewModified) {
+                QStringList names, marks;
+                SqlParams params;
+                int identity = -1;
+                for (int i = 0; i < m_def.columns.size(); ++i) {
+                    const Column& c = m_def.columns[i];
+                    if (c.identity)
+                        identity = i;
+                    if (!c.updatable || c.identity)
+                        continue;
+                    if (!r.modified[static_cast<std::size_t>(i)] &&
+                        r.items[static_cast<std::size_t>(i)].isNull())
+                        continue;
+                    names << quoteIdent(dbColumn(c));
+                    marks << QStringLiteral("?");
+                    params.append(r.items[static_cast<std::size_t>(i)]);
+                }
+                const QString sql =
+                    names.isEmpty()
+                        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                if (!execute(sql, params, false))
+                    return -1;
+                if (identity >= 0)
+                    generated.push_back({&r, {identity, m_trans->LastInsertId()}});
+            } else if (status == ItemStatus::DataModified) {
+                QStringList sets;
+                SqlParams params;
+                for (int i = 0; i < m_def.columns.size(); ++i) {
+                    const Column& c = m_def.columns[i];
+                    if (!c.updatable || c.identity || !r.modified[static_cast<std::size_t>(i)])
+                        continue;
+                    sets << quoteIdent(dbColumn(c)) + QStringLiteral(" = ?");
+                    params.append(r.items[static_cast<std::size_t>(i)]);
+                }
+                if (sets.isEmpty())
+                    continue;
+                QString sql = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", ")));
+                if (!whereKey(r, &sql, &params) || !execute(sql, params, true))
+                    return -1;
+            }
+        }
+    }
+    for (auto& [row, id] : generated) {
+        const Column& c = m_def.columns[id.first];
+        row->items[static_cast<std::size_t>(id.first)] = *toColumnType(Value(id.second), c, false);
+    }
+    if (resetFlags)
+        ResetUpdate();
+    if (!generated.empty()) {
+        for (DataStoreObserver* o : m_observers)
+            o->rowsReset();
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+long DataStore::ImportFile(const QString& path, long startRow, long endRow, int startCol, int endCol,
+                           int dwStartCol) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("cannot read %1").arg(path));
+        return -8;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        fail(QStringLiteral("%1 is empty").arg(path));
+        return -2;
+    }
+    const QString text = decodeImportText(bytes);
+    const QChar delimiter =
+        QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 ? u',' : u'\t';
+    return importRecords(parseDelimited(text, delimiter), startRow, endRow, startCol, endCol, dwStartCol);
+}
+
+long DataStore::ImportString(const QString& text, long startRow, long endRow, int startCol, int endCol,
+                             int dwStartCol) {
+    if (text.isEmpty()) {
+        fail(QStringLiteral("nothing to import"));
+        return -2;
+    }
+    const qsizetype lineEnd = text.indexOf(u'\n');
+    const QChar delimiter = text.left(lineEnd < 0 ? text.size() : lineEnd).contains(u'\t') ? u'\t' : u',';
+    return importRecords(parseDelimited(text, delimiter), startRow, endRow, startCol, endCol, dwStartCol);
+}
+
+long DataStore::importRecords(const QList<QStringList>& records, long startRow, long endRow, int startCol,
+                              int endCol, int dwStartCol) {
+    if (startRow < 1 || startCol < 1 || dwStartCol < 1 || dwStartCol > columnCount() ||
+        (endRow > 0 && endRow < startRow) || (endCol > 0 && endCol < startCol)) {
+        fail(QStringLiteral("bad import range"));
+        return -4;
+    }
+    const long last = endRow > 0 ? std::min<long>(endRow, records.size()) : static_cast<long>(records.size());
+    const std::size_t n = m_def.columns.size();
+    long added = 0;
+    const long firstNew = RowCount() + 1;
+    for (long line = startRow; line <= last; ++line) {
+        const QStringList& fields = records[line - 1];
+        auto row = std::make_unique<Row>();
+        row->items.resize(n);
+        row->modified.assign(n, 0);
+        row->isNew = true;
+        // Fields startCol..endCol go to the columns from dwStartCol; a short line
+        // leaves the rest null, a long one is cut at the last column.
+        int col = dwStartCol - 1;
+        for (int f = startCol - 1; col < static_cast<int>(n) && (endCol <= 0 || f < endCol); ++f, ++col) {
+            if (f >= fields.size())
+                break;
+            const QString& field = fields[f];
+            if (field.isEmpty())
+                continue;
+            row->items[static_cast<std::size_t>(col)] =
+                *toColumnType(Value(field), m_def.columns[col], false);
+            row->modified[static_cast<std::size_t>(col)] = 1;
+        }
+        row->original.resize(n);
+        m_primary.push_back(std::move(row));
+        ++added;
+    }
+    if (added == 0) {
+        fail(QStringLiteral("no rows to import"));
+        return -1;
+    }
+    notifyReset();
+    if (m_currentRow == 0)
+        setCurrent(firstNew);
+    return added;
+}
+
+} // namespace dw

@@ -1,0 +1,1118 @@
+#include "platform/dw/expression.h"
+
+#include "platform/text/runtime.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <cmath>
+#include <vector>
+
+namespace dw {
+
+// ---------------------------------------------------------------------------
+// Values and their comparison
+// ---------------------------------------------------------------------------
+
+namespace {
+
+Value boolValue(bool b) {
+    return Value(static_cast<std::int64_t>(b ? 1 : 0));
+}
+
+bool truthy(const Value& v) {
+    switch (v.type()) {
+    case Value::Type::Long:
+        return v.toLong() != 0;
+    case Value::Type::Real:
+        return v.toReal() != 0.0;
+    case Value::Type::Text:
+        return v.toText().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    default:
+        return false;
+    }
+}
+
+// The canonical "yyyy-mm-dd hh:mm:ss", written by hand: filters compare it for
+// every row, and the pattern interpreter is needlessly slow for the one form.
+QString canonical(const QDateTime& dt) {
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    char buf[20];
+    const int y = d.year();
+    const int parts[] = {d.month(), d.day(), t.hour(), t.minute(), t.second()};
+    buf[0] = char('0' + (y / 1000) % 10);
+    buf[1] = char('0' + (y / 100) % 10);
+    buf[2] = char('0' + (y / 10) % 10);
+    buf[3] = char('0' + y % 10);
+    const char seps[] = {'-', '-', ' ', ':', ':'};
+    for (int i = 0; i < 5; ++i) {
+        buf[4 + i * 3] = seps[i];
+        buf[5 + i * 3] = char('0' + parts[i] / 10);
+        buf[6 + i * 3] = char('0' + parts[i] % 10);
+    }
+    return QString::fromLatin1(buf, 19);
+}
+
+bool numericText(const QString& s, double* out) {
+    if (!rt::IsNumber(s))
+        return false;
+    *out = rt::Dec(s);
+    return true;
+}
+
+// Three-way comparison; nullopt when either side is null.
+std::optional<int> compareValues(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull())
+        return std::nullopt;
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (a.type() == Value::Type::Long && b.type() == Value::Type::Long)
+        return cmp(a.toLong(), b.toLong());
+    if (a.isNumber() && b.isNumber())
+        return cmp(a.toReal(), b.toReal());
+    if (a.isNumber() || b.isNumber()) {
+        // A number against text: numeric when the text reads as a number, as the
+        // query forms write "Pname = '12'" against numeric and text columns alike.
+        const Value& text = a.isNumber() ? b : a;
+        double d = 0;
+        if (text.type() == Value::Type::Text && numericText(text.toText(), &d))
+            return a.isNumber() ? cmp(a.toReal(), d) : cmp(d, b.toReal());
+        return cmp(a.toText(), b.toText());
+    }
+    if (a.type() == Value::Type::DateTime && b.type() == Value::Type::DateTime)
+        return cmp(a.toDateTime(), b.toDateTime());
+    const QString sa = a.type() == Value::Type::DateTime ? canonical(a.toDateTime()) : a.toText();
+    const QString sb = b.type() == Value::Type::DateTime ? canonical(b.toDateTime()) : b.toText();
+    const int c = sa.compare(sb, Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// SQL-style like: % any run, _ one character; letter case ignored.
+bool likeMatch(const QString& s, const QString& p) {
+    const qsizetype n = s.size(), m = p.size();
+    qsizetype si = 0, pi = 0, starP = -1, starS = 0;
+    while (si < n) {
+        if (pi < m && p[pi] == u'%') {
+            starP = pi++;
+            starS = si;
+        } else if (pi < m && (p[pi] == u'_' || p[pi].toCaseFolded() == s[si].toCaseFolded())) {
+            ++si;
+            ++pi;
+        } else if (starP >= 0) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < m && p[pi] == u'%')
+        ++pi;
+    return pi == m;
+}
+
+QDateTime dateTimeOf(const Value& v) {
+    if (v.type() == Value::Type::DateTime)
+        return v.toDateTime();
+    if (v.type() == Value::Type::Text)
+        return rt::parseDateTime(v.toText());
+    return {};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Nodes
+// ---------------------------------------------------------------------------
+
+struct ExpressionNode {
+    virtual ~ExpressionNode() = default;
+    virtual Value eval(const ExpressionContext& c, long row) const = 0;
+};
+
+namespace {
+
+using NodePtr = std::unique_ptr<ExpressionNode>;
+
+struct Literal final : ExpressionNode {
+    explicit Literal(Value v) : value(std::move(v)) {}
+    Value eval(const ExpressionContext&, long) const override { return value; }
+    Value value;
+};
+
+struct ColumnNode final : ExpressionNode {
+    explicit ColumnNode(int i) : index(i) {}
+    Value eval(const ExpressionContext& c, long row) const override { return c.item(row, index); }
+    int index;
+};
+
+enum class Op { Add, Sub, Mul, Div, Pow, Eq, Ne, Lt, Gt, Le, Ge, Like, And, Or };
+
+struct Unary final : ExpressionNode {
+    Unary(bool n, NodePtr a) : isNot(n), arg(std::move(a)) {}
+    Value eval(const ExpressionContext& c, long row) const override {
+        const Value v = arg->eval(c, row);
+        if (v.isNull())
+            return {};
+        if (isNot)
+            return boolValue(!truthy(v));
+        if (v.type() == Value::Type::Long)
+            return Value(-v.toLong());
+        return Value(-v.toReal());
+    }
+    bool isNot;
+    NodePtr arg;
+};
+
+struct Binary final : ExpressionNode {
+    Binary(Op o, NodePtr a, NodePtr b) : op(o), l(std::move(a)), r(std::move(b)) {}
+
+    Value eval(const ExpressionContext& c, long row) const override {
+        if (op == Op::And || op == Op::Or)
+            return logical(c, row);
+        const Value a = l->eval(c, row);
+        const Value b = r->eval(c, row);
+        switch (op) {
+        case Op::Eq:
+        case Op::Ne:
+        case Op::Lt:
+        case Op::Gt:
+        case Op::Le:
+        case Op::Ge: {
+            const auto k = compareValues(a, b);
+            if (!k)
+                return {};
+            const int x = *k;
+            switch (op) {
+            case Op::Eq:
+                return boolValue(x == 0);
+            case Op::Ne:
+                return boolValue(x != 0);
+            case Op::Lt:
+                return boolValue(x < 0);
+            case Op::Gt:
+                return boolValue(x > 0);
+            case Op::Le:
+                return boolValue(x <= 0);
+            default:
+                return boolValue(x >= 0);
+            }
+        }
+        case Op::Like:
+            if (a.isNull() || b.isNull())
+                return {};
+            return boolValue(likeMatch(a.toText(), b.toText()));
+        default:
+            return arithmetic(a, b);
+        }
+    }
+
+    Value logical(const ExpressionContext& c, long row) const {
+        const Value a = l->eval(c, row);
+        const bool aNull = a.isNull();
+        const bool at = !aNull && truthy(a);
+        if (op == Op::And && !aNull && !at)
+            return boolValue(false);
+        if (op == Op::Or && at)
+            return boolValue(true);
+        const Value b = r->eval(c, row);
+        const bool bNull = b.isNull();
+        const bool bt = !bNull && truthy(b);
+        if (op == Op::And) {
+            if (!bNull && !bt)
+                return boolValue(false);
+            return aNull || bNull ? Value() : boolValue(true);
+        }
+        if (bt)
+            return boolValue(true);
+        return aNull || bNull ? Value() : boolValue(false);
+    }
+
+    Value arithmetic(const Value& a, const Value& b) const {
+        if (a.isNull() || b.isNull())
+            return {};
+        if (op == Op::Add && (!a.isNumber() || !b.isNumber()))
+            return Value(a.toText() + b.toText());
+        const bool ints = a.type() == Value::Type::Long && b.type() == Value::Type::Long;
+        switch (op) {
+        case Op::Add:
+            return ints ? Value(a.toLong() + b.toLong()) : Value(a.toReal() + b.toReal());
+        case Op::Sub:
+            return ints ? Value(a.toLong() - b.toLong()) : Value(a.toReal() - b.toReal());
+        case Op::Mul:
+            return ints ? Value(a.toLong() * b.toLong()) : Value(a.toReal() * b.toReal());
+        case Op::Div:
+            if (b.toReal() == 0.0)
+                return {};
+            return Value(a.toReal() / b.toReal());
+        case Op::Pow:
+            return Value(std::pow(a.toReal(), b.toReal()));
+        default:
+            return {};
+        }
+    }
+
+    Op op;
+    NodePtr l, r;
+};
+
+struct InList final : ExpressionNode {
+    Value eval(const ExpressionContext& c, long row) const override {
+        const Value v = arg->eval(c, row);
+        if (v.isNull())
+            return {};
+        for (const NodePtr& n : items) {
+            const auto k = compareValues(v, n->eval(c, row));
+            if (k && *k == 0)
+                return boolValue(!negate);
+        }
+        return boolValue(negate);
+    }
+    NodePtr arg;
+    std::vector<NodePtr> items;
+    bool negate = false;
+};
+
+enum class Fn {
+    String,
+    If,
+    Mod,
+    Rgb,
+    GetRow,
+    CurrentRow,
+    Sum,
+    Count,
+    Avg,
+    Max,
+    Min,
+    LookupDisplay,
+    Today,
+    Now,
+    Date,
+    DateTime,
+    IsNull,
+    Trim,
+    LeftTrim,
+    RightTrim,
+    Len,
+    Left,
+    Right,
+    Mid,
+    Pos,
+    Upper,
+    Lower,
+    Long,
+    Dec,
+    Real,
+    Abs,
+    Round,
+    Truncate,
+    Year,
+    Month,
+    Day,
+    Hour,
+    Minute,
+    Second,
+    Describe,
+    IsNumber,
+    IsDate,
+    Fill,
+    Space,
+    Int,
+    Ceiling,
+    Sign
+};
+
+struct FnSpec {
+    const char* name;
+    Fn fn;
+    int minArgs;
+    int maxArgs;
+};
+
+constexpr FnSpec kFunctions[] = {
+    {"string", Fn::String, 1, 2},     {"if", Fn::If, 3, 3},
+    {"mod", Fn::Mod, 2, 2},           {"rgb", Fn::Rgb, 3, 3},
+    {"getrow", Fn::GetRow, 0, 0},     {"currentrow", Fn::CurrentRow, 0, 0},
+    {"sum", Fn::Sum, 1, 1},           {"count", Fn::Count, 1, 1},
+    {"avg", Fn::Avg, 1, 1},           {"max", Fn::Max, 1, 1},
+    {"min", Fn::Min, 1, 1},           {"lookupdisplay", Fn::LookupDisplay, 1, 1},
+    {"today", Fn::Today, 0, 0},       {"now", Fn::Now, 0, 0},
+    {"date", Fn::Date, 1, 3},         {"datetime", Fn::DateTime, 1, 2},
+    {"isnull", Fn::IsNull, 1, 1},     {"trim", Fn::Trim, 1, 1},
+    {"lefttrim", Fn::LeftTrim, 1, 1}, {"righttrim", Fn::RightTrim, 1, 1},
+    {"len", Fn::Len, 1, 1},           {"left", Fn::Left, 2, 2},
+    {"right", Fn::Right, 2, 2},       {"mid", Fn::Mid, 2, 3},
+    {"pos", Fn::Pos, 2, 3},           {"upper", Fn::Upper, 1, 1},
+    {"lower", Fn::Lower, 1, 1},       {"long", Fn::Long, 1, 1},
+    {"integer", Fn::Long, 1, 1},      {"dec", Fn::Dec, 1, 1},
+    {"number", Fn::Real, 1, 1},       {"real", Fn::Real, 1, 1},
+    {"double", Fn::Real, 1, 1},       {"abs", Fn::Abs, 1, 1},
+    {"round", Fn::Round, 2, 2},       {"truncate", Fn::Truncate, 2, 2},
+    {"year", Fn::Year, 1, 1},         {"month", Fn::Month, 1, 1},
+    {"day", Fn::Day, 1, 1},           {"hour", Fn::Hour, 1, 1},
+    {"minute", Fn::Minute, 1, 1},     {"second", Fn::Second, 1, 1},
+    {"describe", Fn::Describe, 1, 1}, {"isnumber", Fn::IsNumber, 1, 1},
+    {"isdate", Fn::IsDate, 1, 1},     {"fill", Fn::Fill, 2, 2},
+    {"space", Fn::Space, 1, 1},       {"int", Fn::Int, 1, 1},
+    {"ceiling", Fn::Ceiling, 1, 1},   {"sign", Fn::Sign, 1, 1},
+};
+
+struct Call final : ExpressionNode {
+    Value eval(const ExpressionContext& c, long row) const override;
+    Value aggregate(const ExpressionContext& c) const;
+    Value arg(int i, const ExpressionContext& c, long row) const { return args[i]->eval(c, row); }
+    Fn fn;
+    std::vector<NodePtr> args;
+    int lookupColumn = -1; // lookupdisplay(col): the column, resolved at parse time
+    QString stringFormat;  // string(x, 'literal'): the pattern, known at parse time
+    bool constantFormat = false;
+};
+
+Value Call::aggregate(const ExpressionContext& c) const {
+    const long n = c.rowCount();
+    double total = 0;
+    long count = 0;
+    Value best;
+    bool allLong = true;
+    std::int64_t longTotal = 0;
+    for (long r = 1; r <= n; ++r) {
+        const Value v = args[0]->eval(c, r);
+        if (v.isNull())
+            continue;
+        ++count;
+        if (fn == Fn::Count)
+            continue;
+        if (fn == Fn::Max || fn == Fn::Min) {
+            const auto k = compareValues(v, best);
+            if (best.isNull() || (k && ((fn == Fn::Max && *k > 0) || (fn == Fn::Min && *k < 0))))
+                best = v;
+            continue;
+        }
+        if (v.type() == Value::Type::Long)
+            longTotal += v.toLong();
+        else
+            allLong = false;
+        total += v.toReal();
+    }
+    switch (fn) {
+    case Fn::Count:
+        return Value(static_cast<std::int64_t>(count));
+    case Fn::Max:
+    case Fn::Min:
+        return best;
+    case Fn::Avg:
+        return count == 0 ? Value() : Value(total / count);
+    default:
+        if (count == 0)
+            return Value(0.0);
+        return allLong ? Value(longTotal) : Value(total);
+    }
+}
+
+Value Call::eval(const ExpressionContext& c, long row) const {
+    auto text = [&](int i, bool* isNull) {
+        const Value v = arg(i, c, row);
+        *isNull = v.isNull();
+        return v.type() == Value::Type::DateTime ? canonical(v.toDateTime()) : v.toText();
+    };
+    bool null = false;
+    switch (fn) {
+    case Fn::String: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        QString fmt;
+        if (args.size() > 1) {
+            if (constantFormat) {
+                fmt = stringFormat;
+            } else {
+                const Value f = arg(1, c, row);
+                if (f.isNull())
+                    return {};
+                fmt = f.toText();
+            }
+        }
+        switch (v.type()) {
+        case Value::Type::DateTime:
+            if (fmt.isEmpty() || fmt == QLatin1String("yyyy-mm-dd hh:mm:ss"))
+                return Value(canonical(v.toDateTime()));
+            return Value(rt::String(v.toDateTime(), fmt));
+        case Value::Type::Long:
+            return Value(fmt.isEmpty() ? rt::String(v.toLong()) : rt::String(v.toReal(), fmt));
+        case Value::Type::Real:
+            return Value(fmt.isEmpty() ? rt::String(v.toReal()) : rt::String(v.toReal(), fmt));
+        default:
+            return Value(v.toText());
+        }
+    }
+    case Fn::If: {
+        return truthy(arg(0, c, row)) ? arg(1, c, row) : arg(2, c, row);
+    }
+    case Fn::Mod: {
+        const Value a = arg(0, c, row), b = arg(1, c, row);
+        if (a.isNull() || b.isNull())
+            return {};
+        if (a.type() == Value::Type::Long && b.type() == Value::Type::Long) {
+            if (b.toLong() == 0)
+                return {};
+            return Value(a.toLong() % b.toLong());
+        }
+        if (b.toReal() == 0.0)
+            return {};
+        return Value(std::fmod(a.toReal(), b.toReal()));
+    }
+    case Fn::Rgb: {
+        const Value r = arg(0, c, row), g = arg(1, c, row), b = arg(2, c, row);
+        if (r.isNull() || g.isNull() || b.isNull())
+            return {};
+        return Value((r.toLong() & 0xFF) | ((g.toLong() & 0xFF) << 8) | ((b.toLong() & 0xFF) << 16));
+    }
+    case Fn::GetRow:
+        return Value(static_cast<std::int64_t>(row));
+    case Fn::CurrentRow:
+        return Value(static_cast<std::int64_t>(c.currentRow()));
+    case Fn::Sum:
+    case Fn::Count:
+    case Fn::Avg:
+    case Fn::Max:
+    case Fn::Min:
+        return aggregate(c);
+    case Fn::LookupDisplay:
+        if (row < 1 || row > c.rowCount())
+            return {};
+        return Value(c.lookupDisplay(row, lookupColumn));
+    case Fn::Today:
+        return Value(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    case Fn::Now:
+        return Value(QDateTime::currentDateTime());
+    case Fn::Date: {
+        if (args.size() == 3) {
+            const Value y = arg(0, c, row), m = arg(1, c, row), d = arg(2, c, row);
+            const QDate date(int(y.toLong()), int(m.toLong()), int(d.toLong()));
+            return date.isValid() ? Value(QDateTime(date, QTime(0, 0))) : Value();
+        }
+        const QDateTime dt = dateTimeOf(arg(0, c, row));
+        return dt.isValid() ? Value(QDateTime(dt.date(), QTime(0, 0))) : Value();
+    }
+    case Fn::DateTime: {
+        const QDateTime dt = dateTimeOf(arg(0, c, row));
+        if (!dt.isValid())
+            return {};
+        if (args.size() == 2) {
+            const QDateTime t = dateTimeOf(arg(1, c, row));
+            return Value(QDateTime(dt.date(), t.isValid() ? t.time() : QTime(0, 0)));
+        }
+        return Value(dt);
+    }
+    case Fn::IsNull:
+        return boolValue(arg(0, c, row).isNull());
+    case Fn::Trim:
+    case Fn::LeftTrim:
+    case Fn::RightTrim:
+    case Fn::Upper:
+    case Fn::Lower:
+    case Fn::Len: {
+        const QString s = text(0, &null);
+        if (null)
+            return {};
+        switch (fn) {
+        case Fn::Trim:
+            return Value(rt::Trim(s));
+        case Fn::LeftTrim:
+            return Value(rt::LeftTrim(s));
+        case Fn::RightTrim:
+            return Value(rt::RightTrim(s));
+        case Fn::Upper:
+            return Value(rt::Upper(s));
+        case Fn::Lower:
+            return Value(rt::Lower(s));
+        default:
+            return Value(static_cast<std::int64_t>(rt::Len(s)));
+        }
+    }
+    case Fn::Left:
+    case Fn::Right: {
+        const QString s = text(0, &null);
+        const Value n = arg(1, c, row);
+        if (null || n.isNull())
+            return {};
+        return Value(fn == Fn::Left ? rt::Left(s, long(n.toLong())) : rt::Right(s, long(n.toLong())));
+    }
+    case Fn::Mid: {
+        const QString s = text(0, &null);
+        const Value start = arg(1, c, row);
+        const Value n = args.size() > 2 ? arg(2, c, row) : Value(std::int64_t(-1));
+        if (null || start.isNull() || n.isNull())
+            return {};
+        if (args.size() > 2)
+            return Value(rt::Mid(s, long(start.toLong()), long(n.toLong())));
+        return Value(rt::Mid(s, long(start.toLong())));
+    }
+    case Fn::Pos: {
+        const QString s = text(0, &null);
+        bool null2 = false;
+        const QString what = text(1, &null2);
+        const Value start = args.size() > 2 ? arg(2, c, row) : Value(std::int64_t(1));
+        if (null || null2 || start.isNull())
+            return {};
+        return Value(static_cast<std::int64_t>(rt::Pos(s, what, long(start.toLong()))));
+    }
+    case Fn::Long:
+    case Fn::Dec:
+    case Fn::Real:
+    case Fn::Int: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        if (fn == Fn::Long)
+            return v.type() == Value::Type::Text ? Value(rt::Long(v.toText())) : Value(v.toLong());
+        const double d = v.type() == Value::Type::Text ? rt::Dec(v.toText()) : v.toReal();
+        if (fn == Fn::Int)
+            return Value(static_cast<std::int64_t>(std::floor(d)));
+        return Value(d);
+    }
+    case Fn::Abs:
+    case Fn::Ceiling:
+    case Fn::Sign: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        if (fn == Fn::Ceiling)
+            return Value(static_cast<std::int64_t>(std::ceil(v.toReal())));
+        if (fn == Fn::Sign)
+            return Value(static_cast<std::int64_t>(v.toReal() > 0 ? 1 : (v.toReal() < 0 ? -1 : 0)));
+        if (v.type() == Value::Type::Long)
+            return Value(v.toLong() < 0 ? -v.toLong() : v.toLong());
+        return Value(std::fabs(v.toReal()));
+    }
+    case Fn::Round:
+    case Fn::Truncate: {
+        const Value v = arg(0, c, row), n = arg(1, c, row);
+        if (v.isNull() || n.isNull())
+            return {};
+        return Value(fn == Fn::Round ? rt::Round(v.toReal(), int(n.toLong()))
+                                     : rt::Truncate(v.toReal(), int(n.toLong())));
+    }
+    case Fn::Year:
+    case Fn::Month:
+    case Fn::Day:
+    case Fn::Hour:
+    case Fn::Minute:
+    case Fn::Second: {
+        const QDateTime dt = dateTimeOf(arg(0, c, row));
+        if (!dt.isValid())
+            return {};
+        const int parts[] = {dt.date().year(), dt.date().month(),  dt.date().day(),
+                             dt.time().hour(), dt.time().minute(), dt.time().second()};
+        return Value(static_cast<std::int64_t>(parts[int(fn) - int(Fn::Year)]));
+    }
+    case Fn::Describe: {
+        const QString s = text(0, &null);
+        return null ? Value() : Value(c.describe(s));
+    }
+    case Fn::IsNumber: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        return boolValue(v.isNumber() || rt::IsNumber(v.toText()));
+    }
+    case Fn::IsDate: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        return boolValue(v.type() == Value::Type::DateTime || rt::IsDate(v.toText()));
+    }
+    case Fn::Fill: {
+        const QString s = text(0, &null);
+        const Value n = arg(1, c, row);
+        if (null || n.isNull())
+            return {};
+        return Value(rt::Fill(s, long(n.toLong())));
+    }
+    case Fn::Space: {
+        const Value n = arg(0, c, row);
+        return n.isNull() ? Value() : Value(rt::Space(long(n.toLong())));
+    }
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Lexer and parser
+// ---------------------------------------------------------------------------
+
+enum class Tok { End, Number, String, Name, Op, LParen, RParen, Comma };
+
+struct Token {
+    Tok kind = Tok::End;
+    QString text; // name (lower case), operator, or the string's value
+    Value number;
+};
+
+class Parser {
+public:
+    Parser(const QString& text, const ExpressionContext& ctx, int depth)
+        : m_s(text), m_ctx(ctx), m_depth(depth) {}
+
+    NodePtr parseAll() {
+        if (!advance())
+            return nullptr;
+        NodePtr n = parseOr();
+        if (n && m_tok.kind != Tok::End)
+            return error(QStringLiteral("unexpected \"%1\"").arg(m_tok.text));
+        return n;
+    }
+    QString errorText() const { return m_error; }
+
+private:
+    NodePtr error(const QString& text) {
+        if (m_error.isEmpty())
+            m_error = text;
+        return nullptr;
+    }
+
+    bool isKeyword(const char* kw) const {
+        return m_tok.kind == Tok::Name && m_tok.text == QLatin1String(kw);
+    }
+
+    bool advance() {
+        const qsizetype n = m_s.size();
+        while (m_pos < n && m_s[m_pos].isSpace())
+            ++m_pos;
+        m_tok = Token{};
+        if (m_pos >= n)
+            return true;
+        const QChar ch = m_s[m_pos];
+        if (ch.isDigit() || (ch == u'.' && m_pos + 1 < n && m_s[m_pos + 1].isDigit())) {
+            const qsizetype start = m_pos;
+            bool dot = false;
+            while (m_pos < n && (m_s[m_pos].isDigit() || (m_s[m_pos] == u'.' && !dot))) {
+                if (m_s[m_pos] == u'.')
+                    dot = true;
+                ++m_pos;
+            }
+            if (m_pos < n && (m_s[m_pos] == u'e' || m_s[m_pos] == u'E')) {
+                qsizetype p = m_pos + 1;
+                if (p < n && (m_s[p] == u'+' || m_s[p] == u'-'))
+                    ++p;
+                if (p < n && m_s[p].isDigit()) {
+                    dot = true;
+                    m_pos = p;
+                    while (m_pos < n && m_s[m_pos].isDigit())
+                        ++m_pos;
+                }
+            }
+            const QString t = m_s.mid(start, m_pos - start);
+            m_tok.kind = Tok::Number;
+            m_tok.text = t;
+            if (dot)
+                m_tok.number = Value(t.toDouble());
+            else
+                m_tok.number = Value(static_cast<std::int64_t>(t.toLongLong()));
+            return true;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            const QChar quote = ch;
+            ++m_pos;
+            QString out;
+            while (true) {
+                if (m_pos >= n) {
+                    m_error = QStringLiteral("unterminated string");
+                    return false;
+                }
+                const QChar c = m_s[m_pos++];
+                if (c == quote)
+                    break;
+                if (c == u'~' && m_pos < n) {
+                    const QChar e = m_s[m_pos++];
+                    switch (e.unicode()) {
+                    case 't':
+                        out += u'\t';
+                        break;
+                    case 'n':
+                        out += u'\n';
+                        break;
+                    case 'r':
+                        out += u'\r';
+                        break;
+                    default:
+                        out += e;
+                    }
+                    continue;
+                }
+                out += c;
+            }
+            m_tok.kind = Tok::String;
+            m_tok.text = out;
+            return true;
+        }
+        if (ch.isLetter() || ch == u'_' || ch == u'#' || ch == u'$') {
+            const qsizetype start = m_pos;
+            while (m_pos < n && (m_s[m_pos].isLetterOrNumber() || m_s[m_pos] == u'_' || m_s[m_pos] == u'#' ||
+                                 m_s[m_pos] == u'$'))
+                ++m_pos;
+            m_tok.kind = Tok::Name;
+            m_tok.text = m_s.mid(start, m_pos - start).toLower();
+            return true;
+        }
+        ++m_pos;
+        switch (ch.unicode()) {
+        case '(':
+            m_tok.kind = Tok::LParen;
+            m_tok.text = QStringLiteral("(");
+            return true;
+        case ')':
+            m_tok.kind = Tok::RParen;
+            m_tok.text = QStringLiteral(")");
+            return true;
+        case ',':
+            m_tok.kind = Tok::Comma;
+            m_tok.text = QStringLiteral(",");
+            return true;
+        case '<':
+        case '>':
+        case '!':
+            m_tok.kind = Tok::Op;
+            m_tok.text = ch;
+            if (m_pos < n && (m_s[m_pos] == u'=' || (ch == u'<' && m_s[m_pos] == u'>')))
+                m_tok.text += m_s[m_pos++];
+            if (m_tok.text == QLatin1String("!")) {
+                m_error = QStringLiteral("unexpected \"!\"");
+                return false;
+            }
+            return true;
+        case '=':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '^':
+            m_tok.kind = Tok::Op;
+            m_tok.text = ch;
+            return true;
+        default:
+            m_error = QStringLiteral("unexpected \"%1\"").arg(ch);
+            return false;
+        }
+    }
+
+    bool next() {
+        if (!advance()) {
+            m_tok = Token{};
+            return false;
+        }
+        return true;
+    }
+
+    NodePtr parseOr() {
+        NodePtr l = parseAnd();
+        while (l && isKeyword("or")) {
+            if (!next())
+                return nullptr;
+            NodePtr r = parseAnd();
+            if (!r)
+                return nullptr;
+            l = std::make_unique<Binary>(Op::Or, std::move(l), std::move(r));
+        }
+        return l;
+    }
+
+    NodePtr parseAnd() {
+        NodePtr l = parseNot();
+        while (l && isKeyword("and")) {
+            if (!next())
+                return nullptr;
+            NodePtr r = parseNot();
+            if (!r)
+                return nullptr;
+            l = std::make_unique<Binary>(Op::And, std::move(l), std::move(r));
+        }
+        return l;
+    }
+
+    NodePtr parseNot() {
+        if (isKeyword("not")) {
+            if (!next())
+                return nullptr;
+            NodePtr a = parseNot();
+            return a ? std::make_unique<Unary>(true, std::move(a)) : nullptr;
+        }
+        return parseComparison();
+    }
+
+    NodePtr parseComparison() {
+        NodePtr l = parseAdditive();
+        if (!l)
+            return nullptr;
+        bool negate = false;
+        if (isKeyword("not")) {
+            negate = true;
+            if (!next())
+                return nullptr;
+            if (!isKeyword("like") && !isKeyword("in"))
+                return error(QStringLiteral("\"like\" or \"in\" expected after \"not\""));
+        }
+        if (isKeyword("in")) {
+            if (!next() || m_tok.kind != Tok::LParen)
+                return error(QStringLiteral("\"(\" expected after \"in\""));
+            auto list = std::make_unique<InList>();
+            list->arg = std::move(l);
+            list->negate = negate;
+            do {
+                if (!next())
+                    return nullptr;
+                NodePtr item = parseAdditive();
+                if (!item)
+                    return nullptr;
+                list->items.push_back(std::move(item));
+            } while (m_tok.kind == Tok::Comma);
+            if (m_tok.kind != Tok::RParen)
+                return error(QStringLiteral("\")\" expected"));
+            if (!next())
+                return nullptr;
+            return list;
+        }
+        Op op;
+        if (isKeyword("like")) {
+            op = Op::Like;
+        } else if (m_tok.kind == Tok::Op) {
+            const QString& t = m_tok.text;
+            if (t == QLatin1String("="))
+                op = Op::Eq;
+            else if (t == QLatin1String("<>") || t == QLatin1String("!="))
+                op = Op::Ne;
+            else if (t == QLatin1String("<"))
+                op = Op::Lt;
+            else if (t == QLatin1String(">"))
+                op = Op::Gt;
+            else if (t == QLatin1String("<="))
+                op = Op::Le;
+            else if (t == QLatin1String(">="))
+                op = Op::Ge;
+            else
+                return l;
+        } else {
+            return l;
+        }
+        if (!next())
+            return nullptr;
+        NodePtr r = parseAdditive();
+        if (!r)
+            return nullptr;
+        NodePtr cmp = std::make_unique<Binary>(op, std::move(l), std::move(r));
+        if (negate)
+            cmp = std::make_unique<Unary>(true, std::move(cmp));
+        return cmp;
+    }
+
+    NodePtr parseAdditive() {
+        NodePtr l = parseMultiplicative();
+        while (l && m_tok.kind == Tok::Op &&
+               (m_tok.text == QLatin1String("+") || m_tok.text == QLatin1String("-"))) {
+            const Op op = m_tok.text == QLatin1String("+") ? Op::Add : Op::Sub;
+            if (!next())
+                return nullptr;
+            NodePtr r = parseMultiplicative();
+            if (!r)
+                return nullptr;
+            l = std::make_unique<Binary>(op, std::move(l), std::move(r));
+        }
+        return l;
+    }
+
+    NodePtr parseMultiplicative() {
+        NodePtr l = parseUnary();
+        while (l && m_tok.kind == Tok::Op &&
+               (m_tok.text == QLatin1String("*") || m_tok.text == QLatin1String("/") ||
+                m_tok.text == QLatin1String("^"))) {
+            const Op op = m_tok.text == QLatin1String("*")   ? Op::Mul
+                          : m_tok.text == QLatin1String("/") ? Op::Div
+                                                             : Op::Pow;
+            if (!next())
+                return nullptr;
+            NodePtr r = parseUnary();
+            if (!r)
+                return nullptr;
+            l = std::make_unique<Binary>(op, std::move(l), std::move(r));
+        }
+        return l;
+    }
+
+    NodePtr parseUnary() {
+        if (m_tok.kind == Tok::Op && (m_tok.text == QLatin1String("-") || m_tok.text == QLatin1String("+"))) {
+            const bool minus = m_tok.text == QLatin1String("-");
+            if (!next())
+                return nullptr;
+            NodePtr a = parseUnary();
+            if (!a)
+                return nullptr;
+            return minus ? std::make_unique<Unary>(false, std::move(a)) : std::move(a);
+        }
+        return parsePrimary();
+    }
+
+    NodePtr parsePrimary() {
+        switch (m_tok.kind) {
+        case Tok::Number: {
+            Value v = m_tok.number;
+            if (!next())
+                return nullptr;
+            return std::make_unique<Literal>(v);
+        }
+        case Tok::String: {
+            Value v(m_tok.text);
+            if (!next())
+                return nullptr;
+            return std::make_unique<Literal>(v);
+        }
+        case Tok::LParen: {
+            if (!next())
+                return nullptr;
+            NodePtr inner = parseOr();
+            if (!inner)
+                return nullptr;
+            if (m_tok.kind != Tok::RParen)
+                return error(QStringLiteral("\")\" expected"));
+            if (!next())
+                return nullptr;
+            return inner;
+        }
+        case Tok::Name:
+            return parseName();
+        case Tok::End:
+            return error(QStringLiteral("unexpected end of expression"));
+        default:
+            return error(QStringLiteral("unexpected \"%1\"").arg(m_tok.text));
+        }
+    }
+
+    NodePtr parseName() {
+        const QString name = m_tok.text;
+        if (!next())
+            return nullptr;
+        if (m_tok.kind == Tok::LParen)
+            return parseCall(name);
+        if (name == QLatin1String("true") || name == QLatin1String("false"))
+            return std::make_unique<Literal>(boolValue(name == QLatin1String("true")));
+        if (name == QLatin1String("null"))
+            return std::make_unique<Literal>(Value());
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const int number = name.mid(1).toInt(&ok);
+            if (!ok || number < 1 || m_ctx.columnIndex(QStringLiteral("#%1").arg(number)) < 0)
+                return error(QStringLiteral("unknown column \"%1\"").arg(name));
+            return std::make_unique<ColumnNode>(number - 1);
+        }
+        const int index = m_ctx.columnIndex(name);
+        if (index >= 0)
+            return std::make_unique<ColumnNode>(index);
+        const QString computed = m_ctx.computedExpression(name);
+        if (!computed.isNull()) {
+            if (m_depth > 16)
+                return error(QStringLiteral("computed field \"%1\" refers to itself").arg(name));
+            Parser inner(computed, m_ctx, m_depth + 1);
+            NodePtr n = inner.parseAll();
+            if (!n)
+                return error(inner.errorText());
+            return n;
+        }
+        return error(QStringLiteral("unknown name \"%1\"").arg(name));
+    }
+
+    NodePtr parseCall(const QString& name) {
+        const FnSpec* spec = nullptr;
+        for (const FnSpec& f : kFunctions) {
+            if (name == QLatin1String(f.name)) {
+                spec = &f;
+                break;
+            }
+        }
+        if (!spec)
+            return error(QStringLiteral("unknown function \"%1\"").arg(name));
+        auto call = std::make_unique<Call>();
+        call->fn = spec->fn;
+        if (!next())
+            return nullptr;
+        if (m_tok.kind != Tok::RParen) {
+            while (true) {
+                if (call->fn == Fn::LookupDisplay && call->args.empty()) {
+                    if (m_tok.kind != Tok::Name)
+                        return error(QStringLiteral("lookupdisplay needs a column"));
+                    call->lookupColumn = m_tok.text.startsWith(u'#') ? m_tok.text.mid(1).toInt() - 1
+                                                                     : m_ctx.columnIndex(m_tok.text);
+                    if (call->lookupColumn < 0)
+                        return error(QStringLiteral("unknown column \"%1\"").arg(m_tok.text));
+                }
+                NodePtr a = parseOr();
+                if (!a)
+                    return nullptr;
+                // Aggregates accept the runtime's range clause ("for all"); the rows
+                // are always the primary buffer's.
+                if (isKeyword("for")) {
+                    while (m_tok.kind == Tok::Name)
+                        if (!next())
+                            return nullptr;
+                }
+                call->args.push_back(std::move(a));
+                if (m_tok.kind == Tok::Comma) {
+                    if (!next())
+                        return nullptr;
+                    continue;
+                }
+                break;
+            }
+        }
+        if (m_tok.kind != Tok::RParen)
+            return error(QStringLiteral("\")\" expected in %1()").arg(name));
+        const int n = static_cast<int>(call->args.size());
+        if (n < spec->minArgs || n > spec->maxArgs)
+            return error(QStringLiteral("wrong number of arguments to %1()").arg(name));
+        if (call->fn == Fn::String && n == 2) {
+            if (auto* lit = dynamic_cast<Literal*>(call->args[1].get())) {
+                call->constantFormat = true;
+                call->stringFormat = lit->value.toText();
+            }
+        }
+        if (!next())
+            return nullptr;
+        return call;
+    }
+
+    QString m_s;
+    const ExpressionContext& m_ctx;
+    int m_depth;
+    qsizetype m_pos = 0;
+    Token m_tok;
+    QString m_error;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+Expression::~Expression() = default;
+
+std::shared_ptr<const Expression> Expression::parse(const QString& text, const ExpressionContext& context,
+                                                    QString* error) {
+    Parser parser(text, context, 0);
+    NodePtr root = parser.parseAll();
+    if (!root) {
+        if (error)
+            *error = parser.errorText().isEmpty() ? QStringLiteral("empty expression") : parser.errorText();
+        return nullptr;
+    }
+    std::shared_ptr<Expression> e(new Expression);
+    e->m_text = text;
+    e->m_root = std::move(root);
+    return e;
+}
+
+Value Expression::evaluate(const ExpressionContext& context, long row) const {
+    return m_root->eval(context, row);
+}
+
+bool Expression::isTrue(const ExpressionContext& context, long row) const {
+    return truthy(m_root->eval(context, row));
+}
+
+} // namespace dw

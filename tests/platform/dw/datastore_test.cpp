@@ -1,0 +1,268 @@
+#include "tests/platform/dw/dw_fixture.h"
+
+#include "platform/dw/datastore.h"
+
+using dw::DataStore;
+
+namespace {
+
+struct Recorder : dw::DataStoreObserver {
+    QStringList events;
+    void rowsReset() override { events << "reset"; }
+    void rowInserted(long row) override { events << QStringLiteral("inserted %1").arg(row); }
+    void rowDeleted(long row) override { events << QStringLiteral("deleted %1").arg(row); }
+    void itemChanged(long row, int column) override {
+        events << QStringLiteral("item %1,%2").arg(row).arg(column);
+    }
+    void currentRowChanged(long, long row) override { events << QStringLiteral("current %1").arg(row); }
+    void filtered() override { events << "filtered"; }
+};
+
+} // namespace
+
+class DataStoreTest : public DwFixture {};
+
+TEST_F(DataStoreTest, RetrieveConvertsToDeclaredTypes) {
+    // The same SELECT read through columns of other declared types: an integer
+    // product ID as char text, a real as long, text as datetime.
+    dw::DataWindowDefinition d;
+    d.select = QStringLiteral("SELECT PName, Qty, Price, PayTime, Remark, Status FROM Sale ORDER BY ID");
+    d.columns = {col("pname", dw::ColumnType::Char, 10, "Sale.PName"),
+                 col("qty", dw::ColumnType::Long, 0, "Sale.Qty"),
+                 col("price", dw::ColumnType::Decimal, 2, "Sale.Price"),
+                 col("paytime", dw::ColumnType::DateTime, 0, "Sale.PayTime"),
+                 col("remark", dw::ColumnType::Char, 10, "Sale.Remark"),
+                 col("status", dw::ColumnType::Long, 0, "Sale.Status")};
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+
+    EXPECT_EQ(ds.GetItemValue(1, "pname").type(), Value::Type::Text);
+    EXPECT_EQ(ds.GetItemString(1, "pname"), "12");
+    EXPECT_EQ(ds.GetItemValue(1, "qty").type(), Value::Type::Long);
+    EXPECT_EQ(ds.GetItemNumber(1, "qty"), 5);
+    EXPECT_EQ(ds.GetItemValue(3, "price").type(), Value::Type::Real);
+    EXPECT_DOUBLE_EQ(ds.GetItemDecimal(3, "price"), 99.5);
+    EXPECT_EQ(ds.GetItemDateTime(3, "paytime"), QDateTime(QDate(2026, 1, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(ds.GetItemString(3, "paytime"), "2026-01-31 23:59:59");
+    EXPECT_TRUE(ds.IsItemNull(2, "remark"));
+    EXPECT_TRUE(ds.GetItemString(2, "remark").isNull());
+    EXPECT_TRUE(ds.IsItemNull(5, "paytime"));
+    EXPECT_FALSE(ds.GetItemDateTime(5, "paytime").isValid());
+    EXPECT_EQ(ds.GetItemValue(1, "status").type(), Value::Type::Long); // "3" stored as text reads as 3
+    EXPECT_EQ(ds.GetItemNumber(1, 6), 3);
+    EXPECT_EQ(ds.GetItemStatus(1, 0), dw::ItemStatus::NotModified);
+}
+
+TEST_F(DataStoreTest, RetrieveBindsArgumentsByName) {
+    dw::DataWindowDefinition d;
+    d.select = QStringLiteral("SELECT ID, DName FROM DictDetail WHERE Class = :sClass OR Class = 'All:x' "
+                              "ORDER BY DCode");
+    d.arguments = {{QStringLiteral("sClass"), dw::ColumnType::Char}};
+    d.columns = {col("id", dw::ColumnType::Long, 0, "ID"), col("dname", dw::ColumnType::Char, 50, "DName")};
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(QStringLiteral("pname")), 2);
+    EXPECT_EQ(ds.GetItemString(1, "dname"), "香蕉");
+    EXPECT_EQ(ds.Retrieve(QStringLiteral("nothing")), 0);
+    EXPECT_EQ(ds.GetRow(), 0);
+}
+
+TEST_F(DataStoreTest, RetrieveFailureAnswersMinusOneWithDatabaseText) {
+    dw::DataWindowDefinition d = saleList();
+    d.select = QStringLiteral("SELECT Nope FROM Sale");
+    DataStore ds(d);
+    EXPECT_EQ(ds.Retrieve(), -1); // no transaction yet
+    ds.SetTransObject(trans);
+    EXPECT_EQ(ds.Retrieve(), -1);
+    EXPECT_TRUE(ds.errorText().contains("Nope")) << ds.errorText().toStdString();
+}
+
+TEST_F(DataStoreTest, RetrieveMakesRowOneCurrentAndTellsObservers) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    Recorder rec;
+    ds.addObserver(&rec);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    EXPECT_EQ(ds.GetRow(), 1);
+    EXPECT_EQ(rec.events, QStringList({"reset", "current 1"}));
+    ds.SetRow(3);
+    rec.events.clear();
+    ds.Retrieve();
+    EXPECT_EQ(rec.events, QStringList({"reset", "current 1"}));
+    rec.events.clear();
+    ds.SetItem(2, "qty", 4);
+    ds.InsertRow(0);
+    ds.DeleteRow(6);
+    EXPECT_EQ(rec.events, QStringList({"item 2,4", "inserted 6", "deleted 6"}));
+    ds.removeObserver(&rec);
+}
+
+// Filter texts exactly as the query windows write them, with the rows that stay.
+struct FilterCase {
+    const char* filter;
+    QList<int> ids;
+};
+
+class FilterTexts : public DwFixture, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterTexts, KeepRowsWhereTrue) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    ASSERT_EQ(ds.SetFilter(QString::fromUtf8(GetParam().filter)), 1) << ds.errorText().toStdString();
+    ASSERT_EQ(ds.Filter(), 1);
+    QList<int> ids;
+    for (long r = 1; r <= ds.RowCount(); ++r)
+        ids << int(ds.GetItemNumber(r, "id"));
+    EXPECT_EQ(ids, GetParam().ids);
+    EXPECT_EQ(ds.RowCount() + ds.FilteredCount(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QueryAnswers, FilterTexts,
+    ::testing::Values(
+        FilterCase{"1=1", {1, 2, 3, 4, 5}},
+        FilterCase{"1=1 and string(PayTime,'yyyy-mm-dd hh:mm:ss') >= '2026-01-01 00:00:01'  and "
+                   "string(PayTime,'yyyy-mm-dd hh:mm:ss') <= '2026-01-31 23:59:59' ",
+                   {2, 3}},
+        FilterCase{"1=1 and pname = 12  and qty >= 0 and qty <= 5", {1, 2, 5}},
+        FilterCase{"1=1 and qty >= 2 and qty <= 2", {2}},
+        FilterCase{"1=1 and amount >= 10.5 and amount <= 100", {1, 2, 3}},
+        FilterCase{"1=1 and status = '3'  and preparedby = 'Admin'  and remark = '7' ", {1}},
+        FilterCase{"1=1 AND Pname = '12'  AND Qty >= 0 AND Qty <= 5", {1, 2, 5}},
+        FilterCase{"1=1 AND PreparedBy like '%dm%' ", {1, 2, 5}},
+        FilterCase{"1=1 AND preparedby like '%ADM%' ", {1, 2, 5}},
+        FilterCase{"1=1 and preparedby = 'admin' ", {}}, FilterCase{"1=1 and preparedby = '张三' ", {3}},
+        FilterCase{"1=1 AND OrderNo like '%~'0%' ", {4}}, FilterCase{"orderno = \"A~'04\"", {4}},
+        FilterCase{"1=1 and remark <> '7'", {4}}, FilterCase{"not (remark = '7')", {4}},
+        FilterCase{"isnull(remark) or isNull(paytime)", {2, 5}},
+        FilterCase{"remark = '7' OR status = '4'", {1, 2, 3, 5}},
+        FilterCase{"NOT isnull(status) And Not (qty < 2)", {1, 2, 4}},
+        FilterCase{"qty * price = amount", {1, 2, 3, 4, 5}}, FilterCase{"-qty < -4", {1, 4}},
+        FilterCase{"orderno + '-' + status = 'A001-3'", {1}}, FilterCase{"mod(id, 2) = 1", {1, 3, 5}},
+        FilterCase{"paytime >= datetime('2026-01-31')", {3, 4}},
+        FilterCase{"year(paytime) = 2026 and month(paytime) = 2", {4}},
+        FilterCase{"pname in (13, 14)", {3, 4}}));
+
+TEST_F(DataStoreTest, BadFilterKeepsTheOldOne) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    ASSERT_EQ(ds.SetFilter(QStringLiteral("qty >= 2")), 1);
+    for (const char* bad : {"qty >=", "nosuchcolumn = 1", "1=1 AND QQ like '%x' y '%' ", "string(paytime",
+                            "frobnicate(qty) = 1", "'unterminated"}) {
+        EXPECT_EQ(ds.SetFilter(QString::fromUtf8(bad)), -1) << bad;
+        EXPECT_FALSE(ds.errorText().isEmpty());
+    }
+    EXPECT_EQ(ds.GetFilter(), "qty >= 2");
+    ds.Filter();
+    EXPECT_EQ(ds.RowCount(), 3);
+}
+
+TEST_F(DataStoreTest, RetrieveKeepsFilter) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    ds.SetFilter(QStringLiteral("pname = 12"));
+    ds.Filter();
+    ASSERT_EQ(ds.RowCount(), 3);
+    exec("INSERT INTO Sale (PName, Qty) VALUES (12, 1)");
+    exec("INSERT INTO Sale (PName, Qty) VALUES (99, 1)");
+    EXPECT_EQ(ds.Retrieve(), 4);
+    EXPECT_EQ(ds.FilteredCount(), 3);
+    // An empty filter shows every row again.
+    ds.SetFilter(QString());
+    ds.Filter();
+    EXPECT_EQ(ds.RowCount(), 7);
+}
+
+TEST_F(DataStoreTest, TotalsAndRowNumbersCoverFilteredRowsOnly) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    EXPECT_DOUBLE_EQ(ds.Evaluate(QStringLiteral("sum(amount)"), 1).toReal(), 179.5);
+    ds.SetFilter(QStringLiteral("pname = 12"));
+    ds.Filter();
+    EXPECT_DOUBLE_EQ(ds.Evaluate(QStringLiteral("amount_sum"), 1).toReal(), 70);
+    EXPECT_DOUBLE_EQ(ds.Evaluate(QStringLiteral("sum(qty * price)"), 2).toReal(), 70);
+    EXPECT_EQ(ds.Evaluate(QStringLiteral("count(remark)"), 1).toLong(), 2);
+    EXPECT_DOUBLE_EQ(ds.Evaluate(QStringLiteral("max(amount)"), 1).toReal(), 50);
+    EXPECT_DOUBLE_EQ(ds.Evaluate(QStringLiteral("avg(qty)"), 1).toReal(), 7.0 / 3);
+    EXPECT_EQ(ds.Evaluate(QStringLiteral("getrow()"), 3).toLong(), 3);
+    EXPECT_EQ(ds.GetItemNumber(3, "id"), 5);
+    EXPECT_EQ(ds.Describe(QStringLiteral("evaluate('sum(amount)', 2)")), "70");
+}
+
+TEST_F(DataStoreTest, SortOrdersByKeysWithNullsFirstAscending) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    ASSERT_EQ(ds.SetSort(QStringLiteral("paytime D")), 1);
+    ds.Sort();
+    QList<int> ids;
+    for (long r = 1; r <= ds.RowCount(); ++r)
+        ids << int(ds.GetItemNumber(r, "id"));
+    EXPECT_EQ(ids, QList<int>({4, 3, 2, 1, 5}));
+    ds.SetSort(QStringLiteral("pname A, qty D"));
+    ds.Sort();
+    ids.clear();
+    for (long r = 1; r <= ds.RowCount(); ++r)
+        ids << int(ds.GetItemNumber(r, "id"));
+    EXPECT_EQ(ids, QList<int>({1, 2, 5, 3, 4}));
+    EXPECT_EQ(ds.SetSort(QStringLiteral("nosuch A")), -1);
+}
+
+TEST_F(DataStoreTest, FindSearchesForwardAndBackward) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    EXPECT_EQ(ds.Find(QStringLiteral("pname = 12"), 1, ds.RowCount()), 1);
+    EXPECT_EQ(ds.Find(QStringLiteral("pname = 12"), 2, 99), 2);
+    EXPECT_EQ(ds.Find(QStringLiteral("pname = 12"), 5, 1), 5);
+    EXPECT_EQ(ds.Find(QStringLiteral("pname = 77"), 1, 5), 0);
+    EXPECT_EQ(ds.Find(QStringLiteral("pname = "), 1, 5), -1);
+}
+
+TEST_F(DataStoreTest, SetItemConvertsAndMarksTheRow) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    EXPECT_EQ(ds.SetItem(1, "qty", QStringLiteral("7.5")), 1);
+    EXPECT_DOUBLE_EQ(ds.GetItemNumber(1, "qty"), 7.5);
+    EXPECT_EQ(ds.SetItem(1, "qty", QStringLiteral("abc")), -1);
+    EXPECT_EQ(ds.SetItem(1, "status", 12), 1);
+    EXPECT_EQ(ds.GetItemString(1, "status"), "12");
+    EXPECT_EQ(ds.SetItem(1, "paytime", QStringLiteral("2026-03-01")), 1);
+    EXPECT_EQ(ds.GetItemDateTime(1, "paytime"), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(ds.SetItem(1, "paytime", QStringLiteral("not a date")), -1);
+    EXPECT_EQ(ds.SetItem(9, "qty", 1), -1);
+    EXPECT_EQ(ds.SetItem(1, "nosuch", 1), -1);
+    EXPECT_EQ(ds.GetItemStatus(1, 0), dw::ItemStatus::DataModified);
+    EXPECT_EQ(ds.GetItemStatus(1, "qty"), dw::ItemStatus::DataModified);
+    EXPECT_EQ(ds.GetItemStatus(1, "amount"), dw::ItemStatus::NotModified);
+    EXPECT_EQ(ds.ModifiedCount(), 1);
+
+    const long row = ds.InsertRow(0);
+    EXPECT_EQ(row, 6);
+    EXPECT_EQ(ds.GetItemStatus(row, 0), dw::ItemStatus::New);
+    ds.SetItem(row, "qty", 1);
+    EXPECT_EQ(ds.GetItemStatus(row, 0), dw::ItemStatus::NewModified);
+    EXPECT_EQ(ds.ModifiedCount(), 2);
+    EXPECT_EQ(ds.InsertRow(99), -1);
+}
+
+TEST_F(DataStoreTest, InsertIntoEmptyStoreMakesTheRowCurrent) {
+    DataStore ds(saleList());
+    EXPECT_EQ(ds.GetRow(), 0);
+    EXPECT_EQ(ds.InsertRow(0), 1);
+    EXPECT_EQ(ds.GetRow(), 1);
+    EXPECT_EQ(ds.InsertRow(1), 1);
+    EXPECT_EQ(ds.GetRow(), 2); // the current row moved down with its record
+    ds.DeleteRow(0);
+    EXPECT_EQ(ds.RowCount(), 1);
+    EXPECT_EQ(ds.DeletedCount(), 0); // never stored rows need no DELETE
+    ds.Reset();
+    EXPECT_EQ(ds.RowCount(), 0);
+    EXPECT_EQ(ds.GetRow(), 0);
+}

@@ -1,0 +1,124 @@
+#include "tests/platform/dw/dw_fixture.h"
+
+using dw::DataStore;
+using dw::ItemStatus;
+
+class UpdateTest : public DwFixture {
+protected:
+    QList<QStringList> tableRows() {
+        SqlResult r;
+        EXPECT_EQ(
+            trans.Select(QStringLiteral("SELECT ID, OrderNo, Qty, Remark FROM Sale ORDER BY ID"), {}, r), 0);
+        QList<QStringList> out;
+        for (const auto& row : r.rows) {
+            QStringList l;
+            for (const Value& v : row)
+                l << (v.isNull() ? QStringLiteral("<null>") : v.toText());
+            out << l;
+        }
+        return out;
+    }
+};
+
+TEST_F(UpdateTest, RoundTripInsertsUpdatesAndDeletes) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    ds.SetItem(2, "qty", 8);
+    ds.SetItem(2, "remark", QStringLiteral("9"));
+    ds.DeleteRow(3);
+    const long row = ds.InsertRow(0);
+    ds.SetItem(row, "orderno", QStringLiteral("NEW"));
+    ds.SetItem(row, "paytime", QDateTime(QDate(2026, 4, 1), QTime(8, 0)));
+    EXPECT_EQ(ds.DeletedCount(), 1);
+    EXPECT_EQ(ds.ModifiedCount(), 2);
+
+    ASSERT_EQ(ds.Update(), 1) << ds.errorText().toStdString();
+    // The generated ID is read back into the new row; every status is reset.
+    EXPECT_EQ(ds.GetItemNumber(row, "id"), 6);
+    EXPECT_EQ(ds.GetItemStatus(row, 0), ItemStatus::NotModified);
+    EXPECT_EQ(ds.GetItemStatus(2, 0), ItemStatus::NotModified);
+    EXPECT_EQ(ds.DeletedCount(), 0);
+    EXPECT_EQ(ds.ModifiedCount(), 0);
+    ASSERT_EQ(trans.Commit(), 0);
+
+    const QList<QStringList> rows = tableRows();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[1], QStringList({"2", "A002", "8", "9"}));
+    EXPECT_EQ(rows[2][0], "4"); // row 3 is gone
+    EXPECT_EQ(rows[4], QStringList({"6", "NEW", "<null>", "<null>"}));
+    SqlResult r;
+    trans.Select(QStringLiteral("SELECT PayTime FROM Sale WHERE ID = 6"), {}, r);
+    EXPECT_EQ(r.rows[0][0].toText(), "2026-04-01 08:00:00");
+
+    // A second Update has nothing to write.
+    EXPECT_EQ(ds.Update(), 1);
+}
+
+TEST_F(UpdateTest, UpdateWritesOnlyChangedColumnsByOriginalKey) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    // Another writer changes a column this store did not touch.
+    exec("UPDATE Sale SET Remark = 'other' WHERE ID = 1");
+    ds.SetItem(1, "qty", 1);
+    ASSERT_EQ(ds.Update(), 1) << ds.errorText().toStdString();
+    EXPECT_EQ(tableRows()[0], QStringList({"1", "A001", "1", "other"}));
+}
+
+TEST_F(UpdateTest, FailureKeepsStatusesAndReportsTheDatabaseText) {
+    exec("CREATE TRIGGER no_big_qty BEFORE UPDATE OF Qty ON Sale WHEN NEW.Qty > 100 "
+         "BEGIN SELECT RAISE(ABORT, 'quantity too large'); END");
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    const long row = ds.InsertRow(0);
+    ds.SetItem(row, "orderno", QStringLiteral("X"));
+    ds.SetItem(1, "qty", 500);
+    ds.DeleteRow(4);
+
+    EXPECT_EQ(ds.Update(), -1);
+    EXPECT_TRUE(ds.errorText().contains("quantity too large")) << ds.errorText().toStdString();
+    EXPECT_EQ(ds.GetItemStatus(1, 0), ItemStatus::DataModified);
+    EXPECT_EQ(ds.GetItemStatus(row - 1, 0), ItemStatus::NewModified);
+    EXPECT_TRUE(ds.IsItemNull(row - 1, "id")); // no generated ID kept from the failed attempt
+    EXPECT_EQ(ds.DeletedCount(), 1);
+    ASSERT_EQ(trans.Rollback(), 0);
+
+    // Mended, the same store writes everything.
+    ds.SetItem(1, "qty", 50);
+    EXPECT_EQ(ds.Update(), 1) << ds.errorText().toStdString();
+    EXPECT_EQ(ds.ModifiedCount(), 0);
+}
+
+TEST_F(UpdateTest, TooLongTextFailsLikeTheDatabaseSays) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    ds.SetItem(1, "preparedby", QStringLiteral("a much too long name"));
+    EXPECT_EQ(ds.Update(), -1);
+    EXPECT_TRUE(ds.errorText().contains("CHECK", Qt::CaseInsensitive)) << ds.errorText().toStdString();
+    trans.Rollback();
+}
+
+TEST_F(UpdateTest, UpdateNeedsAnUpdatableObject) {
+    dw::DataWindowDefinition d = saleList();
+    d.updateTable.clear();
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    ds.SetItem(1, "qty", 1);
+    EXPECT_EQ(ds.Update(), -1);
+}
+
+TEST_F(UpdateTest, FilteredRowsAreWrittenToo) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    ds.SetItem(1, "qty", 42);
+    ds.SetFilter(QStringLiteral("qty < 10"));
+    ds.Filter();
+    ASSERT_EQ(ds.FilteredCount(), 2);
+    ASSERT_EQ(ds.Update(), 1);
+    EXPECT_EQ(tableRows()[0][2], "42");
+}
