@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/dw/datastore.h"
+
+#include <QComboBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace dw {
+
+/// Where the value of an item came from, as far as the user's last edit tells.
+enum class ValueOrigin {
+    Program,  ///< retrieved, set by the program, or never edited
+    FromList, ///< picked from a drop-down, or typed exactly as an entry's display text
+    Typed,    ///< free text the user typed that no entry of the drop-down shows
+};
+
+/// A drop-down that remembers whether the user picked an entry or typed.
+class DropDownBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DropDownBox(QWidget* parent = nullptr);
+    /// Called before the list opens, so that it shows the child's current rows.
+    std::function<void()> beforePopup;
+    void showPopup() override;
+};
+
+/// The editor of one column, built from the column's edit style: a line edit
+/// (limit, display-only, password, edit mask), a check box, or a drop-down over a
+/// code table or a child DataWindow. It shows one row's item and hands back the
+/// text the user entered in the item's stored form (a drop-down answers the data
+/// value of the entry, a check box its on/off value). It never writes the store:
+/// the DataWindow runs the entered text through its events and then SetItem.
+class CellEditor : public QObject {
+    Q_OBJECT
+public:
+    /// `column` counts from 1. The widget is created as a child of `parent`.
+    CellEditor(DataStore& store, int column, QWidget* parent);
+    ~CellEditor() override;
+
+    QWidget* widget() const { return m_widget; }
+    /// The CellEditor whose widget (or a drop-down's line edit) this is, or nullptr.
+    static CellEditor* of(const QObject* widget);
+    /// Widgets that take key and mouse input (a drop-down's line edit as well).
+    QList<QWidget*> inputWidgets() const;
+    int column() const { return m_column; }
+    QString columnName() const;
+
+    /// Loads the item of `row`: the display text, or with `editing` the edit text.
+    /// Clears the dirty flag.
+    void showValue(long row, bool editing);
+    /// The entered text in stored form (for drop-downs the mapped data value).
+    QString dataText() const;
+    ValueOrigin origin() const;
+    /// The text the editor shows right now.
+    QString text() const;
+    void setText(const QString& text);
+
+    bool isDirty() const { return m_dirty; }
+    void setDirty(bool dirty) { m_dirty = dirty; }
+    /// Protected or display-only editors take no input.
+    void setProtected(bool isProtected);
+    bool isProtected() const { return m_protected; }
+    void setBackground(const QColor& color);
+    /// The entries of a drop-down again (child rows may have been read since).
+    void refreshEntries();
+
+signals:
+    /// The user changed the text (each keystroke): the runtime's editchanged.
+    void edited(const QString& text);
+    /// A check box was clicked or a drop-down entry picked: the value is to be
+    /// accepted at once.
+    void commitRequested();
+
+private:
+    struct Entry {
+        QString display;
+        QString data;
+    };
+    const Column& def() const;
+    QList<Entry> entries() const;
+    QString editText(long row) const;
+    void buildLineEdit();
+    void buildCheckBox();
+    void buildDropDown();
+
+    DataStore& m_store;
+    int m_column;
+    QPointer<QWidget> m_widget;
+    QLineEdit* m_line = nullptr;
+    QCheckBox* m_check = nullptr;
+    DropDownBox* m_combo = nullptr;
+    QString m_maskPattern; ///< runtime mask for dates ("yyyy-mm-dd hh:mm:ss"), else empty
+    bool m_dirty = false;
+    bool m_picked = false;
+    bool m_loading = false;
+    bool m_protected = false;
+};
+
+/// The runtime's date edit mask as a Qt input mask ("yyyy-mm-dd" → "9999-99-99");
+/// empty for masks that are not date masks.
+QString qtInputMaskFor(const QString& runtimeMask);
+
+} // namespace dw

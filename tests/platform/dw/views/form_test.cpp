@@ -1,0 +1,224 @@
+#include "tests/platform/dw/views/views_fixture.h"
+
+#include "platform/dw/views/freeform_view.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using dw::DataWindow;
+using dw::ValueOrigin;
+
+namespace {
+
+/// The sale form in a shown, active window, editing sale 1.
+class FormTest : public ViewsFixture {
+protected:
+    void SetUp() override {
+        ViewsFixture::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(640, 360);
+        control = new DataWindow(window.get());
+        control->setGeometry(10, 10, 600, 320);
+        control->setDefinition(saleForm());
+        control->SetTransObject(trans);
+        fillPickList(*control, "pname", "pname", trans);
+        fillPickList(*control, "status", "status", trans);
+        ASSERT_EQ(control->Retrieve(1), 1);
+        control->itemchanged = [this](long row, const QString& column, const QString& data) -> long {
+            log << QStringLiteral("itemchanged %1 %2").arg(column, data);
+            // The sale form's rule: a negative quantity is set to 0 and refused.
+            if (column == "qty" && rt_number(data) < 0) {
+                control->SetItem(row, "qty", 0.0);
+                return 1;
+            }
+            if (column == "qty")
+                control->SetItem(row, "amount", rt_number(data) * control->GetItemNumber(row, "price"));
+            return 0;
+        };
+        control->itemfocuschanged = [this](long, const QString& column) {
+            log << "itemfocuschanged " + column;
+        };
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    static double rt_number(const QString& s) { return s.toDouble(); }
+
+    QLineEdit* line(const char* column) const {
+        return qobject_cast<QLineEdit*>(control->editorWidget(QString::fromUtf8(column)));
+    }
+    QComboBox* combo(const char* column) const {
+        return qobject_cast<QComboBox*>(control->editorWidget(QString::fromUtf8(column)));
+    }
+    void focus(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(w->hasFocus() ||
+                    (qobject_cast<QComboBox*>(w) && static_cast<QComboBox*>(w)->lineEdit()->hasFocus()));
+    }
+    void type(QWidget* w, const QString& text) {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit)
+            edit = qobject_cast<QComboBox*>(w)->lineEdit();
+        edit->selectAll();
+        // Key events carrying the text, as an input method delivers Chinese.
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+    }
+    void tab(QWidget* w) {
+        QWidget* target = qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->lineEdit() : w;
+        QTest::keyClick(target, Qt::Key_Tab);
+    }
+
+    std::unique_ptr<QWidget> window;
+    DataWindow* control = nullptr;
+    QStringList log;
+};
+
+TEST_F(FormTest, FieldsShowTheRowWithTheirFormatsAndLabels) {
+    EXPECT_EQ(combo("pname")->currentText(), "苹果");
+    EXPECT_EQ(line("qty")->text(), "3");
+    EXPECT_EQ(line("price")->text(), "12.50");
+    EXPECT_EQ(line("amount")->text(), "37.50");
+    EXPECT_EQ(line("paytime")->text(), "2024-03-05 14:07:09");
+    EXPECT_EQ(combo("status")->currentText(), "交易成功");
+    auto* caption = control->findChild<QLabel*>("qty_t");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "数量：");
+    EXPECT_LT(caption->geometry().right(), line("qty")->geometry().left());
+    // Positions follow the layout units: x 421 → 92 px, y 364 → 91 px.
+    EXPECT_EQ(line("qty")->geometry().topLeft(), QPoint(92, 91));
+    EXPECT_TRUE(line("amount")->isReadOnly());
+}
+
+TEST_F(FormTest, TabFollowsTheDefinitionsTabOrder) {
+    focus(combo("pname"));
+    QStringList visited;
+    for (int i = 0; i < 5; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        if (auto* c = qobject_cast<QComboBox*>(w->parentWidget()))
+            w = c;
+        visited << w->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // amount is display-only but a tab stop; pname again after paytime would follow.
+    EXPECT_EQ(visited, (QStringList{"pname", "orderno", "qty", "price", "amount"}));
+}
+
+TEST_F(FormTest, RefusedEntryKeepsItsTextAndTheFocus) {
+    focus(line("qty"));
+    type(line("qty"), "-1");
+    tab(line("qty"));
+    EXPECT_TRUE(line("qty")->hasFocus());
+    EXPECT_EQ(line("qty")->text(), "-1");
+    EXPECT_EQ(control->GetItemNumber(1, "qty"), 0.0); // the rule's own SetItem
+    EXPECT_TRUE(log.contains("itemchanged qty -1"));
+    // A good entry then passes and Tab moves on.
+    type(line("qty"), "4");
+    tab(line("qty"));
+    EXPECT_EQ(control->GetItemNumber(1, "qty"), 4.0);
+    EXPECT_DOUBLE_EQ(control->GetItemNumber(1, "amount"), 50.0);
+    EXPECT_TRUE(line("price")->hasFocus());
+    EXPECT_EQ(line("amount")->text(), "50.00");
+}
+
+TEST_F(FormTest, AcceptTextRunsThePendingEntryThroughItemChanged) {
+    focus(line("qty"));
+    type(line("qty"), "2");
+    EXPECT_EQ(control->GetItemNumber(1, "qty"), 3.0); // still pending
+    EXPECT_EQ(control->AcceptText(), 1);
+    EXPECT_EQ(control->GetItemNumber(1, "qty"), 2.0);
+    EXPECT_EQ(control->AcceptText(), 1); // nothing pending any more
+    EXPECT_EQ(log.filter("itemchanged").size(), 1);
+    type(line("qty"), "-5");
+    EXPECT_EQ(control->AcceptText(), -1);
+    EXPECT_EQ(line("qty")->text(), "-5");
+    EXPECT_EQ(control->GetColumnName(), "qty");
+}
+
+TEST_F(FormTest, EntryThatDoesNotFitTheTypeGoesToItemError) {
+    QStringList errors;
+    control->itemerror = [&](long row, const QString& column, const QString& data) -> long {
+        errors << column + "=" + data;
+        // The query forms' rule: a numeric entry that is no number becomes 0, silently.
+        control->SetItem(row, column, 0.0);
+        return 1;
+    };
+    struct Case {
+        const char* typed;
+        bool error;
+    };
+    const Case cases[] = {{"abc", true}, {"", true}, {"1.2.3", true}, {"7.5", false}};
+    for (const Case& c : cases) {
+        errors.clear();
+        log.clear();
+        focus(line("price"));
+        type(line("price"), QString::fromUtf8(c.typed));
+        if (QString::fromUtf8(c.typed).isEmpty())
+            QTest::keyClick(line("price"), Qt::Key_Backspace);
+        EXPECT_EQ(control->AcceptText(), c.error ? -1 : 1) << c.typed;
+        EXPECT_EQ(errors.size(), c.error ? 1 : 0) << c.typed;
+        EXPECT_EQ(log.filter("itemchanged").size(), c.error ? 0 : 1) << c.typed;
+        EXPECT_EQ(control->GetItemNumber(1, "price"), c.error ? 0.0 : 7.5) << c.typed;
+    }
+}
+
+TEST_F(FormTest, PickedEntryStoresItsDataValueAndCountsAsPicked) {
+    focus(combo("pname"));
+    QComboBox* box = combo("pname");
+    const int index = box->findText("香蕉");
+    ASSERT_GE(index, 0);
+    box->setCurrentIndex(index);
+    emit box->activated(index); // what a pick in the dropped list does
+    EXPECT_EQ(control->GetItemString(1, "pname"), "12");
+    EXPECT_TRUE(control->lastEditWasPicked(1, "pname"));
+    EXPECT_TRUE(log.contains("itemchanged pname 12"));
+    EXPECT_EQ(box->currentText(), "香蕉");
+}
+
+TEST_F(FormTest, TypedTextMapsToAnEntryOrStaysAsTyped) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+        ValueOrigin origin;
+    };
+    const Case cases[] = {
+        {"梨", "13", ValueOrigin::FromList},  // a name of the list: its ID
+        {"123", "123", ValueOrigin::Typed},   // digits are a typed name, not an ID
+        {"荔枝", "荔枝", ValueOrigin::Typed}, // a new name stays as typed
+        {"11", "11", ValueOrigin::Typed},     // even digits equal to an existing ID
+    };
+    for (const Case& c : cases) {
+        focus(combo("pname"));
+        type(combo("pname"), QString::fromUtf8(c.typed));
+        tab(combo("pname"));
+        EXPECT_EQ(control->GetItemString(1, "pname"), QString::fromUtf8(c.stored)) << c.typed;
+        EXPECT_EQ(control->valueOrigin(1, "pname"), c.origin) << c.typed;
+        EXPECT_EQ(control->lastEditWasPicked(1, "pname"), c.origin == ValueOrigin::FromList) << c.typed;
+    }
+    // A value the program sets counts as neither.
+    control->SetItem(1, "pname", QStringLiteral("12"));
+    EXPECT_EQ(control->valueOrigin(1, "pname"), ValueOrigin::Program);
+    EXPECT_EQ(combo("pname")->currentText(), "香蕉");
+}
+
+TEST_F(FormTest, PickListWithoutTypingShowsAValueNoEntryHolds) {
+    control->SetItem(1, "status", QStringLiteral("全部"));
+    EXPECT_EQ(combo("status")->currentText(), "全部");
+    EXPECT_TRUE(combo("status")->lineEdit()->isReadOnly());
+}
+
+TEST_F(FormTest, ProtectByModifyLocksTheField) {
+    control->Modify(QStringLiteral("qty.protect='1' qty.background.color = 67108864 "));
+    EXPECT_TRUE(line("qty")->isReadOnly());
+    EXPECT_EQ(line("qty")->focusPolicy(), Qt::NoFocus);
+    control->Modify(QStringLiteral("qty.protect='0' qty.background.color = 16777215 "));
+    EXPECT_FALSE(line("qty")->isReadOnly());
+}
+
+} // namespace
