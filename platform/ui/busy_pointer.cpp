@@ -1,0 +1,16 @@
+#include "platform/ui/busy_pointer.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace ui {
+
+BusyPointer::BusyPointer() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+BusyPointer::~BusyPointer() {
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace ui
