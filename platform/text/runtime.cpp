@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -215,11 +216,39 @@ struct DateToken {
     QString literal;
 };
 
+/// The runtime's named display formats, in the forms this program shows.
+QString expandDateKeywords(QString pattern) {
+    static const struct {
+        const char* keyword;
+        const char* pattern;
+    } keywords[] = {
+        {"[shortdate]", "yyyy-mm-dd"},        {"[date]", "yyyy-mm-dd"},
+        {"[longdate]", "yyyy年m月d日"},       {"[time]", "hh:mm:ss"},
+        {"[general]", "yyyy-mm-dd hh:mm:ss"},
+    };
+    for (const auto& k : keywords)
+        pattern.replace(QString::fromUtf8(k.keyword), QString::fromUtf8(k.pattern), Qt::CaseInsensitive);
+    return pattern;
+}
+
+/// The length of an "am/pm" or "a/p" marker at `i`, 0 when there is none.
+qsizetype markerLength(const QString& pattern, qsizetype i) {
+    for (const QLatin1StringView marker : {QLatin1StringView("am/pm"), QLatin1StringView("a/p")}) {
+        if (pattern.mid(i, marker.size()).compare(marker, Qt::CaseInsensitive) == 0)
+            return marker.size();
+    }
+    return 0;
+}
+
 std::vector<DateToken> tokenizeDatePattern(const QString& pattern) {
     std::vector<DateToken> tokens;
     for (qsizetype i = 0; i < pattern.size();) {
         const QChar c = pattern[i].toLower();
-        if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's') {
+        if (const qsizetype marker = markerLength(pattern, i)) {
+            // "am/pm" and "a/p" switch the hours to 12; their first letter's case is the output's case.
+            tokens.push_back({u'a', static_cast<int>(marker), pattern.mid(i, 1)});
+            i += marker;
+        } else if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's') {
             qsizetype j = i;
             while (j < pattern.size() && pattern[j].toLower() == c)
                 ++j;
@@ -436,7 +465,9 @@ QString String(const QDateTime& v, const QString& pattern) {
     const QDate date = v.date();
     const QTime time = v.time();
     const QLocale c = QLocale::c();
-    const auto tokens = tokenizeDatePattern(pattern);
+    const auto tokens = tokenizeDatePattern(expandDateKeywords(pattern));
+    const bool twelveHours =
+        std::any_of(tokens.begin(), tokens.end(), [](const DateToken& t) { return t.kind == u'a'; });
     QString out;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const DateToken& t = tokens[i];
@@ -457,7 +488,13 @@ QString String(const QDateTime& v, const QString& pattern) {
             else
                 out += c.dayName(date.dayOfWeek(), t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
         } else if (t.kind == u'h') {
-            out += padded(time.hour(), qMin(t.count, 2));
+            const int hour = twelveHours ? (time.hour() + 11) % 12 + 1 : time.hour();
+            out += padded(hour, qMin(t.count, 2));
+        } else if (t.kind == u'a') {
+            const bool pm = time.hour() >= 12;
+            QString mark = t.count == 5 ? (pm ? QStringLiteral("pm") : QStringLiteral("am"))
+                                        : (pm ? QStringLiteral("p") : QStringLiteral("a"));
+            out += t.literal.front().isUpper() ? mark.toUpper() : mark;
         } else if (t.kind == u's') {
             out += padded(time.second(), qMin(t.count, 2));
         }

@@ -175,6 +175,11 @@ TEST(RuntimeDate, PatternsFollowTheRuntime) {
         {rt::String(t, "dd mmm yyyy"), "07 Mar 2009"},
         {rt::String(QDate(2024, 12, 31), "yyyy-mm-dd hh:mm:ss"), "2024-12-31 00:00:00"},
         {rt::String(QDateTime(), "yyyy"), ""},
+        {rt::String(t, "[shortdate] [time]"), "2009-03-07 08:05:09"},
+        {rt::String(t, "[LongDate]"), QString::fromUtf8("2009年3月7日")},
+        {rt::String(t, "h:mm am/pm"), "8:05 am"},
+        {rt::String(QDateTime(QDate(2009, 3, 7), QTime(20, 5)), "hh:mm AM/PM"), "08:05 PM"},
+        {rt::String(QDateTime(QDate(2009, 3, 7), QTime(0, 30)), "h:mm a/p"), "12:30 a"},
     });
 }
 
