@@ -54,6 +54,12 @@ QString canonical(const QDateTime& dt) {
     return QString::fromLatin1(buf, 19);
 }
 
+// Date-times compare by their wall-clock reading, as the runtime's do: no time
+// zone work per comparison, and values made in different ways agree.
+std::int64_t wallClock(const QDateTime& dt) {
+    return static_cast<std::int64_t>(dt.date().toJulianDay()) * 86400000 + dt.time().msecsSinceStartOfDay();
+}
+
 bool numericText(const QString& s, double* out) {
     if (!rt::IsNumber(s))
         return false;
@@ -80,7 +86,7 @@ std::optional<int> compareValues(const Value& a, const Value& b) {
         return cmp(a.toText(), b.toText());
     }
     if (a.type() == Value::Type::DateTime && b.type() == Value::Type::DateTime)
-        return cmp(a.toDateTime(), b.toDateTime());
+        return cmp(wallClock(a.toDateTime()), wallClock(b.toDateTime()));
     const QString sa = a.type() == Value::Type::DateTime ? canonical(a.toDateTime()) : a.toText();
     const QString sb = b.type() == Value::Type::DateTime ? canonical(b.toDateTime()) : b.toText();
     const int c = sa.compare(sb, Qt::CaseSensitive);
@@ -270,6 +276,42 @@ struct InList final : ExpressionNode {
     NodePtr arg;
     std::vector<NodePtr> items;
     bool negate = false;
+};
+
+// string(datetime, 'yyyy-mm-dd hh:mm:ss') compared with a literal in the same
+// form, the period clause of every query answer. The canonical text orders like
+// the time it writes, so the comparison is made on the time itself instead of
+// writing the text for every row; anything else takes the general path.
+struct CanonicalCompare final : ExpressionNode {
+    Value eval(const ExpressionContext& c, long row) const override {
+        const Value v = arg->eval(c, row);
+        if (v.type() != Value::Type::DateTime)
+            return general->eval(c, row);
+        const QDateTime dt = v.toDateTime();
+        const int year = dt.date().year();
+        if (year < 1000 || year > 9999)
+            return general->eval(c, row);
+        const std::int64_t k = wallClock(dt);
+        const int x = k < key ? -1 : (k > key ? 1 : 0);
+        switch (op) {
+        case Op::Eq:
+            return boolValue(x == 0);
+        case Op::Ne:
+            return boolValue(x != 0);
+        case Op::Lt:
+            return boolValue(x < 0);
+        case Op::Gt:
+            return boolValue(x > 0);
+        case Op::Le:
+            return boolValue(x <= 0);
+        default:
+            return boolValue(x >= 0);
+        }
+    }
+    Op op;
+    const ExpressionNode* arg = nullptr; // the datetime inside string(…), owned by `general`
+    std::int64_t key = 0;
+    NodePtr general;
 };
 
 enum class Fn {
@@ -900,9 +942,33 @@ private:
         if (!r)
             return nullptr;
         NodePtr cmp = std::make_unique<Binary>(op, std::move(l), std::move(r));
+        if (op != Op::Like)
+            cmp = canonicalComparison(op, std::move(cmp));
         if (negate)
             cmp = std::make_unique<Unary>(true, std::move(cmp));
         return cmp;
+    }
+
+    // Rewrites string(x, 'yyyy-mm-dd hh:mm:ss') <op> '<canonical literal>' into a
+    // CanonicalCompare; other comparisons stay as they are.
+    static NodePtr canonicalComparison(Op op, NodePtr node) {
+        auto* bin = static_cast<Binary*>(node.get());
+        auto* call = dynamic_cast<Call*>(bin->l.get());
+        auto* lit = dynamic_cast<Literal*>(bin->r.get());
+        if (!call || !lit || call->fn != Fn::String || !call->constantFormat ||
+            call->stringFormat != QLatin1String("yyyy-mm-dd hh:mm:ss") ||
+            lit->value.type() != Value::Type::Text)
+            return node;
+        const QString text = lit->value.toText();
+        const QDateTime dt = rt::parseDateTime(text);
+        if (!dt.isValid() || rt::canonicalDateTime(dt) != text)
+            return node;
+        auto fast = std::make_unique<CanonicalCompare>();
+        fast->op = op;
+        fast->arg = call->args[0].get();
+        fast->key = wallClock(dt);
+        fast->general = std::move(node);
+        return fast;
     }
 
     NodePtr parseAdditive() {

@@ -143,7 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"orderno + '-' + status = 'A001-3'", {1}}, FilterCase{"mod(id, 2) = 1", {1, 3, 5}},
         FilterCase{"paytime >= datetime('2026-01-31')", {3, 4}},
         FilterCase{"year(paytime) = 2026 and month(paytime) = 2", {4}},
-        FilterCase{"pname in (13, 14)", {3, 4}}));
+        FilterCase{"pname in (13, 14)", {3, 4}},
+        FilterCase{"string(PayTime,'yyyy-mm-dd hh:mm:ss') = '2026-01-01 00:00:01'", {2}},
+        FilterCase{"string(paytime,'yyyy-mm-dd hh:mm:ss') <> '2026-01-01 00:00:01'", {1, 3, 4}},
+        FilterCase{"string(paytime,'yyyy-mm-dd hh:mm:ss') > '2026-01-31'", {3, 4}},
+        FilterCase{"string(paytime,'yyyy-mm-dd') < '2026-01-02'", {1, 2}}));
 
 TEST_F(DataStoreTest, BadFilterKeepsTheOldOne) {
     DataStore ds(saleList());
