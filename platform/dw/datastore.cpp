@@ -643,7 +643,6 @@ int DataStore::Filter() {
     }
     if (newCurrent == 0 && RowCount() > 0)
         newCurrent = 1;
-    m_currentRow = newCurrent == m_currentRow ? m_currentRow : m_currentRow;
     notifyReset();
     for (DataStoreObserver* o : m_observers)
         o->filtered();
