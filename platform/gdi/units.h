@@ -1,13 +1,14 @@
 #pragma once
 
-/// The runtime's layout units and pixels, per axis: x pixels = round(units * 7 / 32),
-/// y pixels = round(units / 4), and back by rounding to the nearest unit, so
-/// pixel -> unit -> pixel is exact. Halves round away from zero.
+#include "platform/ui/units.h"
+
+/// The runtime's layout units and pixels, per axis, as the drawing layer's
+/// callers name them; the one conversion lives in platform/ui.
 namespace gdi {
 
-int UnitsToPixelsX(int units);
-int UnitsToPixelsY(int units);
-int PixelsToUnitsX(int pixels);
-int PixelsToUnitsY(int pixels);
+inline int UnitsToPixelsX(int units) { return ui::unitsToPixelsX(units); }
+inline int UnitsToPixelsY(int units) { return ui::unitsToPixelsY(units); }
+inline int PixelsToUnitsX(int pixels) { return ui::pixelsToUnitsX(pixels); }
+inline int PixelsToUnitsY(int pixels) { return ui::pixelsToUnitsY(pixels); }
 
 } // namespace gdi
