@@ -291,6 +291,8 @@ int DataWindow::AcceptText() {
 }
 
 int DataWindow::commitEditor(CellEditor* editor) {
+    if (!editor || !editor->isDirty())
+        return 1;
     if (editor != m_editor) {
         // A check box or a drop-down of another item: that item becomes current first.
         if (!userMoveTo(m_store->GetRow(), editor->column()))

@@ -66,7 +66,6 @@ public:
     /// where it is.
     std::function<long(int x, int y, long row, const QString& object)> clicked;
     std::function<void(int x, int y, long row, const QString& object)> doubleclicked;
-    std::function<void(long row, const QString& object)> buttonclicked;
     /// Every keystroke in an editor.
     std::function<void(long row, const QString& column, const QString& text)> editchanged;
 

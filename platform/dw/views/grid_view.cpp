@@ -57,6 +57,13 @@ void GridTable::mousePressEvent(QMouseEvent* event) {
         }
     }
     QTableView::mousePressEvent(event);
+    // A click into the current cell gives its editor the focus, or opens one.
+    if (!index.isValid())
+        return;
+    if (QWidget* editor = indexWidget(index))
+        editor->setFocus(Qt::MouseFocusReason);
+    else if (model()->flags(index) & Qt::ItemIsEditable)
+        edit(index);
 }
 
 void GridTable::mouseDoubleClickEvent(QMouseEvent* event) {

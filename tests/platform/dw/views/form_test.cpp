@@ -217,8 +217,10 @@ TEST_F(FormTest, ProtectByModifyLocksTheField) {
     control->Modify(QStringLiteral("qty.protect='1' qty.background.color = 67108864 "));
     EXPECT_TRUE(line("qty")->isReadOnly());
     EXPECT_EQ(line("qty")->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(line("qty")->palette().color(QPalette::Base), QColor(240, 240, 240)); // button face
     control->Modify(QStringLiteral("qty.protect='0' qty.background.color = 16777215 "));
     EXPECT_FALSE(line("qty")->isReadOnly());
+    EXPECT_EQ(line("qty")->palette().color(QPalette::Base), QColor(255, 255, 255));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/dw/definition.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/sql/transaction.h"
+#include "records/dddw_definitions.h"
 #include "tests/support/fresh_database.h"
 
 #include <QApplication>
@@ -11,8 +12,8 @@
 #include <gtest/gtest.h>
 
 /// A delivered database with a few products, statuses and sales, and the small
-/// DataWindow objects the view tests show: a pick-list of one code-table class,
-/// a sales list (grid) and a sale form (free form).
+/// DataWindow objects the view tests show: a sales list (grid) and a sale form
+/// (free form), whose coded columns drop down the shared pick-list d_dddw_dict.
 class ViewsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,7 +28,7 @@ protected:
         addSale(2, 12, 1234, 2.25, 2776.5, "2024-03-06 09:00:00", "0");
         addSale(3, 13, 1, 1000, 1000, "2024-03-07 10:30:00", "1");
         ASSERT_EQ(trans.Commit(), 0);
-        dw::DefinitionRegistry::instance().add(pickList());
+        records::registerDddwDefinitions();
     }
 
     void addDict(int id, const char* cls, int code, const char* name) {
@@ -85,24 +86,11 @@ protected:
     static dw::EditStyle pickStyle(bool allowEdit) {
         dw::EditStyle e;
         e.kind = dw::EditKind::DropDownDW;
-        e.dddwName = QStringLiteral("d_test_pick");
+        e.dddwName = QStringLiteral("d_dddw_dict");
         e.dddwDisplayColumn = QStringLiteral("dname");
         e.dddwDataColumn = QStringLiteral("id");
         e.allowEdit = allowEdit;
         return e;
-    }
-
-    /// Code-table rows of one class, showing dname, storing id.
-    static dw::DataWindowDefinition pickList() {
-        dw::DataWindowDefinition d;
-        d.name = QStringLiteral("d_test_pick");
-        d.select = QStringLiteral("SELECT DictDetail.ID, DictDetail.DCode, DictDetail.DName FROM DictDetail "
-                                  "WHERE DictDetail.Class = :sClass ORDER BY DictDetail.DCode ASC");
-        d.arguments = {{QStringLiteral("sClass"), dw::ColumnType::Char}};
-        d.columns = {column("id", dw::ColumnType::Long, 0, "DictDetail.ID"),
-                     column("dcode", dw::ColumnType::Long, 0, "DictDetail.DCode"),
-                     column("dname", dw::ColumnType::Char, 50, "DictDetail.DName")};
-        return d;
     }
 
     /// A sales list shaped like the main window's: row number, pick-list product,
