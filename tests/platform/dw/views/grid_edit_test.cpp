@@ -178,4 +178,40 @@ TEST_F(GridEditTest, CheckBoxColumnInAGridShowsItsState) {
     EXPECT_EQ(table()->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked); // DCode 2
 }
 
+TEST_F(GridEditTest, UpdateTakesThePendingEntryAndWritesIt) {
+    dw::DataWindowDefinition d = dictGrid();
+    d.columns[0].key = true;
+    d.columns[2].updatable = true;
+    d.updateTable = QStringLiteral("DictDetail");
+    control->setDefinition(d);
+    control->SetTransObject(trans);
+    control->Retrieve(QStringLiteral("pname"));
+    clickCell(2, 1); // 梨
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    type(editor, "雪梨");
+    ASSERT_EQ(control->Update(), 1) << control->errorText().toStdString();
+    ASSERT_EQ(trans.Commit(), 0);
+    QString name;
+    ASSERT_EQ(trans.SelectInto(QStringLiteral("SELECT DName FROM DictDetail WHERE ID = 13"), {}, name), 0);
+    EXPECT_EQ(name, "雪梨");
+    // A refused pending entry fails the update and writes nothing.
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    type(editor, "坏");
+    EXPECT_EQ(control->Update(), -1);
+    EXPECT_EQ(control->GetItemString(3, "dname"), "雪梨");
+}
+
+TEST_F(GridEditTest, TwoControlsShareOneStore) {
+    DataWindow other;
+    other.shareStore(&control->store());
+    EXPECT_EQ(other.RowCount(), 3);
+    other.SetItem(1, "dname", QStringLiteral("红苹果"));
+    EXPECT_EQ(table()->model()->index(0, 1).data().toString(), "红苹果");
+    EXPECT_EQ(other.gridTable()->model()->rowCount(), 3);
+}
+
 } // namespace
