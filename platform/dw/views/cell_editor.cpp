@@ -1,5 +1,6 @@
 #include "platform/dw/views/cell_editor.h"
 
+#include "platform/dw/views/view_support.h"
 #include "platform/text/runtime.h"
 
 #include <QCheckBox>
@@ -170,6 +171,18 @@ void CellEditor::refreshEntries() {
     m_combo->clear();
     for (const Entry& e : entries())
         m_combo->addItem(e.display, e.data);
+    // The dropped list takes the child's row colours ("if(mod(getrow(),2) = 1, …)").
+    DataStore* child = nullptr;
+    if (def().edit.kind == EditKind::DropDownDW && m_store.GetChild(m_column, child) == 1 && child &&
+        !child->definition().rowColorExpr.isEmpty()) {
+        if (const auto color = child->compile(child->definition().rowColorExpr)) {
+            for (int i = 0; i < m_combo->count(); ++i) {
+                const QColor c = runtimeColor(child->evaluate(*color, i + 1).toLong());
+                if (c.isValid())
+                    m_combo->setItemData(i, c, Qt::BackgroundRole);
+            }
+        }
+    }
     m_loading = wasLoading;
 }
 

@@ -256,6 +256,15 @@ int DataWindow::SetColumn(const ColumnRef& column) {
     if (number != m_currentColumn && AcceptText() != 1 && m_editor && m_editor->isDirty())
         return -1;
     m_currentColumn = number;
+    if (m_grid) {
+        QTableView* table = m_grid->table();
+        const auto& columns = m_grid->model()->gridColumns();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].kind == GridColumn::Kind::Column && columns[i].column == number &&
+                table->currentIndex().isValid())
+                table->setCurrentIndex(table->model()->index(table->currentIndex().row(), int(i)));
+        }
+    }
     if (m_form) {
         if (CellEditor* e = m_form->editor(m_store->definition().columns[number - 1].name)) {
             setActiveEditor(e);

@@ -90,6 +90,19 @@ TEST_F(GridTest, RowsAlternateTwoLightColoursAndTheCurrentRowIsHighlighted) {
     EXPECT_EQ(model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), current);
 }
 
+TEST_F(GridTest, TextColourFollowsTheColumnsExpression) {
+    dw::DataWindowDefinition def = saleList();
+    def.columns[1].colorExpr = QStringLiteral("if( qty > 100, RGB(255,0,0), RGB(0,0,0) )");
+    def.computes[0].colorExpr = def.columns[1].colorExpr;
+    control->setDefinition(def);
+    control->SetTransObject(trans);
+    fillPickList(*control, "pname", "pname", trans);
+    control->Retrieve();
+    EXPECT_EQ(model()->index(1, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(model()->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
+}
+
 TEST_F(GridTest, SelectRowHighlightsOnlyTheChosenRows) {
     ASSERT_EQ(control->SelectRow(0, false), 1);
     ASSERT_EQ(control->SelectRow(3, true), 1);
