@@ -60,6 +60,9 @@ CellEditor* CellEditor::of(const QObject* widget) {
 }
 
 CellEditor::~CellEditor() {
+    // Events the widgets get while they go (focus out) must not reach a half-gone editor.
+    for (QWidget* w : inputWidgets())
+        w->setProperty("dwCellEditor", QVariant());
     delete m_widget.data();
 }
 
@@ -72,7 +75,10 @@ QString CellEditor::columnName() const {
 }
 
 QList<QWidget*> CellEditor::inputWidgets() const {
-    QList<QWidget*> list{m_widget};
+    QList<QWidget*> list;
+    if (!m_widget)
+        return list;
+    list << m_widget.data();
     if (m_combo && m_combo->lineEdit())
         list << m_combo->lineEdit();
     return list;
