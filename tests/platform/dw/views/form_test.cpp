@@ -223,4 +223,36 @@ TEST_F(FormTest, ProtectByModifyLocksTheField) {
     EXPECT_EQ(line("qty")->palette().color(QPalette::Base), QColor(255, 255, 255));
 }
 
+TEST_F(FormTest, MaskedTimeTakesDatesRefusesImpossibleOnesAndClearsToNull) {
+    QStringList errors;
+    control->itemerror = [&](long, const QString& column, const QString& data) -> long {
+        errors << column + "=" + data;
+        return 1;
+    };
+    struct Case {
+        const char* digits; // typed into the mask "yyyy-mm-dd hh:mm:ss"
+        int result;
+        const char* stored; // canonical text, "" for null
+    };
+    const Case cases[] = {
+        {"20240308100000", 1, "2024-03-08 10:00:00"},
+        {"20241345000000", -1, "2024-03-08 10:00:00"}, // no 13th month: refused, old value kept
+        {"", 1, ""},                                   // a cleared time is null
+    };
+    for (const Case& c : cases) {
+        focus(line("paytime"));
+        line("paytime")->selectAll();
+        QTest::keyClick(line("paytime"), Qt::Key_Backspace);
+        QTest::keyClicks(line("paytime"), QString::fromUtf8(c.digits));
+        if (QString::fromUtf8(c.digits).isEmpty())
+            control->SetText(line("paytime")->text()); // the cleared mask is an entry too
+        EXPECT_EQ(control->AcceptText(), c.result) << c.digits;
+        const QDateTime stored = control->GetItemDateTime(1, "paytime");
+        EXPECT_EQ(stored.isValid() ? stored.toString("yyyy-MM-dd HH:mm:ss") : QString(),
+                  QString::fromUtf8(c.stored))
+            << c.digits;
+    }
+    EXPECT_EQ(errors, (QStringList{"paytime=2024-13-45 00:00:00"}));
+}
+
 } // namespace
