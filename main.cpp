@@ -1,6 +1,22 @@
+#include "app/korvane.h"
+#include "app/placeholder_login.h"
+#include "platform/ui/application_shell.h"
+#include "platform/ui/fonts.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication qapp(argc, argv);
+    ui::installFontSubstitutions();
+    setLoginWindowFactory(&makePlaceholderLoginWindow);
+
+    korvane app;
+    app.create();
+    ui::ApplicationShell shell;
+    shell.setCloseStep([&app] { app.close(); });
+    // The open step opens the login window, or ends the run at once (another
+    // instance runs, or the start-up failed).
+    const int code = app.open(QApplication::arguments().mid(1).join(QLatin1Char(' '))) ? shell.run() : 0;
+    app.destroy();
+    return code;
 }

@@ -1,0 +1,220 @@
+#include "app/datafile.h"
+#include "app/globals.h"
+#include "app/korvane.h"
+#include "app/u_external_function_win32.h"
+#include "platform/os/single_instance.h"
+#include "tests/support/fresh_database.h"
+#include "tests/support/message_recorder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Runs each test in its own start-up directory and puts the run's globals back.
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_saved = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        setLoginWindowFactory([this] {
+            auto* w = new QWidget;
+            w->setWindowTitle(kLoginWindowTitle);
+            m_login = w;
+            ++m_logins;
+            return w;
+        });
+    }
+    void TearDown() override {
+        delete m_login;
+        setLoginWindowFactory({});
+        QDir::setCurrent(m_saved);
+        sqlca.Disconnect();
+        guextfunset.reset();
+        gscurdir.clear();
+        gapp = nullptr;
+        gbconnect = false;
+    }
+    QString dir() const { return m_dir.path() + QLatin1Char('/'); }
+
+    QTemporaryDir m_dir;
+    QString m_saved;
+    QPointer<QWidget> m_login;
+    int m_logins = 0;
+    MessageRecorder messages;
+};
+
+const QString kAlreadyRunning =
+    QStringLiteral("禾曜鹿鸣簿记已经运行! 请按 Alt+Tab 键  \r\n切换至\"禾曜鹿鸣簿记\" !");
+
+TEST_F(StartUp, FirstStartRecordsTheDirectoryAndOpensTheLogin) {
+    korvane app;
+    app.create();
+    EXPECT_EQ(app.appname, u"korvane"_qs);
+    ASSERT_TRUE(app.open(u"--ignored arguments"_qs));
+    EXPECT_EQ(gscurdir, dir());
+    EXPECT_EQ(gapp, &app);
+    ASSERT_NE(guextfunset, nullptr);
+    EXPECT_EQ(m_logins, 1);
+    ASSERT_TRUE(m_login);
+    EXPECT_TRUE(m_login->isVisible());
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(StartUp, SecondStartRaisesTheRunningInstanceAndEnds) {
+    os::SingleInstance running(m_dir.path(), u"korvane.exe"_qs);
+    int raised = 0;
+    running.onRaiseRequested([&] { ++raised; });
+    ASSERT_EQ(running.acquire(), os::SingleInstance::Result::First);
+
+    korvane app;
+    app.create();
+    EXPECT_EQ(f_init(app.appname), -1);
+    EXPECT_FALSE(app.open());
+    EXPECT_EQ(raised, 1); // f_init itself only asks; the open step raises
+    EXPECT_EQ(m_logins, 0);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(gapp, nullptr);
+}
+
+TEST_F(StartUp, SecondStartThatCannotRaiseSaysTheProgramRuns) {
+    os::SingleInstance running(m_dir.path(), u"korvane.exe"_qs); // answers no raise request
+    ASSERT_EQ(running.acquire(), os::SingleInstance::Result::First);
+
+    korvane app;
+    app.create();
+    EXPECT_FALSE(app.open());
+    EXPECT_EQ(m_logins, 0);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().title, u"提示信息"_qs);
+    EXPECT_EQ(messages.last().text, kAlreadyRunning);
+    EXPECT_EQ(messages.last().icon, ui::Icon::Information);
+    EXPECT_EQ(messages.last().buttons, ui::Buttons::OK);
+}
+
+TEST_F(StartUp, TheFirstInstanceAnswersALaterStart) {
+    korvane app;
+    app.create();
+    ASSERT_TRUE(app.open());
+    os::SingleInstance later(m_dir.path(), u"korvane.exe"_qs);
+    ASSERT_EQ(later.acquire(), os::SingleInstance::Result::AlreadyRunning);
+    EXPECT_TRUE(later.askRunningToRaise());
+}
+
+TEST_F(StartUp, StartAfterTheRunningInstanceEndedProceeds) {
+    {
+        os::SingleInstance ended(m_dir.path(), u"korvane.exe"_qs);
+        ASSERT_EQ(ended.acquire(), os::SingleInstance::Result::First);
+    }
+    korvane app;
+    app.create();
+    EXPECT_TRUE(app.open());
+    EXPECT_EQ(m_logins, 1);
+}
+
+TEST_F(StartUp, UnreadableCurrentDirectoryEndsTheRun) {
+    const QString gone = m_dir.filePath(u"gone"_qs);
+    ASSERT_TRUE(QDir().mkdir(gone));
+    ASSERT_TRUE(QDir::setCurrent(gone));
+    ASSERT_TRUE(QDir().rmdir(gone));
+
+    korvane app;
+    app.create();
+    EXPECT_EQ(f_init(app.appname), kRunEnded);
+    EXPECT_FALSE(app.open());
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.last().title, u"提示信息"_qs);
+    EXPECT_EQ(messages.last().text, u"无法取得当前路径!"_qs);
+    EXPECT_EQ(m_logins, 0);
+}
+
+TEST_F(StartUp, DirectoryLongerThanTheBufferEndsTheRun) {
+    QString deep = m_dir.path();
+    while (QFile::encodeName(deep).size() < 260)
+        deep += u"/abcdefghijklmnopqrstuvwxyz"_qs;
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QDir::setCurrent(deep));
+    EXPECT_EQ(f_init(u"korvane"_qs), kRunEnded);
+    EXPECT_EQ(messages.last().text, u"无法取得当前路径!"_qs);
+}
+
+TEST_F(StartUp, RootDirectoryGetsNoSecondSeparator) {
+    ASSERT_TRUE(QDir::setCurrent(u"/"_qs));
+    // The lock file cannot always be made in "/", which lets the start go on.
+    const int init = f_init(u"korvane-test-root"_qs);
+    EXPECT_EQ(gscurdir, u"/"_qs);
+    EXPECT_EQ(init, 1);
+    guextfunset.reset();
+    QFile::remove(u"/korvane-test-root.exe.instance.lock"_qs);
+    QFile::remove(u"/korvane-test-root.exe.instance.sock"_qs);
+}
+
+TEST_F(StartUp, RaisingPrefersTheMainWindow) {
+    EXPECT_FALSE(raiseOwnWindow());
+    QWidget login;
+    login.setWindowTitle(kLoginWindowTitle);
+    login.show();
+    EXPECT_TRUE(raiseOwnWindow());
+    QWidget other;
+    other.setWindowTitle(u"something else"_qs);
+    other.show();
+    login.hide();
+    EXPECT_FALSE(raiseOwnWindow());
+}
+
+TEST_F(StartUp, CloseWithoutConnectionLeavesTheDataFile) {
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(u"dat"_qs)));
+    QFile data(m_dir.filePath(u"dat/korvane.wdf"_qs));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("plain");
+    data.close();
+    korvane app;
+    app.create();
+    ASSERT_TRUE(app.open());
+    app.close();
+    EXPECT_EQ(QFileInfo(data).size(), 5);
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(u"korvane.chc"_qs)));
+}
+
+TEST_F(StartUp, CloseDisconnectsAndWrapsInTheStartUpDirectory) {
+    FreshDatabase delivered;
+    ASSERT_TRUE(delivered.isValid());
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(u"dat"_qs)));
+    const QString data = m_dir.filePath(u"dat/korvane.wdf"_qs);
+    ASSERT_TRUE(QFile::copy(delivered.path(), data));
+    const qint64 plainSize = QFileInfo(data).size();
+
+    korvane app;
+    app.create();
+    ASSERT_TRUE(app.open());
+    sqlca.DBMS = u"OLE DB"_qs;
+    sqlca.DBParm = u"PROVIDER='Microsoft.Jet.OLEDB.4.0',DATASOURCE='"_qs + gscurdir + u"dat\\korvane.wdf'"_qs;
+    ASSERT_EQ(sqlca.Connect(), 0) << sqlca.SQLErrText.toStdString();
+    gbconnect = true;
+    ASSERT_EQ(f_writestate(f_statefilepath(gscurdir, app.appname), u"T"_qs), 1);
+
+    // Another window's file dialog may have moved the current directory.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    app.close();
+    EXPECT_FALSE(sqlca.isConnected());
+    EXPECT_EQ(QFileInfo(data).size(), plainSize + kFillerLength);
+    EXPECT_EQ(f_readstate(m_dir.filePath(u"korvane.chc"_qs)), u"F"_qs);
+    EXPECT_FALSE(QFile::exists(elsewhere.filePath(u"korvane.chc"_qs)));
+
+    // The next login unwraps it back into a database that opens.
+    ASSERT_EQ(f_unwrapdatafile(data, m_dir.filePath(u"korvane.chc"_qs)), 1);
+    EXPECT_EQ(QFileInfo(data).size(), plainSize);
+    ASSERT_EQ(sqlca.Connect(), 0) << sqlca.SQLErrText.toStdString();
+    QString name;
+    EXPECT_EQ(sqlca.SelectInto(u"SELECT OpName FROM Operators WHERE ID = ?"_qs, {1}, name), 0);
+    EXPECT_EQ(name, u"Admin"_qs);
+}
+
+} // namespace
