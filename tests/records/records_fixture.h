@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/globals.h"
+#include "platform/os/clock.h"
+#include "platform/sql/transaction.h"
+#include "records/after_add.h"
+#include "records/dddw_definitions.h"
+#include "tests/support/fresh_database.h"
+#include "tests/support/message_recorder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+/// Counts the main window's re-reads.
+struct FakeMain : AfterAddListener {
+    int afterAdds = 0;
+    std::function<void()> onAfterAdd;
+    void ue_AfterAdd() override {
+        ++afterAdds;
+        if (onAfterAdd)
+            onAfterAdd();
+    }
+};
+
+/// The delivered database connected as `sqlca`, the operator "Admin" logged in,
+/// today fixed at 2024-05-06, and every message box recorded.
+class RecordsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.isValid()) << db.error().toStdString();
+        ASSERT_EQ(db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
+        records::registerDddwDefinitions();
+        gsopname = QStringLiteral("Admin");
+        clock = std::make_unique<os::ClockOverride>(QDateTime(QDate(2024, 5, 6), QTime(15, 30, 0)));
+    }
+    void TearDown() override {
+        sqlca.Rollback();
+        sqlca.Disconnect();
+    }
+
+    void exec(const QString& sql, const SqlParams& params = {}) {
+        ASSERT_EQ(sqlca.Execute(sql, params), 0) << sqlca.SQLErrText.toStdString();
+    }
+    void commit() { ASSERT_EQ(sqlca.Commit(), 0) << sqlca.SQLErrText.toStdString(); }
+
+    /// Adds a code-table row and answers its ID.
+    std::int64_t addDict(const QString& cls, int dcode, const QString& name, const QString& referred = {}) {
+        EXPECT_EQ(sqlca.Execute(QStringLiteral("INSERT INTO DictDetail (Class, DCode, DName, DZJM, Referred) "
+                                               "VALUES (?, ?, ?, '', ?)"),
+                                {cls, dcode, name, referred}),
+                  0)
+            << sqlca.SQLErrText.toStdString();
+        return sqlca.LastInsertId();
+    }
+
+    /// The one value a query answers (null when it finds no row).
+    Value scalar(const QString& sql, const SqlParams& params = {}) {
+        SqlResult r;
+        EXPECT_EQ(sqlca.Select(sql, params, r), 0) << sqlca.SQLErrText.toStdString();
+        return r.rows.empty() ? Value() : r.rows.front().front();
+    }
+    std::int64_t count(const QString& table) {
+        return scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLong();
+    }
+    /// A trigger that makes every insert into (or update of) `table` fail.
+    void failOn(const QString& table, const QString& event = QStringLiteral("INSERT")) {
+        exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, "
+                            "'refused by test'); END")
+                 .arg(table, event));
+        commit();
+    }
+
+    // ---- driving a form as the user does -----------------------------------------------------
+    static QLineEdit* lineOf(QWidget* w) {
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            return box->lineEdit();
+        return qobject_cast<QLineEdit*>(w);
+    }
+    static void focus(QWidget* w) {
+        QTest::mouseClick(lineOf(w) ? static_cast<QWidget*>(lineOf(w)) : w, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    /// Replaces the editor's text with `text`, key by key, as an input method does.
+    static void type(QWidget* w, const QString& text) {
+        focus(w);
+        QLineEdit* edit = lineOf(w);
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+    }
+    static void tab(QWidget* w) { QTest::keyClick(lineOf(w) ? lineOf(w) : w, Qt::Key_Tab); }
+    /// Picks the entry showing `name` from a drop-down, as a click in its list does.
+    static bool pick(QWidget* w, const QString& name) {
+        auto* box = qobject_cast<QComboBox*>(w);
+        if (!box)
+            return false;
+        focus(w);
+        box->showPopup();
+        const int index = box->findText(name, Qt::MatchExactly);
+        box->hidePopup();
+        if (index < 0)
+            return false;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        return true;
+    }
+
+    FreshDatabase db;
+    MessageRecorder messages;
+    FakeMain mainWindow;
+    std::unique_ptr<os::ClockOverride> clock;
+};
