@@ -1,0 +1,163 @@
+#include "records/w_dict.h"
+
+#include "app/globals.h"
+#include "platform/dw/views/datawindow.h"
+#include "platform/text/runtime.h"
+#include "platform/ui/message_box.h"
+#include "records/record_definitions.h"
+#include "records/window_support.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace records {
+
+namespace {
+
+struct DictClass {
+    const char* caption;
+    const char* key;
+};
+
+// The classes the window offers, in the list's order.
+constexpr DictClass kClasses[] = {
+    {"商品名称", "pname"},  {"供应商", "supplier"},         {"客户", "client"},
+    {"订单状态", "status"}, {"运送方式", "shippingmethod"}, {"物流公司", "deliverycmp"},
+    {"备注", "remark"},     {"买家会员名", "username"},     {"收货人", "consignee"},
+};
+
+} // namespace
+
+w_dict::w_dict(QWidget* parent) : QDialog(parent) {
+    registerRecordDefinitions();
+    setWindowTitle(QStringLiteral("通用字典"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(clientSizeForUnits(2825, 1704));
+    setBackground(this, QColor(236, 235, 231));
+    setFont(windowFont());
+
+    cb_exit = makeButton(this, QStringLiteral("关闭"), 2432, 56, 343, 104);
+    st_1 = new QLabel(QStringLiteral("选择类别："), this);
+    st_1->setFont(windowFont());
+    st_1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    placeUnits(st_1, 55, 68, 457, 92);
+    cb_save = makeButton(this, QStringLiteral("保存"), 2089, 56, 343, 104);
+    cb_del = makeButton(this, QStringLiteral("删除"), 1746, 56, 343, 104);
+    cb_add = makeButton(this, QStringLiteral("增加"), 1403, 56, 343, 104);
+    dw_list = new dw::DataWindow(this);
+    dw_list->setDefinition(d_dict());
+    placeUnits(dw_list, 41, 212, 2729, 1312);
+    ddlb_1 = new QComboBox(this);
+    ddlb_1->setFont(windowFont());
+    ddlb_1->setEditable(false);
+    placeUnits(ddlb_1, 338, 56, 969, 104);
+    ddlb_1->raise();
+
+    setTabOrder(dw_list, ddlb_1);
+    setTabOrder(ddlb_1, cb_add);
+    setTabOrder(cb_add, cb_del);
+    setTabOrder(cb_del, cb_save);
+    setTabOrder(cb_save, cb_exit);
+
+    connect(cb_exit, &QPushButton::clicked, this, &QDialog::close);
+    connect(cb_save, &QPushButton::clicked, this, &w_dict::cb_save_clicked);
+    connect(cb_del, &QPushButton::clicked, this, &w_dict::cb_del_clicked);
+    connect(cb_add, &QPushButton::clicked, this, &w_dict::cb_add_clicked);
+    ue_open();
+    connect(ddlb_1, &QComboBox::currentIndexChanged, this, &w_dict::ddlb_1_selectionchanged);
+    dw_list->setFocus();
+}
+
+void w_dict::ue_open() {
+    dw_list->SetTransObject(sqlca);
+    for (const DictClass& c : kClasses)
+        ddlb_1->addItem(QString::fromUtf8(c.caption));
+    ddlb_1->setCurrentIndex(0);
+    isclass = QStringLiteral("pname");
+    retrieve();
+}
+
+void w_dict::retrieve() {
+    dw_list->Retrieve(isclass);
+}
+
+void w_dict::ddlb_1_selectionchanged() {
+    const QString caption = ddlb_1->currentText();
+    for (const DictClass& c : kClasses) {
+        if (caption == QString::fromUtf8(c.caption)) {
+            isclass = QString::fromLatin1(c.key);
+            break;
+        }
+    }
+    retrieve();
+}
+
+void w_dict::cb_add_clicked() {
+    const long row = dw_list->InsertRow(0);
+    if (row < 1)
+        return;
+    dw_list->SetItem(row, "dcode", static_cast<std::int64_t>(row));
+    dw_list->SetItem(row, "class", isclass);
+}
+
+void w_dict::cb_save_clicked() {
+    // A refused entry ends the save; the focus stays in its cell.
+    if (dw_list->AcceptText() != 1)
+        return;
+    // A row without a name could never be picked nor deleted here: refuse it.
+    for (long row = 1; row <= dw_list->RowCount(); ++row) {
+        const dw::ItemStatus status = dw_list->GetItemStatus(row, 0);
+        if (status != dw::ItemStatus::NewModified && status != dw::ItemStatus::DataModified)
+            continue;
+        if (rt::Trim(dw_list->GetItemString(row, "dname")).isEmpty()) {
+            ui::MessageBox(kInfoTitle, QStringLiteral("内容不能为空 !"));
+            dw_list->SetRow(row);
+            dw_list->SetColumn("dname");
+            return;
+        }
+    }
+    // Flags are only reset once the commit has succeeded, so that a failed
+    // commit leaves every row still counted as unsaved.
+    QString error;
+    if (dw_list->Update(false, false) != 1)
+        error = dw_list->errorText();
+    else if (sqlca.Commit() != 0)
+        error = sqlca.SQLErrText;
+    if (!error.isEmpty()) {
+        sqlca.Rollback();
+        ui::MessageBox(kInfoTitle, QStringLiteral("保存失败!") + error);
+        return;
+    }
+    dw_list->ResetUpdate();
+    ui::MessageBox(kInfoTitle, QStringLiteral("保存成功!"));
+}
+
+void w_dict::cb_del_clicked() {
+    const long row = dw_list->GetRow();
+    if (dw_list->RowCount() < 1 || row < 1)
+        return;
+    const Value id = dw_list->GetItemValue(row, "id");
+    const QString name = dw_list->GetItemString(row, "dname");
+    if (rt::Trim(name).isEmpty())
+        return;
+    if (ui::MessageBox(kInfoTitle, QStringLiteral("确定要删除 <") + name + QStringLiteral("> ?"),
+                       ui::Icon::Question, ui::Buttons::OKCancel, 2) != 1)
+        return;
+    QString error;
+    if (sqlca.Execute(QStringLiteral("DELETE FROM DictDetail WHERE ID = ?"), {id}) != 0)
+        error = sqlca.SQLErrText;
+    else if (sqlca.Commit() != 0)
+        error = sqlca.SQLErrText;
+    if (!error.isEmpty()) {
+        // The grid keeps its rows and unsaved changes; nothing was deleted.
+        sqlca.Rollback();
+        ui::MessageBox(kInfoTitle, QStringLiteral("删除失败!") + error);
+        return;
+    }
+    retrieve();
+}
+
+} // namespace records

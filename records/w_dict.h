@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace dw {
+class DataWindow;
+}
+
+namespace records {
+
+/// The code-table dictionary window: lists the `DictDetail` rows of one class at a
+/// time in an editable grid, adds rows (their code is their place in the list),
+/// saves the grid's changes as one transaction on `sqlca` and deletes single rows
+/// after a question. Every write ends with its own commit or rollback in the same
+/// click; failures are reported with the database's text. Opened modally without
+/// a parameter; it gives no answer.
+class w_dict : public QDialog {
+    Q_OBJECT
+public:
+    explicit w_dict(QWidget* parent = nullptr);
+
+    // Controls, in the order the window creates them.
+    QPushButton* cb_exit = nullptr;
+    QLabel* st_1 = nullptr;
+    QPushButton* cb_save = nullptr;
+    QPushButton* cb_del = nullptr;
+    QPushButton* cb_add = nullptr;
+    dw::DataWindow* dw_list = nullptr;
+    QComboBox* ddlb_1 = nullptr;
+
+    /// The class key whose rows the grid shows.
+    QString isclass;
+
+    void ue_open();
+    void ddlb_1_selectionchanged();
+    void cb_add_clicked();
+    void cb_save_clicked();
+    void cb_del_clicked();
+
+private:
+    void retrieve();
+};
+
+} // namespace records

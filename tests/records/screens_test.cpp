@@ -1,0 +1,43 @@
+#include "records/w_dict.h"
+
+#include "platform/ui/fonts.h"
+#include "tests/records/records_fixture.h"
+
+#include <QDir>
+#include <QLabel>
+
+namespace {
+
+/// Grabs each record window into a PNG under the build tree, for a look, and
+/// checks that every caption fits its label.
+class Screens : public RecordsFixture {
+protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        ui::installFontSubstitutions();
+        addDict("pname", 1, "苹果");
+        addDict("pname", 2, "香蕉");
+        commit();
+    }
+    void grab(QWidget& window, const QString& name) {
+        window.show();
+        QApplication::processEvents();
+        const QString dir = QStringLiteral(KORVANE_BINARY_DIR) + QStringLiteral("/screens");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(window.grab().save(dir + u'/' + name + QStringLiteral(".png")));
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << name.toStdString() << " " << label->objectName().toStdString() << " "
+                << label->text().toStdString();
+        }
+    }
+};
+
+TEST_F(Screens, DictionaryWindow) {
+    records::w_dict window;
+    grab(window, QStringLiteral("w_dict"));
+}
+
+} // namespace
