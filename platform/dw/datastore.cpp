@@ -11,27 +11,58 @@
 
 namespace dw {
 
+// A row keeps its items and, only once an item changes, a copy of the values as
+// last read or written (the key of UPDATE/DELETE) and the changed-item flags: a
+// retrieved row that nobody edits costs one vector of items.
 struct DataStore::Row {
     std::vector<Value> items;
-    std::vector<Value> original; ///< values as last read or written, for the key of UPDATE/DELETE
-    std::vector<char> modified;
     bool isNew = false;
 
-    bool anyModified() const { return std::find(modified.begin(), modified.end(), 1) != modified.end(); }
+    const Value& originalAt(std::size_t i) const { return m_original.empty() ? items[i] : m_original[i]; }
+    /// Call before an item changes: the row then remembers its values as they were.
+    void keepOriginal() {
+        if (m_original.empty())
+            m_original = items;
+    }
+    /// The items as they are now become the original values.
+    void resetOriginal() { m_original.clear(); }
+    /// Original values set apart from the items (an imported row's are null).
+    void setOriginal(std::vector<Value> values) { m_original = std::move(values); }
+
+    bool isModified(std::size_t i) const { return i < m_modified.size() && m_modified[i]; }
+    void setModified(std::size_t i, bool on) {
+        if (!on && i >= m_modified.size())
+            return;
+        if (m_modified.size() < items.size())
+            m_modified.resize(items.size(), 0);
+        m_modified[i] = on;
+    }
+    void setAllModified(bool on) {
+        if (on)
+            m_modified.assign(items.size(), 1);
+        else
+            m_modified.clear();
+    }
+    bool anyModified() const { return std::find(m_modified.begin(), m_modified.end(), 1) != m_modified.end(); }
     ItemStatus status() const {
         if (isNew)
             return anyModified() ? ItemStatus::NewModified : ItemStatus::New;
         return anyModified() ? ItemStatus::DataModified : ItemStatus::NotModified;
     }
+
+private:
+    std::vector<Value> m_original; ///< empty: the same as items
+    std::vector<char> m_modified;  ///< empty: nothing changed
 };
 
 namespace {
 
 // "yyyy-mm-dd hh:mm:ss" read without the general parser: retrieve meets it for
-// every datetime item.
-QDateTime fastCanonical(const QString& s) {
+// every datetime item. The result keeps the parts; the QDateTime is built only
+// when someone asks for it. Null when the text is not in that form.
+std::optional<Value> fastCanonical(const QString& s, bool dateOnly) {
     if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
-        return {};
+        return std::nullopt;
     int v[6];
     const int pos[6] = {0, 5, 8, 11, 14, 17};
     const int len[6] = {4, 2, 2, 2, 2, 2};
@@ -40,7 +71,7 @@ QDateTime fastCanonical(const QString& s) {
         for (int k = 0; k < len[i]; ++k) {
             const QChar c = s[pos[i] + k];
             if (c < u'0' || c > u'9')
-                return {};
+                return std::nullopt;
             x = x * 10 + (c.unicode() - '0');
         }
         v[i] = x;
@@ -48,8 +79,8 @@ QDateTime fastCanonical(const QString& s) {
     const QDate d(v[0], v[1], v[2]);
     const QTime t(v[3], v[4], v[5]);
     if (!d.isValid() || !t.isValid())
-        return {};
-    return QDateTime(d, t);
+        return std::nullopt;
+    return Value(d, dateOnly ? QTime(0, 0) : t);
 }
 
 QString textOf(const Value& v) {
@@ -87,13 +118,15 @@ std::optional<Value> toColumnType(const Value& v, const Column& col, bool strict
     case ColumnType::Date:
     case ColumnType::DateTime:
     case ColumnType::Time: {
+        if (v.type() == Value::Type::DateTime && col.type != ColumnType::Date && v.wallClock())
+            return v;
         QDateTime dt;
         if (v.type() == Value::Type::DateTime)
             dt = v.toDateTime();
         else if (v.type() == Value::Type::Text) {
-            dt = fastCanonical(v.toText());
-            if (!dt.isValid())
-                dt = rt::parseDateTime(v.toText());
+            if (std::optional<Value> fast = fastCanonical(v.toText(), col.type == ColumnType::Date))
+                return fast;
+            dt = rt::parseDateTime(v.toText());
         }
         if (dt.isValid()) {
             if (col.type == ColumnType::Date)
@@ -165,9 +198,8 @@ bool bindArguments(const QString& select, const QList<Argument>& arguments, cons
 Value sortValue(const Value& v) {
     if (v.type() != Value::Type::DateTime)
         return v;
-    const QDateTime dt = v.toDateTime();
-    return Value(static_cast<std::int64_t>(dt.date().toJulianDay()) * 86400000 +
-                 dt.time().msecsSinceStartOfDay());
+    const std::optional<std::int64_t> wall = v.wallClock();
+    return wall ? Value(*wall) : Value();
 }
 
 int compareForSort(const Value& a, const Value& b) {
@@ -325,14 +357,12 @@ long DataStore::InsertRow(long beforeRow) {
     auto row = std::make_unique<Row>();
     const std::size_t n = m_def.columns.size();
     row->items.resize(n);
-    row->modified.assign(n, 0);
     row->isNew = true;
     for (std::size_t i = 0; i < n; ++i) {
         const Column& c = m_def.columns[static_cast<int>(i)];
         if (!c.initial.isEmpty())
             row->items[i] = toColumnType(Value(c.initial), c, false).value_or(Value());
     }
-    row->original = row->items;
     const long at = beforeRow == 0 ? RowCount() + 1 : beforeRow;
     m_primary.insert(m_primary.begin() + (at - 1), std::move(row));
     if (m_currentRow >= at)
@@ -391,8 +421,8 @@ int DataStore::ResetUpdate() {
     for (auto* buf : {&m_primary, &m_filter}) {
         for (RowPtr& r : *buf) {
             r->isNew = false;
-            std::fill(r->modified.begin(), r->modified.end(), 0);
-            r->original = r->items;
+            r->setAllModified(false);
+            r->resetOriginal();
         }
     }
     return 1;
@@ -435,13 +465,21 @@ long DataStore::Retrieve(const SqlParams& args) {
     long rc;
     while ((rc = cursor.Fetch(values)) == 0) {
         auto row = std::make_unique<Row>();
-        row->items.resize(n);
-        for (std::size_t i = 0; i < n && i < values.size(); ++i) {
+        row->items.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i >= values.size()) {
+                row->items.emplace_back();
+                continue;
+            }
             const Column& c = m_def.columns[static_cast<int>(i)];
-            row->items[i] = *toColumnType(values[i], c, false);
+            Value& v = values[i];
+            // Most items already have their column's type: they move in as they are.
+            if (v.isNull() || (c.type == ColumnType::Char && v.type() == Value::Type::Text) ||
+                (c.type == ColumnType::Long && v.type() == Value::Type::Long))
+                row->items.push_back(std::move(v));
+            else
+                row->items.push_back(*toColumnType(v, c, false));
         }
-        row->original = row->items;
-        row->modified.assign(n, 0);
         m_primary.push_back(std::move(row));
     }
     const QString fetchError = m_trans->SQLErrText;
@@ -491,7 +529,7 @@ Value DataStore::GetItemValue(long row, const ColumnRef& column, Buffer b, bool 
     const int col = columnNumber(column);
     if (!r || col == 0)
         return {};
-    return original ? r->original[static_cast<std::size_t>(col - 1)]
+    return original ? r->originalAt(static_cast<std::size_t>(col - 1))
                     : r->items[static_cast<std::size_t>(col - 1)];
 }
 
@@ -528,8 +566,9 @@ int DataStore::SetItem(long row, const ColumnRef& column, const Value& value) {
                         .arg(value.toText(), columnTypeName(c.type, c.size)))
                    ? 1
                    : -1;
+    r->keepOriginal();
     r->items[static_cast<std::size_t>(col - 1)] = *v;
-    r->modified[static_cast<std::size_t>(col - 1)] = 1;
+    r->setModified(static_cast<std::size_t>(col - 1), true);
     for (DataStoreObserver* o : m_observers)
         o->itemChanged(row, col);
     return 1;
@@ -545,7 +584,7 @@ ItemStatus DataStore::GetItemStatus(long row, const ColumnRef& column, Buffer b)
     const int col = columnNumber(column);
     if (col == 0)
         return ItemStatus::NotModified;
-    return r->modified[static_cast<std::size_t>(col - 1)] ? ItemStatus::DataModified
+    return r->isModified(static_cast<std::size_t>(col - 1)) ? ItemStatus::DataModified
                                                           : ItemStatus::NotModified;
 }
 
@@ -557,20 +596,20 @@ int DataStore::SetItemStatus(long row, const ColumnRef& column, Buffer b, ItemSt
         switch (status) {
         case ItemStatus::NotModified:
             r->isNew = false;
-            std::fill(r->modified.begin(), r->modified.end(), 0);
-            r->original = r->items;
+            r->setAllModified(false);
+            r->resetOriginal();
             break;
         case ItemStatus::DataModified:
             r->isNew = false;
-            std::fill(r->modified.begin(), r->modified.end(), 1);
+            r->setAllModified(true);
             break;
         case ItemStatus::New:
             r->isNew = true;
-            std::fill(r->modified.begin(), r->modified.end(), 0);
+            r->setAllModified(false);
             break;
         case ItemStatus::NewModified:
             r->isNew = true;
-            std::fill(r->modified.begin(), r->modified.end(), 1);
+            r->setAllModified(true);
             break;
         }
         return 1;
@@ -578,8 +617,8 @@ int DataStore::SetItemStatus(long row, const ColumnRef& column, Buffer b, ItemSt
     const int col = columnNumber(column);
     if (col == 0)
         return fail(QStringLiteral("column %1 does not exist").arg(column.name)) ? 1 : -1;
-    r->modified[static_cast<std::size_t>(col - 1)] =
-        status == ItemStatus::DataModified || status == ItemStatus::NewModified;
+    r->setModified(static_cast<std::size_t>(col - 1),
+                   status == ItemStatus::DataModified || status == ItemStatus::NewModified);
     return 1;
 }
 
@@ -1426,7 +1465,7 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
         QStringList terms;
         for (int k : keys) {
             terms << quoteIdent(dbColumn(m_def.columns[k])) + QStringLiteral(" = ?");
-            params->append(r.original[static_cast<std::size_t>(k)]);
+            params->append(r.originalAt(static_cast<std::size_t>(k)));
         }
         *sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
         return true;
@@ -1463,7 +1502,7 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
                         identity = i;
                     if (!c.updatable || c.identity)
                         continue;
-                    if (!r.modified[static_cast<std::size_t>(i)] &&
+                    if (!r.isModified(static_cast<std::size_t>(i)) &&
                         r.items[static_cast<std::size_t>(i)].isNull())
                         continue;
                     names << quoteIdent(dbColumn(c));
@@ -1484,7 +1523,7 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
                 SqlParams params;
                 for (int i = 0; i < m_def.columns.size(); ++i) {
                     const Column& c = m_def.columns[i];
-                    if (!c.updatable || c.identity || !r.modified[static_cast<std::size_t>(i)])
+                    if (!c.updatable || c.identity || !r.isModified(static_cast<std::size_t>(i)))
                         continue;
                     sets << quoteIdent(dbColumn(c)) + QStringLiteral(" = ?");
                     params.append(r.items[static_cast<std::size_t>(i)]);
@@ -1499,6 +1538,7 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
     }
     for (auto& [row, id] : generated) {
         const Column& c = m_def.columns[id.first];
+        row->keepOriginal();
         row->items[static_cast<std::size_t>(id.first)] = *toColumnType(Value(id.second), c, false);
     }
     if (resetFlags)
@@ -1557,7 +1597,6 @@ long DataStore::importRecords(const QList<QStringList>& records, long startRow, 
         const QStringList& fields = records[line - 1];
         auto row = std::make_unique<Row>();
         row->items.resize(n);
-        row->modified.assign(n, 0);
         row->isNew = true;
         // Fields startCol..endCol go to the columns from dwStartCol; a short line
         // leaves the rest null, a long one is cut at the last column.
@@ -1570,9 +1609,9 @@ long DataStore::importRecords(const QList<QStringList>& records, long startRow, 
                 continue;
             row->items[static_cast<std::size_t>(col)] =
                 *toColumnType(Value(field), m_def.columns[col], false);
-            row->modified[static_cast<std::size_t>(col)] = 1;
+            row->setModified(static_cast<std::size_t>(col), true);
         }
-        row->original.resize(n);
+        row->setOriginal(std::vector<Value>(n));
         m_primary.push_back(std::move(row));
         ++added;
     }

@@ -33,11 +33,18 @@ bool truthy(const Value& v) {
     }
 }
 
-// The canonical "yyyy-mm-dd hh:mm:ss", written by hand: filters compare it for
-// every row, and the pattern interpreter is needlessly slow for the one form.
-QString canonical(const QDateTime& dt) {
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+// The canonical "yyyy-mm-dd hh:mm:ss", written by hand from the wall-clock
+// reading: filters compare it for every row, and the pattern interpreter (and
+// building a QDateTime) is needlessly slow for the one form.
+QString canonical(std::int64_t wall) {
+    std::int64_t day = wall / 86400000;
+    std::int64_t rest = wall % 86400000;
+    if (rest < 0) {
+        --day;
+        rest += 86400000;
+    }
+    const QDate d = QDate::fromJulianDay(day);
+    const QTime t = QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest));
     char buf[20];
     const int y = d.year();
     const int parts[] = {d.month(), d.day(), t.hour(), t.minute(), t.second()};
@@ -52,6 +59,18 @@ QString canonical(const QDateTime& dt) {
         buf[6 + i * 3] = char('0' + parts[i] % 10);
     }
     return QString::fromLatin1(buf, 19);
+}
+
+// The canonical text of a date-time value; the general writer for years it
+// cannot show in four digits and for an invalid date-time.
+QString canonical(const Value& v) {
+    const std::optional<std::int64_t> wall = v.wallClock();
+    if (!wall)
+        return rt::canonicalDateTime(v.toDateTime());
+    const int year = QDate::fromJulianDay(*wall / 86400000).year();
+    if (year < 1000 || year > 9999)
+        return rt::canonicalDateTime(v.toDateTime());
+    return canonical(*wall);
 }
 
 // Date-times compare by their wall-clock reading, as the runtime's do: no time
@@ -86,9 +105,9 @@ std::optional<int> compareValues(const Value& a, const Value& b) {
         return cmp(a.toText(), b.toText());
     }
     if (a.type() == Value::Type::DateTime && b.type() == Value::Type::DateTime)
-        return cmp(wallClock(a.toDateTime()), wallClock(b.toDateTime()));
-    const QString sa = a.type() == Value::Type::DateTime ? canonical(a.toDateTime()) : a.toText();
-    const QString sb = b.type() == Value::Type::DateTime ? canonical(b.toDateTime()) : b.toText();
+        return cmp(a.wallClock().value_or(0), b.wallClock().value_or(0));
+    const QString sa = a.type() == Value::Type::DateTime ? canonical(a) : a.toText();
+    const QString sb = b.type() == Value::Type::DateTime ? canonical(b) : b.toText();
     const int c = sa.compare(sb, Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
@@ -287,11 +306,10 @@ struct CanonicalCompare final : ExpressionNode {
         const Value v = arg->eval(c, row);
         if (v.type() != Value::Type::DateTime)
             return general->eval(c, row);
-        const QDateTime dt = v.toDateTime();
-        const int year = dt.date().year();
-        if (year < 1000 || year > 9999)
+        const std::optional<std::int64_t> wall = v.wallClock();
+        if (!wall || *wall < kYear1000 || *wall >= kYear10000)
             return general->eval(c, row);
-        const std::int64_t k = wallClock(dt);
+        const std::int64_t k = *wall;
         const int x = k < key ? -1 : (k > key ? 1 : 0);
         switch (op) {
         case Op::Eq:
@@ -308,6 +326,10 @@ struct CanonicalCompare final : ExpressionNode {
             return boolValue(x >= 0);
         }
     }
+    // Wall-clock readings of the first instants of years 1000 and 10000: the
+    // canonical text has four year digits only in between.
+    static inline const std::int64_t kYear1000 = QDate(1000, 1, 1).toJulianDay() * 86400000;
+    static inline const std::int64_t kYear10000 = QDate(10000, 1, 1).toJulianDay() * 86400000;
     Op op;
     const ExpressionNode* arg = nullptr; // the datetime inside string(…), owned by `general`
     std::int64_t key = 0;
@@ -455,7 +477,7 @@ Value Call::eval(const ExpressionContext& c, long row) const {
     auto text = [&](int i, bool* isNull) {
         const Value v = arg(i, c, row);
         *isNull = v.isNull();
-        return v.type() == Value::Type::DateTime ? canonical(v.toDateTime()) : v.toText();
+        return v.type() == Value::Type::DateTime ? canonical(v) : v.toText();
     };
     bool null = false;
     switch (fn) {
@@ -477,7 +499,7 @@ Value Call::eval(const ExpressionContext& c, long row) const {
         switch (v.type()) {
         case Value::Type::DateTime:
             if (fmt.isEmpty() || fmt == QLatin1String("yyyy-mm-dd hh:mm:ss"))
-                return Value(canonical(v.toDateTime()));
+                return Value(canonical(v));
             return Value(rt::String(v.toDateTime(), fmt));
         case Value::Type::Long:
             return Value(fmt.isEmpty() ? rt::String(v.toLong()) : rt::String(v.toReal(), fmt));

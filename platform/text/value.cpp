@@ -20,7 +20,51 @@ std::int64_t roundToLong(double v) {
     return static_cast<std::int64_t>(r);
 }
 
+constexpr std::int64_t kDayMSecs = 86400000;
+
+std::int64_t wallClockOf(const QDate& date, const QTime& time) {
+    return date.toJulianDay() * kDayMSecs + time.msecsSinceStartOfDay();
+}
+
+QDateTime dateTimeOfWallClock(std::int64_t msecs) {
+    // Floor division: days before Julian day 0 still get a time of day >= 0.
+    std::int64_t day = msecs / kDayMSecs;
+    std::int64_t rest = msecs % kDayMSecs;
+    if (rest < 0) {
+        --day;
+        rest += kDayMSecs;
+    }
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
+}
+
 } // namespace
+
+Value::Value(const QDate& date, const QTime& time) {
+    if (date.isValid() && time.isValid())
+        m_v = WallClock{wallClockOf(date, time)};
+    else
+        m_v = QDateTime(date, time);
+}
+
+std::optional<std::int64_t> Value::wallClock() const {
+    if (const auto* w = std::get_if<WallClock>(&m_v))
+        return w->msecs;
+    if (const auto* dt = std::get_if<QDateTime>(&m_v)) {
+        if (dt->isValid())
+            return wallClockOf(dt->date(), dt->time());
+    }
+    return std::nullopt;
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.m_v.index() == b.m_v.index())
+        return a.m_v == b.m_v;
+    // The same date-time may be kept as a QDateTime on one side and as its
+    // wall-clock reading on the other.
+    if (a.type() == Value::Type::DateTime && b.type() == Value::Type::DateTime)
+        return a.toDateTime() == b.toDateTime();
+    return false;
+}
 
 std::int64_t Value::toLong() const {
     switch (type()) {
@@ -57,7 +101,7 @@ QString Value::toText() const {
     case Type::Text:
         return std::get<QString>(m_v);
     case Type::DateTime:
-        return rt::canonicalDateTime(std::get<QDateTime>(m_v));
+        return rt::canonicalDateTime(toDateTime());
     case Type::Blob:
         return QString::fromUtf8(std::get<QByteArray>(m_v));
     default:
@@ -68,6 +112,8 @@ QString Value::toText() const {
 QDateTime Value::toDateTime() const {
     switch (type()) {
     case Type::DateTime:
+        if (const auto* w = std::get_if<WallClock>(&m_v))
+            return dateTimeOfWallClock(w->msecs);
         return std::get<QDateTime>(m_v);
     case Type::Text:
         return rt::parseDateTime(std::get<QString>(m_v));

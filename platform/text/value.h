@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 /// One value of the runtime: null, a whole number, a floating-point number, text,
@@ -25,8 +26,16 @@ public:
     Value(const char* v) : m_v(QString::fromUtf8(v)) {}
     Value(const QDateTime& v) : m_v(v) {}
     Value(const QByteArray& v) : m_v(v) {}
+    /// The local date-time of a calendar date and a time of day, as
+    /// Value(QDateTime(date, time)) reads, but the QDateTime (and its time-zone
+    /// work) is only built when toDateTime() asks for it: bulk readers such as a
+    /// retrieve make one per item and most are never looked at as a QDateTime.
+    Value(const QDate& date, const QTime& time);
 
-    Type type() const { return static_cast<Type>(m_v.index()); }
+    Type type() const {
+        const std::size_t i = m_v.index();
+        return i == kWallClock ? Type::DateTime : static_cast<Type>(i);
+    }
     bool isNull() const { return type() == Type::Null; }
     bool isNumber() const { return type() == Type::Long || type() == Type::Real; }
 
@@ -38,8 +47,19 @@ public:
     QDateTime toDateTime() const;
     QByteArray toBlob() const;
 
-    friend bool operator==(const Value& a, const Value& b) { return a.m_v == b.m_v; }
+    /// A date-time's wall-clock reading: milliseconds since the start of Julian day 0
+    /// in local calendar terms. It orders like the time and needs no time-zone work;
+    /// nothing for other types and for an invalid date-time.
+    std::optional<std::int64_t> wallClock() const;
+
+    friend bool operator==(const Value& a, const Value& b);
 
 private:
-    std::variant<std::monostate, std::int64_t, double, QString, QDateTime, QByteArray> m_v;
+    /// A local date-time kept as its wall-clock reading (see wallClock()).
+    struct WallClock {
+        std::int64_t msecs;
+        bool operator==(const WallClock&) const = default;
+    };
+    static constexpr std::size_t kWallClock = 6;
+    std::variant<std::monostate, std::int64_t, double, QString, QDateTime, QByteArray, WallClock> m_v;
 };

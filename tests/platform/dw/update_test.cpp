@@ -122,3 +122,22 @@ TEST_F(UpdateTest, FilteredRowsAreWrittenToo) {
     ASSERT_EQ(ds.Update(), 1);
     EXPECT_EQ(tableRows()[0][2], "42");
 }
+
+TEST_F(UpdateTest, OriginalValuesAreTheLastReadOrWritten) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    const Value read = ds.GetItemValue(2, "qty");
+    EXPECT_TRUE(ds.GetItemValue(2, "qty", dw::Buffer::Primary, true) == read);
+    ds.SetItem(2, "qty", 8);
+    ds.SetItem(2, "qty", 9);
+    EXPECT_TRUE(ds.GetItemValue(2, "qty", dw::Buffer::Primary, true) == read);
+    EXPECT_EQ(ds.GetItemNumber(2, "qty"), 9);
+    ASSERT_EQ(ds.Update(), 1) << ds.errorText().toStdString();
+    EXPECT_EQ(ds.GetItemValue(2, "qty", dw::Buffer::Primary, true).toReal(), 9);
+    // Without the reset the old originals stay, and so does the row's status.
+    ds.SetItem(2, "qty", 10);
+    ASSERT_EQ(ds.Update(true, false), 1);
+    EXPECT_EQ(ds.GetItemValue(2, "qty", dw::Buffer::Primary, true).toReal(), 9);
+    EXPECT_EQ(ds.GetItemStatus(2, 0), ItemStatus::DataModified);
+}

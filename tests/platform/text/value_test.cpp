@@ -47,6 +47,27 @@ TEST(Value, DateTimesTravelAsCanonicalText) {
     EXPECT_EQ(Value(t).toDateTime(), t);
 }
 
+TEST(Value, DateTimeFromPartsActsAsTheQDateTime) {
+    const QDateTime t(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const Value parts(QDate(2024, 5, 6), QTime(7, 8, 9));
+    EXPECT_EQ(parts.type(), Value::Type::DateTime);
+    EXPECT_EQ(parts.toDateTime(), t);
+    EXPECT_EQ(parts.toText(), "2024-05-06 07:08:09");
+    EXPECT_TRUE(parts == Value(t));
+    EXPECT_TRUE(Value(t) == parts);
+    EXPECT_FALSE(parts == Value(QDate(2024, 5, 6), QTime(7, 8, 10)));
+    EXPECT_FALSE(parts == Value("2024-05-06 07:08:09"));
+    EXPECT_EQ(parts.wallClock(), Value(t).wallClock());
+    EXPECT_LT(*Value(QDate(1, 1, 1), QTime(0, 0)).wallClock(), *parts.wallClock());
+    EXPECT_EQ(Value(QDate(-50, 3, 1), QTime(23, 59, 59)).toDateTime(),
+              QDateTime(QDate(-50, 3, 1), QTime(23, 59, 59)));
+    // Invalid parts give the invalid date-time, as QDateTime(date, time) would.
+    EXPECT_EQ(Value(QDate(), QTime(1, 0)).type(), Value::Type::DateTime);
+    EXPECT_FALSE(Value(QDate(), QTime(1, 0)).toDateTime().isValid());
+    EXPECT_FALSE(Value(QDate(), QTime(1, 0)).wallClock().has_value());
+    EXPECT_FALSE(Value("2024-05-06 07:08:09").wallClock().has_value());
+}
+
 TEST(Value, BlobsKeepTheirBytes) {
     const QByteArray bytes("\x00\x01\xff", 3);
     EXPECT_EQ(Value(bytes).toBlob(), bytes);
