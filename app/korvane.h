@@ -24,6 +24,9 @@ class korvane {
 public:
     /// The application name; it names the data files and the single-instance lock.
     QString appname;
+    /// The default status text; the login sets it to the welcome line. No window
+    /// shows it.
+    QString MicroHelpDefault;
 
     /// Sets the application name.
     void create();

@@ -1,0 +1,102 @@
+#include "main/w_main.h"
+
+#include "access/permissions.h"
+#include "access/w_login.h"
+#include "access/w_operator.h"
+#include "access/w_password.h"
+#include "app/korvane.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/message_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+void notYetBuilt() {
+    ui::MessageBox(QStringLiteral("提示信息"), QStringLiteral("该功能尚未完成。"));
+}
+
+} // namespace
+
+m_main::m_main(QMainWindow& window) : QObject(&window) {
+    setObjectName(QStringLiteral("m_main"));
+    m_system = window.menuBar()->addMenu(QStringLiteral("系统管理(&S) "));
+    m_system->setObjectName(QStringLiteral("m_system"));
+    m_operator = m_system->addAction(QStringLiteral("操作员(&U)"));
+    m_operator->setObjectName(QStringLiteral("m_operator"));
+    m_dict = m_system->addAction(QStringLiteral("通用字典(&D)"));
+    m_dict->setObjectName(QStringLiteral("m_dict"));
+    m_backup = m_system->addAction(QStringLiteral("备份数据(&B)"));
+    m_backup->setObjectName(QStringLiteral("m_backup"));
+    m_restore = m_system->addAction(QStringLiteral("恢复备份(R)"));
+    m_restore->setObjectName(QStringLiteral("m_restore"));
+    m_system->addSeparator();
+    m_password = m_system->addAction(QStringLiteral("修改密码"));
+    m_password->setObjectName(QStringLiteral("m_password"));
+    m_system->addSeparator();
+    m_exit = m_system->addAction(QStringLiteral("退出(&X)"));
+    m_exit->setObjectName(QStringLiteral("m_exit"));
+
+    connect(m_operator, &QAction::triggered, &window, [&window] {
+        w_operator dialog(&window);
+        dialog.exec();
+    });
+    connect(m_dict, &QAction::triggered, this, &notYetBuilt);
+    connect(m_backup, &QAction::triggered, this, &notYetBuilt);
+    connect(m_restore, &QAction::triggered, this, &notYetBuilt);
+    connect(m_password, &QAction::triggered, &window, [&window] {
+        w_password dialog(&window);
+        dialog.exec();
+    });
+    connect(m_exit, &QAction::triggered, &window, &QWidget::close);
+}
+
+void m_main::setOperatorEnabled(bool enabled) {
+    m_operator->setEnabled(enabled);
+}
+void m_main::setDictEnabled(bool enabled) {
+    m_dict->setEnabled(enabled);
+}
+void m_main::setBackupEnabled(bool enabled) {
+    m_backup->setEnabled(enabled);
+}
+void m_main::setRestoreEnabled(bool enabled) {
+    m_restore->setEnabled(enabled);
+}
+
+w_main::w_main(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("w_main"));
+    setWindowTitle(kMainWindowTitle);
+    setWindowIcon(QApplication::windowIcon());
+    setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
+    m_menu = new m_main(*this);
+    auto* note =
+        new QLabel(QStringLiteral("记录视图尚未完成：请从“系统管理”菜单维护操作员、权限和密码。"), this);
+    note->setObjectName(QStringLiteral("st_placeholder"));
+    note->setAlignment(Qt::AlignCenter);
+    setCentralWidget(note);
+    resize(1000, 680);
+}
+
+w_main::~w_main() = default;
+
+void w_main::openStep() {
+    // Shown before the login window closes, so that the run always has a window.
+    show();
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (w_login* login = w_login::current())
+        login->close();
+    hide_menu(*m_menu);
+}
+
+QWidget* openMainWindow() {
+    auto* window = new w_main;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->openStep();
+    return window;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/globals.h"
+#include "platform/dw/views/datawindow.h"
+#include "platform/dw/views/grid_model.h"
+#include "platform/sql/transaction.h"
+
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+/// Helpers shared by the access window tests.
+namespace access_test {
+
+/// Clicks the grid cell of `row` (from 1) in the column or computed field
+/// `object`, as the user does: through the table's viewport.
+inline void clickCell(dw::DataWindow& dw, long row, const QString& object) {
+    QTableView* table = dw.gridTable();
+    ASSERT_NE(table, nullptr);
+    const auto* model = dynamic_cast<const dw::GridModel*>(table->model());
+    ASSERT_NE(model, nullptr);
+    int section = -1;
+    for (size_t i = 0; i < model->gridColumns().size(); ++i) {
+        if (model->gridColumns()[i].name.compare(object, Qt::CaseInsensitive) == 0)
+            section = static_cast<int>(i);
+    }
+    ASSERT_GE(section, 0) << object.toStdString();
+    const QModelIndex index = table->model()->index(static_cast<int>(row - 1), section);
+    table->scrollTo(index);
+    const QRect cell = table->visualRect(index);
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+/// Runs a statement on `sqlca` and commits it; fails the test on an error.
+inline void exec(const QString& sql, const SqlParams& params = {}) {
+    ASSERT_EQ(sqlca.Execute(sql, params), 0) << sql.toStdString() << ": " << sqlca.SQLErrText.toStdString();
+    ASSERT_EQ(sqlca.Commit(), 0);
+}
+
+/// Adds an operator offered at login; answers its ID.
+inline std::int64_t addOperator(const QString& name, std::int64_t autologin = 0, const QString& flag = "0") {
+    EXPECT_EQ(
+        sqlca.Execute(QStringLiteral("INSERT INTO Operators (OpName, AutoLogin, Flag) VALUES (?, ?, ?)"),
+                      {name, autologin, flag}),
+        0)
+        << sqlca.SQLErrText.toStdString();
+    const std::int64_t id = sqlca.LastInsertId();
+    EXPECT_EQ(sqlca.Commit(), 0);
+    return id;
+}
+
+inline std::int64_t countOf(const QString& sql, const SqlParams& params = {}) {
+    std::int64_t n = -1;
+    EXPECT_EQ(sqlca.SelectInto(sql, params, n), 0) << sqlca.SQLErrText.toStdString();
+    sqlca.Commit();
+    return n;
+}
+
+} // namespace access_test
