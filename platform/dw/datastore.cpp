@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace dw {
 
@@ -59,9 +63,10 @@ namespace {
 
 // "yyyy-mm-dd hh:mm:ss" read without the general parser: retrieve meets it for
 // every datetime item. The result keeps the parts; the QDateTime is built only
-// when someone asks for it. Null when the text is not in that form.
-std::optional<Value> fastCanonical(const QString& s, bool dateOnly) {
-    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
+// when someone asks for it. Nothing when the text is not in that form. `Ch` is a
+// UTF-16 or a UTF-8 code unit: the form has ASCII characters only.
+template <typename Ch> std::optional<Value> canonicalParts(const Ch* s, qsizetype size, bool dateOnly) {
+    if (size != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
         return std::nullopt;
     int v[6];
     const int pos[6] = {0, 5, 8, 11, 14, 17};
@@ -69,10 +74,10 @@ std::optional<Value> fastCanonical(const QString& s, bool dateOnly) {
     for (int i = 0; i < 6; ++i) {
         int x = 0;
         for (int k = 0; k < len[i]; ++k) {
-            const QChar c = s[pos[i] + k];
-            if (c < u'0' || c > u'9')
+            const Ch c = s[pos[i] + k];
+            if (c < '0' || c > '9')
                 return std::nullopt;
-            x = x * 10 + (c.unicode() - '0');
+            x = x * 10 + (c - '0');
         }
         v[i] = x;
     }
@@ -81,6 +86,10 @@ std::optional<Value> fastCanonical(const QString& s, bool dateOnly) {
     if (!d.isValid() || !t.isValid())
         return std::nullopt;
     return Value(d, dateOnly ? QTime(0, 0) : t);
+}
+
+std::optional<Value> fastCanonical(const QString& s, bool dateOnly) {
+    return canonicalParts(s.utf16(), s.size(), dateOnly);
 }
 
 QString textOf(const Value& v) {
@@ -216,6 +225,66 @@ QString valueAsText(const Value& v) {
     if (v.isNull())
         return {};
     return textOf(v);
+}
+
+// The last text a retrieve read in one column, as SQLite's bytes and as the
+// QString made of them: a column often repeats its value (a status, a code, a
+// clerk's name), and the rows then share one string instead of one each.
+struct TextCache {
+    std::string bytes;
+    QString text;
+    bool filled = false;
+
+    QString get(const char* p, int size) {
+        if (filled && bytes.size() == static_cast<std::size_t>(size) &&
+            std::memcmp(bytes.data(), p, static_cast<std::size_t>(size)) == 0)
+            return text;
+        bytes.assign(p, static_cast<std::size_t>(size));
+        text = QString::fromUtf8(p, size);
+        filled = true;
+        return text;
+    }
+};
+
+// One result column read into the declared type of `col`: the value that
+// converting SQLite's value (integer, real, text, blob, null) with toColumnType
+// gives, with the usual cases taken straight from SQLite's own representation.
+//
+// The value is read through sqlite3_column_value: one call into the connection
+// per item rather than three. SQLite calls that use of the value not thread-safe;
+// a DataStore reads its transaction on one thread.
+Value readItem(sqlite3_stmt* st, int i, const Column& col, TextCache& cache) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return Value();
+    case SQLITE_INTEGER: {
+        Value x(static_cast<std::int64_t>(sqlite3_value_int64(v)));
+        return col.type == ColumnType::Long ? x : *toColumnType(x, col, false);
+    }
+    case SQLITE_FLOAT: {
+        Value x(sqlite3_value_double(v));
+        const bool real = col.type == ColumnType::Real || col.type == ColumnType::Number ||
+                          col.type == ColumnType::Decimal;
+        return real ? x : *toColumnType(x, col, false);
+    }
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int size = sqlite3_value_bytes(v);
+        if (!p)
+            return *toColumnType(Value(QString()), col, false);
+        if (col.type == ColumnType::DateTime || col.type == ColumnType::Date) {
+            if (std::optional<Value> dt = canonicalParts(p, size, col.type == ColumnType::Date))
+                return *dt;
+        }
+        Value x(cache.get(p, size));
+        return col.type == ColumnType::Char ? x : *toColumnType(x, col, false);
+    }
+    default: {
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return *toColumnType(Value(QByteArray(p, sqlite3_value_bytes(v))), col, false);
+    }
+    }
 }
 
 } // namespace
@@ -461,25 +530,16 @@ long DataStore::Retrieve(const SqlParams& args) {
         return -1;
     }
     const std::size_t n = m_def.columns.size();
-    std::vector<Value> values;
+    sqlite3_stmt* st = cursor.statement();
+    const std::size_t read = std::min(n, static_cast<std::size_t>(sqlite3_column_count(st)));
+    std::vector<TextCache> texts(read);
     long rc;
-    while ((rc = cursor.Fetch(values)) == 0) {
+    while ((rc = cursor.Step()) == 0) {
         auto row = std::make_unique<Row>();
         row->items.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i >= values.size()) {
-                row->items.emplace_back();
-                continue;
-            }
-            const Column& c = m_def.columns[static_cast<int>(i)];
-            Value& v = values[i];
-            // Most items already have their column's type: they move in as they are.
-            if (v.isNull() || (c.type == ColumnType::Char && v.type() == Value::Type::Text) ||
-                (c.type == ColumnType::Long && v.type() == Value::Type::Long))
-                row->items.push_back(std::move(v));
-            else
-                row->items.push_back(*toColumnType(v, c, false));
-        }
+        for (std::size_t i = 0; i < read; ++i)
+            row->items.push_back(readItem(st, static_cast<int>(i), m_def.columns[static_cast<int>(i)], texts[i]));
+        row->items.resize(n);
         m_primary.push_back(std::move(row));
     }
     const QString fetchError = m_trans->SQLErrText;

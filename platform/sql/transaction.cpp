@@ -438,13 +438,18 @@ long SqlCursor::Open() {
 }
 
 long SqlCursor::Fetch(std::vector<Value>& row) {
+    if (Step() == 0)
+        row = rowValues(m_stmt);
+    return m_trans.SQLCode;
+}
+
+long SqlCursor::Step() {
     if (!m_stmt)
         return m_trans.fail(QStringLiteral("The cursor is not open."));
     if (!m_trans.isConnected())
         return m_trans.fail(QStringLiteral("The transaction is not connected."));
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
-        row = rowValues(m_stmt);
         m_trans.setOk(0, 1);
     } else if (rc == SQLITE_DONE) {
         m_trans.setOk(100, 0);

@@ -136,6 +136,12 @@ public:
     long Open();
     /// 0 with the next row in `row`, 100 after the last row, -1 on error.
     long Fetch(std::vector<Value>& row);
+    /// Fetch for readers that take the columns themselves (a DataWindow retrieve
+    /// reads straight into its rows): 0 with the next row readable through
+    /// statement(), 100 after the last row, -1 on error.
+    long Step();
+    /// The open statement (nullptr before Open and after Close).
+    sqlite3_stmt* statement() const { return m_stmt; }
     long Close();
 
 private:
