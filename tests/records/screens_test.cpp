@@ -1,4 +1,7 @@
 #include "records/w_dict.h"
+#include "records/w_sale.h"
+
+#include "platform/dw/views/datawindow.h"
 
 #include "platform/ui/fonts.h"
 #include "tests/records/records_fixture.h"
@@ -38,6 +41,13 @@ protected:
 TEST_F(Screens, DictionaryWindow) {
     records::w_dict window;
     grab(window, QStringLiteral("w_dict"));
+}
+
+TEST_F(Screens, SaleWindow) {
+    records::w_sale window(QStringLiteral("new"));
+    window.dw_1->SetItem(1, "pname", QStringLiteral("2"));
+    window.dw_1->SetItem(1, "comments", QStringLiteral("请尽快发货"));
+    grab(window, QStringLiteral("w_sale"));
 }
 
 } // namespace

@@ -1,0 +1,177 @@
+#include "records/entry_window.h"
+
+#include "app/globals.h"
+#include "platform/dw/views/datawindow.h"
+#include "platform/dw/views/freeform_view.h"
+#include "platform/text/runtime.h"
+#include "platform/ui/message_box.h"
+#include "records/after_add.h"
+#include "records/record_definitions.h"
+#include "records/window_support.h"
+
+#include <QPushButton>
+
+namespace records {
+
+// ---- SaveTransaction ----------------------------------------------------------------------------
+
+SaveTransaction::~SaveTransaction() {
+    if (!m_ended)
+        m_trans.Rollback();
+}
+
+bool SaveTransaction::execute(const QString& sql, const SqlParams& params) {
+    if (m_trans.Execute(sql, params) == -1) {
+        m_error = m_trans.SQLErrText;
+        return false;
+    }
+    return true;
+}
+
+bool SaveTransaction::select(const QString& sql, const SqlParams& params, Value* out) {
+    SqlResult result;
+    if (m_trans.Select(sql, params, result) == -1) {
+        m_error = m_trans.SQLErrText;
+        return false;
+    }
+    *out = result.rows.empty() || result.rows.front().empty() ? Value() : result.rows.front().front();
+    return true;
+}
+
+bool SaveTransaction::commit() {
+    if (m_trans.Commit() != 0) {
+        m_error = m_trans.SQLErrText;
+        return false;
+    }
+    m_ended = true;
+    return true;
+}
+
+void SaveTransaction::rollback() {
+    m_trans.Rollback();
+    m_ended = true;
+}
+
+// ---- EntryWindow --------------------------------------------------------------------------------
+
+EntryWindow::EntryWindow(const QString& parameter, AfterAddListener* mainWindow, const QString& title,
+                         const QString& dataObject, QStringList codedColumns, QWidget* parent)
+    : ui::AnswerDialog(parameter, parent), m_main(mainWindow), m_dataObject(dataObject),
+      m_codedColumns(std::move(codedColumns)) {
+    registerRecordDefinitions();
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(clientSizeForUnits(2555, 1632));
+    setBackground(this, QColor(244, 247, 252));
+    setFont(windowFont());
+
+    cb_quit = makeButton(this, QStringLiteral("取消(&C)"), 1801, 1392, 375, 104);
+    cb_save = makeButton(this, QStringLiteral("保存(&S)"), 1289, 1392, 375, 104);
+    dw_1 = new dw::DataWindow(this);
+    dw_1->SetDataObject(m_dataObject);
+    placeUnits(dw_1, 46, 48, 2446, 1280);
+    setTabOrder(dw_1, cb_save);
+    setTabOrder(cb_save, cb_quit);
+
+    connect(cb_quit, &QPushButton::clicked, this, &QDialog::close);
+    connect(cb_save, &QPushButton::clicked, this, [this] { cb_save_clicked(); });
+}
+
+EntryWindow::~EntryWindow() = default;
+
+void EntryWindow::open() {
+    const QString parm = parameter();
+    wf_retrieve_dddw(dw_1);
+    dw_1->SetTransObject(sqlca);
+    if (parm == QLatin1String("new")) {
+        isupdate = QStringLiteral("insert");
+        cb_save->setText(QStringLiteral("新增(&A)"));
+        const long row = dw_1->InsertRow(0);
+        if (row > 0)
+            newRow(row, false);
+    } else {
+        isupdate = QStringLiteral("update");
+        cb_save->setText(QStringLiteral("保存(&S)"));
+        dw_1->Retrieve(static_cast<std::int64_t>(rt::Long(parm)));
+    }
+    dw_1->setFocus();
+}
+
+void EntryWindow::wf_retrieve_dddw(dw::DataWindow* pdw) {
+    const long n = rt::Long(pdw->Describe(QStringLiteral("datawindow.column.count")));
+    for (long i = 1; i <= n; ++i) {
+        const QString name = pdw->Describe(QStringLiteral("#%1.name").arg(i));
+        if (!m_codedColumns.contains(name))
+            continue;
+        dw::DataStore* child = nullptr;
+        if (pdw->GetChild(name, child) != 1 || !child) {
+            ui::MessageBox(kInfoTitle, QStringLiteral("获取帮助数据错误!"));
+            continue;
+        }
+        child->SetTransObject(sqlca);
+        child->Retrieve(name);
+    }
+    if (pdw->freeFormView())
+        pdw->freeFormView()->refresh();
+}
+
+QString EntryWindow::fieldText(long row, const char* column) const {
+    const QString s = dw_1->GetItemString(row, column);
+    return rt::Trim(s).isEmpty() ? QStringLiteral("") : s;
+}
+
+double EntryWindow::fieldAmount(long row, const char* column) const {
+    const Value v = dw_1->GetItemValue(row, column);
+    if (v.isNull())
+        return 0;
+    const double d = v.toReal();
+    return d < 0 ? 0 : d;
+}
+
+bool EntryWindow::resolveCode(SaveTransaction& tx, long row, const char* column, const QString& value,
+                              QString* id) {
+    const QString name = QString::fromLatin1(column);
+    CodeValue kind = CodeValue::Picked;
+    switch (dw_1->valueOrigin(row, name)) {
+    case dw::ValueOrigin::FromList:
+        kind = CodeValue::Picked;
+        break;
+    case dw::ValueOrigin::Typed:
+        kind = CodeValue::Name;
+        break;
+    case dw::ValueOrigin::Program:
+        kind = m_programNames.contains(name) ? CodeValue::Name : CodeValue::Picked;
+        break;
+    }
+    const CodeLookup found = lookupCode(sqlca, &dw_1->store(), name, value, kind);
+    // `value` may be the caller's variable that `id` points at: test it first.
+    const bool unresolved = !value.isEmpty() && found.id.isEmpty();
+    *id = found.id;
+    if (unresolved)
+        tx.fail(found.error);
+    return !unresolved;
+}
+
+void EntryWindow::saveFailed(SaveTransaction& tx) {
+    const QString reason = tx.error();
+    tx.rollback();
+    wf_retrieve_dddw(dw_1);
+    ui::MessageBox(kInfoTitle, kSaveFailed + reason);
+}
+
+void EntryWindow::afterAdd() {
+    if (m_main)
+        m_main->ue_AfterAdd();
+}
+
+void EntryWindow::startNextRecord() {
+    dw_1->Reset();
+    m_programNames.clear();
+    const long row = dw_1->InsertRow(0);
+    if (row > 0)
+        newRow(row, true);
+}
+
+} // namespace records

@@ -1,0 +1,163 @@
+#include "records/w_sale.h"
+
+#include "app/globals.h"
+#include "platform/dw/views/datawindow.h"
+#include "platform/os/clock.h"
+#include "platform/text/runtime.h"
+#include "platform/ui/message_box.h"
+#include "records/entry_rules.h"
+#include "records/window_support.h"
+
+#include <QPushButton>
+
+namespace records {
+
+w_sale::w_sale(const QString& parameter, AfterAddListener* mainWindow, QWidget* parent)
+    : EntryWindow(parameter, mainWindow, QStringLiteral("卖出记录"), QStringLiteral("d_sale_m"),
+                  {QStringLiteral("pname"), QStringLiteral("username"), QStringLiteral("remark"),
+                   QStringLiteral("status"), QStringLiteral("shippingmethod"), QStringLiteral("deliverycmp")},
+                  parent) {
+    dw_1->itemchanged = [this](long row, const QString& column, const QString& text) {
+        return dw_1_itemchanged(row, column, text);
+    };
+    open();
+}
+
+void w_sale::newRow(long row, bool /*afterSave*/) {
+    dw_1->SetItem(row, "orderno", QStringLiteral("手工录入"));
+    dw_1->SetItem(row, "qty", 1.0);
+    dw_1->SetItem(row, "price", 0.0);
+    dw_1->SetItem(row, "amount", 0.0);
+    dw_1->SetItem(row, "paytime", QDateTime(os::today(), QTime(0, 0)));
+    // The status is preset by its name; the save turns it into its code.
+    dw_1->SetItem(row, "status", QStringLiteral("交易成功"));
+    markProgramName("status");
+    dw_1->SetItem(row, "preparedby", gsopname);
+    dw_1->SetColumn("pname");
+}
+
+long w_sale::dw_1_itemchanged(long row, const QString& column, const QString& text) {
+    if (row < 1 || column.isEmpty())
+        return 0;
+    const QString name = column.toLower();
+    if (name == QLatin1String("pname")) {
+        // Only a product picked from the list is an ID; a typed name presets nothing.
+        if (!productWasPicked(*dw_1))
+            return 0;
+        SqlResult recent;
+        if (sqlca.Select(QStringLiteral("SELECT col4 FROM RecentItem WHERE pID = ?"), {rt::Long(text)},
+                         recent) == 0 &&
+            !recent.rows.empty()) {
+            const Value col4 = recent.rows.front().front();
+            const Value price = col4.isNull() ? Value() : Value(rt::Dec(col4.toText()));
+            dw_1->SetItem(row, "price", price);
+            dw_1->SetItem(row, "amount", price);
+            dw_1->SetItem(row, "qty", 1.0);
+        }
+        return 0;
+    }
+    if (name == QLatin1String("qty") || name == QLatin1String("price"))
+        return quantityOrPriceChanged(*dw_1, row, name, text);
+    return 0;
+}
+
+void w_sale::cb_save_clicked() {
+    // A refused entry ends the save with the focus in its field.
+    if (dw_1->AcceptText() != 1)
+        return;
+    const long row = dw_1->GetRow();
+    if (row < 1 || row > dw_1->RowCount())
+        return;
+
+    QString spname = fieldText(row, "pname");
+    const QString sorderno = fieldText(row, "orderno");
+    const QString susername = fieldText(row, "username");
+    const double dqty = fieldAmount(row, "qty");
+    const double dprice = fieldAmount(row, "price");
+    const double damount = fieldAmount(row, "amount");
+    QString sstatus = fieldText(row, "status");
+    const QDateTime paytime = dw_1->GetItemDateTime(row, "paytime");
+    const QString spaytime =
+        paytime.isValid() ? rt::canonicalDateTime(paytime) : rt::canonicalDate(os::today());
+    const QString spreparedby = gsopname;
+    QString sshippingmethod = fieldText(row, "shippingmethod");
+    QString sdeliverycmp = fieldText(row, "deliverycmp");
+    const QString sdeliveryno = fieldText(row, "deliveryno");
+    const QString scomments = fieldText(row, "comments");
+    QString sremark = fieldText(row, "remark");
+
+    if (spname.isEmpty()) {
+        ui::MessageBox(kInfoTitle, QStringLiteral("商品名称不能为空 !"));
+        return;
+    }
+
+    SaveTransaction tx(sqlca);
+    if (!resolveCode(tx, row, "pname", spname, &spname) ||
+        !resolveCode(tx, row, "status", sstatus, &sstatus) ||
+        !resolveCode(tx, row, "shippingmethod", sshippingmethod, &sshippingmethod) ||
+        !resolveCode(tx, row, "deliverycmp", sdeliverycmp, &sdeliverycmp) ||
+        !resolveCode(tx, row, "remark", sremark, &sremark)) {
+        saveFailed(tx);
+        return;
+    }
+
+    // The buyer: the client with the chosen member name (the smallest ID when
+    // several share it), or 0.
+    std::int64_t clientId = 0;
+    if (!susername.isEmpty()) {
+        Value found;
+        if (!tx.select(QStringLiteral("SELECT ID FROM Client WHERE Username = ? ORDER BY ID LIMIT 1"),
+                       {rt::String(rt::Long(susername))}, &found)) {
+            saveFailed(tx);
+            return;
+        }
+        clientId = found.isNull() ? 0 : found.toLong();
+    }
+    const QString sclientid = rt::String(clientId);
+    const std::int64_t productId = rt::Long(spname);
+
+    bool ok = false;
+    if (isupdate == QLatin1String("insert")) {
+        Value maxId;
+        ok = tx.select(QStringLiteral("SELECT max(ID) FROM Sale"), {}, &maxId);
+        const std::int64_t lid = (maxId.isNull() || maxId.toLong() <= 0 ? 0 : maxId.toLong()) + 1;
+        ok = ok && tx.execute(QStringLiteral(
+                                  "INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
+                                  "Status, PayTime, PreparedBy, ShippingMethod, DeliveryCmp, DeliveryNo, "
+                                  "Comments, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {lid, productId, sorderno, clientId, dqty, dprice, damount, sstatus, spaytime,
+                               spreparedby, sshippingmethod, sdeliverycmp, sdeliveryno, scomments, sremark});
+    } else {
+        const Value lid = dw_1->GetItemValue(row, "id");
+        ok = tx.execute(
+            QStringLiteral("UPDATE Sale SET PName = ?, OrderNo = ?, ClientID = ?, Qty = ?, Price = ?, "
+                           "Amount = ?, Status = ?, PayTime = ?, PreparedBy = ?, ShippingMethod = ?, "
+                           "DeliveryCmp = ?, DeliveryNo = ?, Comments = ?, Remark = ? WHERE ID = ?"),
+            {productId, sorderno, clientId, dqty, dprice, damount, sstatus, spaytime, spreparedby,
+             sshippingmethod, sdeliverycmp, sdeliveryno, scomments, sremark, lid});
+    }
+
+    // Remember the buyer and the unit price of the product's last sale.
+    Value known;
+    ok = ok && tx.select(QStringLiteral("SELECT 1 FROM RecentItem WHERE pID = ?"), {productId}, &known);
+    if (ok && known.isNull())
+        ok = tx.execute(QStringLiteral("INSERT INTO RecentItem (pID, col3, col4) VALUES (?, ?, ?)"),
+                        {productId, sclientid, rt::String(dprice)});
+    else if (ok)
+        ok = tx.execute(QStringLiteral("UPDATE RecentItem SET col3 = ?, col4 = ? WHERE pID = ?"),
+                        {sclientid, rt::String(dprice), productId});
+    if (!ok || !tx.commit()) {
+        saveFailed(tx);
+        return;
+    }
+
+    if (isupdate == QLatin1String("insert")) {
+        startNextRecord();
+        afterAdd();
+    } else {
+        afterAdd();
+        close();
+    }
+}
+
+} // namespace records
