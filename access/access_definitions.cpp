@@ -102,7 +102,7 @@ dw::DataWindowDefinition makeOperator() {
 dw::DataWindowDefinition makeFunc() {
     dw::DataWindowDefinition d = list("d_func");
     d.select = QStringLiteral("SELECT Func.FuncID, Func.FuncName, 0 AS f_sel FROM Func ORDER BY Func.FuncID");
-    dw::Column sel = shown(column("f_sel", dw::ColumnType::Long, 0, ""), QStringLiteral("选择"), 960, 420, 2);
+    dw::Column sel = shown(column("f_sel", dw::ColumnType::Long, 0, ""), QStringLiteral("选择"), 960, 260, 2);
     sel.edit.kind = dw::EditKind::CheckBox;
     sel.edit.checkOn = QStringLiteral("1");
     sel.edit.checkOff = QStringLiteral("0");

@@ -88,10 +88,7 @@ w_operator::w_operator(QWidget* parent) : QDialog(parent) {
     dw_2->setGeometry(ui::unitRect(791, 328, 1477, 1184));
     // 全选 lies over the header cell "选择" of the tick column, on the header's blue.
     cbx_1 = checkBox(this, "cbx_1", QStringLiteral("全选"), 1765, 340, 224, 76);
-    cbx_1->setAutoFillBackground(true);
-    QPalette blue = cbx_1->palette();
-    blue.setColor(QPalette::Window, QColor(100, 153, 194));
-    cbx_1->setPalette(blue);
+    cbx_1->setStyleSheet(QStringLiteral("QCheckBox { background-color: rgb(100,153,194); }"));
     cbx_1->raise();
 
     setTabOrder(dw_1, sle_opname);

@@ -127,6 +127,8 @@ TEST_F(LoginWindow, OpenConnectsAndListsTheOperatorsOfferedAtLogin) {
     EXPECT_EQ(w.focusWidget(), w.sle_pass);
     EXPECT_EQ(w.dw_1->RowCount(), 1);
     EXPECT_TRUE(w.dw_1->hasPicture());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("系统登录"));
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 TEST_F(LoginWindow, WrappedDataFileIsUnwrappedBeforeTheConnection) {

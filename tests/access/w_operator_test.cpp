@@ -85,6 +85,8 @@ TEST_F(OperatorWindow, AdministratorIsLockedWithEveryFunctionTicked) {
     EXPECT_TRUE(w.cbx_2->isEnabled());
     EXPECT_EQ(ticks(), (std::vector<long>{1, 1, 1}));
     EXPECT_EQ(w.ilid, 1);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("操作员"));
+    EXPECT_TRUE(w.isModal());
 }
 
 TEST_F(OperatorWindow, ClickingAnOperatorLoadsItsPermissions) {

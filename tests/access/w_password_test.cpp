@@ -146,6 +146,7 @@ TEST_F(PasswordWindow, CancelWritesNothing) {
     window.cb_cancel->click();
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("修改密码"));
     EXPECT_EQ(stored(), QString());
 }
 

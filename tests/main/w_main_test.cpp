@@ -1,0 +1,80 @@
+#include "main/w_main.h"
+
+#include "access/w_login.h"
+#include "app/globals.h"
+#include "tests/support/fresh_database.h"
+#include "tests/support/message_recorder.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
+        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
+    }
+    void TearDown() override {
+        sqlca.Disconnect();
+        glopid = 0;
+        gsopname.clear();
+    }
+    struct Items {
+        bool operatorItem, dict, backup, restore, password;
+        bool operator==(const Items&) const = default;
+    };
+    static Items items(w_main& w) {
+        m_main& m = w.menu();
+        return {m.m_operator->isEnabled(), m.m_dict->isEnabled(), m.m_backup->isEnabled(),
+                m.m_restore->isEnabled(), m.m_password->isEnabled()};
+    }
+
+    FreshDatabase m_db;
+    MessageRecorder boxes;
+};
+
+TEST_F(MainWindow, OpenStepClosesTheLoginWindowAndPrunesTheMenu) {
+    auto* login = new w_login;
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    login->show();
+    gsopname = QStringLiteral("Admin");
+    glopid = 1;
+    QPointer<QWidget> main = openMainWindow();
+    ASSERT_TRUE(main);
+    auto* w = qobject_cast<w_main*>(main.data());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("禾曜鹿鸣簿记"));
+    EXPECT_EQ(w->menu().m_system->title(), QStringLiteral("系统管理(&S) "));
+    EXPECT_EQ(items(*w), (Items{true, true, true, true, true}));
+    w->close();
+}
+
+TEST_F(MainWindow, AnOperatorWithoutPermissionsKeepsOnlyThePasswordChange) {
+    ASSERT_EQ(sqlca.Execute(QStringLiteral("INSERT INTO Operators (OpName, AutoLogin) VALUES ('bob', 0)")),
+              0);
+    glopid = static_cast<long>(sqlca.LastInsertId());
+    ASSERT_EQ(sqlca.Execute(QStringLiteral("INSERT INTO Purview (OperID, FuncId, Flag) VALUES (?, 7, 1)"),
+                            {static_cast<std::int64_t>(glopid)}),
+              0);
+    ASSERT_EQ(sqlca.Commit(), 0);
+    gsopname = QStringLiteral("bob");
+    w_main w;
+    w.openStep();
+    EXPECT_EQ(items(w), (Items{false, false, true, false, true}));
+}
+
+TEST_F(MainWindow, ItemsNotYetBuiltSaySo) {
+    w_main w;
+    w.menu().m_dict->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("提示信息"));
+}
+
+} // namespace
