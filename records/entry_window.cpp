@@ -154,6 +154,30 @@ bool EntryWindow::resolveCode(SaveTransaction& tx, long row, const char* column,
     return !unresolved;
 }
 
+bool EntryWindow::nextId(SaveTransaction& tx, const QString& table, std::int64_t* id) {
+    Value largest;
+    if (!tx.select(QStringLiteral("SELECT max(ID) FROM ") + table, {}, &largest))
+        return false;
+    *id = (largest.isNull() || largest.toLong() <= 0 ? 0 : largest.toLong()) + 1;
+    return true;
+}
+
+bool EntryWindow::rememberRecent(SaveTransaction& tx, std::int64_t productId, RecentSide side,
+                                 const QString& party, double price) {
+    Value known;
+    if (!tx.select(QStringLiteral("SELECT 1 FROM RecentItem WHERE pID = ?"), {productId}, &known))
+        return false;
+    const bool purchase = side == RecentSide::Purchase;
+    if (known.isNull())
+        return tx.execute(purchase
+                              ? QStringLiteral("INSERT INTO RecentItem (pID, col1, col2) VALUES (?, ?, ?)")
+                              : QStringLiteral("INSERT INTO RecentItem (pID, col3, col4) VALUES (?, ?, ?)"),
+                          {productId, party, rt::String(price)});
+    return tx.execute(purchase ? QStringLiteral("UPDATE RecentItem SET col1 = ?, col2 = ? WHERE pID = ?")
+                               : QStringLiteral("UPDATE RecentItem SET col3 = ?, col4 = ? WHERE pID = ?"),
+                      {party, rt::String(price), productId});
+}
+
 void EntryWindow::saveFailed(SaveTransaction& tx) {
     const QString reason = tx.error();
     tx.rollback();

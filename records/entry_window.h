@@ -91,6 +91,15 @@ protected:
     /// non-empty value that does not resolve records the failure in `tx`.
     [[nodiscard]] bool resolveCode(SaveTransaction& tx, long row, const char* column, const QString& value,
                                    QString* id);
+    /// The next ID of `table` ("Sale", "Purchase", "Client"): its largest ID plus
+    /// one, 1 in an empty table; read inside the save's transaction.
+    [[nodiscard]] static bool nextId(SaveTransaction& tx, const QString& table, std::int64_t* id);
+    /// Which pair of `RecentItem` columns a save remembers.
+    enum class RecentSide { Purchase, Sale };
+    /// Remembers for the product the supplier (purchase) or the client (sale) and
+    /// the unit price, updating the product's row or inserting it.
+    [[nodiscard]] static bool rememberRecent(SaveTransaction& tx, std::int64_t productId, RecentSide side,
+                                             const QString& party, double price);
     /// Marks a coded field whose value the program set as a name ("交易成功").
     void markProgramName(const char* column) { m_programNames.insert(QString::fromLatin1(column)); }
     /// The failure path: rolls back, reads the pick-lists again (a rolled-back

@@ -118,15 +118,14 @@ void w_sale::cb_save_clicked() {
 
     bool ok = false;
     if (isupdate == QLatin1String("insert")) {
-        Value maxId;
-        ok = tx.select(QStringLiteral("SELECT max(ID) FROM Sale"), {}, &maxId);
-        const std::int64_t lid = (maxId.isNull() || maxId.toLong() <= 0 ? 0 : maxId.toLong()) + 1;
-        ok = ok && tx.execute(QStringLiteral(
-                                  "INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
-                                  "Status, PayTime, PreparedBy, ShippingMethod, DeliveryCmp, DeliveryNo, "
-                                  "Comments, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                              {lid, productId, sorderno, clientId, dqty, dprice, damount, sstatus, spaytime,
-                               spreparedby, sshippingmethod, sdeliverycmp, sdeliveryno, scomments, sremark});
+        std::int64_t lid = 0;
+        ok = nextId(tx, QStringLiteral("Sale"), &lid) &&
+             tx.execute(
+                 QStringLiteral("INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
+                                "Status, PayTime, PreparedBy, ShippingMethod, DeliveryCmp, DeliveryNo, "
+                                "Comments, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {lid, productId, sorderno, clientId, dqty, dprice, damount, sstatus, spaytime, spreparedby,
+                  sshippingmethod, sdeliverycmp, sdeliveryno, scomments, sremark});
     } else {
         const Value lid = dw_1->GetItemValue(row, "id");
         ok = tx.execute(
@@ -136,16 +135,8 @@ void w_sale::cb_save_clicked() {
             {productId, sorderno, clientId, dqty, dprice, damount, sstatus, spaytime, spreparedby,
              sshippingmethod, sdeliverycmp, sdeliveryno, scomments, sremark, lid});
     }
-
     // Remember the buyer and the unit price of the product's last sale.
-    Value known;
-    ok = ok && tx.select(QStringLiteral("SELECT 1 FROM RecentItem WHERE pID = ?"), {productId}, &known);
-    if (ok && known.isNull())
-        ok = tx.execute(QStringLiteral("INSERT INTO RecentItem (pID, col3, col4) VALUES (?, ?, ?)"),
-                        {productId, sclientid, rt::String(dprice)});
-    else if (ok)
-        ok = tx.execute(QStringLiteral("UPDATE RecentItem SET col3 = ?, col4 = ? WHERE pID = ?"),
-                        {sclientid, rt::String(dprice), productId});
+    ok = ok && rememberRecent(tx, productId, RecentSide::Sale, sclientid, dprice);
     if (!ok || !tx.commit()) {
         saveFailed(tx);
         return;

@@ -1,4 +1,5 @@
 #include "records/w_dict.h"
+#include "records/w_purchase.h"
 #include "records/w_sale.h"
 
 #include "platform/dw/views/datawindow.h"
@@ -48,6 +49,15 @@ TEST_F(Screens, SaleWindow) {
     window.dw_1->SetItem(1, "pname", QStringLiteral("2"));
     window.dw_1->SetItem(1, "comments", QStringLiteral("请尽快发货"));
     grab(window, QStringLiteral("w_sale"));
+}
+
+TEST_F(Screens, PurchaseWindow) {
+    addDict("supplier", 1, "果园");
+    commit();
+    records::w_purchase window(QStringLiteral("new"));
+    window.dw_1->SetItem(1, "pname", QStringLiteral("3"));
+    window.dw_1->SetItem(1, "supplier", QStringLiteral("4"));
+    grab(window, QStringLiteral("w_purchase"));
 }
 
 } // namespace

@@ -1,0 +1,133 @@
+#include "records/w_purchase.h"
+
+#include "app/globals.h"
+#include "platform/dw/views/datawindow.h"
+#include "platform/os/clock.h"
+#include "platform/text/runtime.h"
+#include "platform/ui/message_box.h"
+#include "records/entry_rules.h"
+#include "records/window_support.h"
+
+#include <QPushButton>
+
+namespace records {
+
+w_purchase::w_purchase(const QString& parameter, AfterAddListener* mainWindow, QWidget* parent)
+    : EntryWindow(parameter, mainWindow, QStringLiteral("进货记录"), QStringLiteral("d_purchase_m"),
+                  {QStringLiteral("pname"), QStringLiteral("supplier"), QStringLiteral("remark")}, parent) {
+    dw_1->itemchanged = [this](long row, const QString& column, const QString& text) {
+        return dw_1_itemchanged(row, column, text);
+    };
+    open();
+}
+
+void w_purchase::newRow(long row, bool afterSave) {
+    dw_1->SetItem(row, "dealtime", QDateTime(os::today(), QTime(0, 0)));
+    // The first purchase of the window starts with quantity 1 at no price; the
+    // ones after a save leave those fields empty.
+    if (!afterSave) {
+        dw_1->SetItem(row, "qty", 1.0);
+        dw_1->SetItem(row, "price", 0.0);
+        dw_1->SetItem(row, "amount", 0.0);
+    }
+    dw_1->SetItem(row, "ispay", QStringLiteral("1"));
+    dw_1->SetItem(row, "preparedby", gsopname);
+    dw_1->SetColumn("pname");
+}
+
+long w_purchase::dw_1_itemchanged(long row, const QString& column, const QString& text) {
+    if (row < 1 || column.isEmpty())
+        return 0;
+    const QString name = column.toLower();
+    if (name == QLatin1String("pname")) {
+        // Only a product picked from the list is an ID; a typed name presets nothing.
+        if (!productWasPicked(*dw_1))
+            return 0;
+        SqlResult recent;
+        if (sqlca.Select(QStringLiteral("SELECT col1, col2 FROM RecentItem WHERE pID = ?"), {rt::Long(text)},
+                         recent) == 0 &&
+            !recent.rows.empty()) {
+            const Value col1 = recent.rows.front()[0];
+            const Value col2 = recent.rows.front()[1];
+            const Value price = col2.isNull() ? Value() : Value(rt::Dec(col2.toText()));
+            dw_1->SetItem(row, "supplier", col1.isNull() ? Value() : Value(col1.toText()));
+            dw_1->SetItem(row, "price", price);
+            dw_1->SetItem(row, "amount", price);
+            dw_1->SetItem(row, "qty", 1.0);
+        }
+        return 0;
+    }
+    if (name == QLatin1String("qty") || name == QLatin1String("price"))
+        return quantityOrPriceChanged(*dw_1, row, name, text);
+    return 0;
+}
+
+void w_purchase::cb_save_clicked() {
+    // A refused entry ends the save with the focus in its field.
+    if (dw_1->AcceptText() != 1)
+        return;
+    const long row = dw_1->GetRow();
+    if (row < 1 || row > dw_1->RowCount())
+        return;
+
+    QString spname = fieldText(row, "pname");
+    const QDateTime dealtime = dw_1->GetItemDateTime(row, "dealtime");
+    const QString sdealtime =
+        dealtime.isValid() ? rt::canonicalDateTime(dealtime) : rt::canonicalDate(os::today());
+    QString sispay = fieldText(row, "ispay");
+    if (sispay.isEmpty())
+        sispay = QStringLiteral("1");
+    QString ssupplier = fieldText(row, "supplier");
+    const double dqty = fieldAmount(row, "qty");
+    const double dprice = fieldAmount(row, "price");
+    const double damount = fieldAmount(row, "amount");
+    const QString spreparedby = gsopname;
+    QString sremark = fieldText(row, "remark");
+
+    if (spname.isEmpty()) {
+        ui::MessageBox(kInfoTitle, QStringLiteral("商品名称不能为空 !"));
+        return;
+    }
+
+    SaveTransaction tx(sqlca);
+    if (!resolveCode(tx, row, "pname", spname, &spname) ||
+        !resolveCode(tx, row, "supplier", ssupplier, &ssupplier) ||
+        !resolveCode(tx, row, "remark", sremark, &sremark)) {
+        saveFailed(tx);
+        return;
+    }
+    const std::int64_t productId = rt::Long(spname);
+
+    bool ok = false;
+    if (isupdate == QLatin1String("insert")) {
+        std::int64_t lid = 0;
+        ok = nextId(tx, QStringLiteral("Purchase"), &lid) &&
+             tx.execute(
+                 QStringLiteral("INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, "
+                                "Supplier, PreparedBy, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {lid, sdealtime, productId, dqty, dprice, damount, sispay, ssupplier, spreparedby, sremark});
+    } else {
+        const Value lid = dw_1->GetItemValue(row, "id");
+        ok = tx.execute(
+            QStringLiteral("UPDATE Purchase SET DealTime = ?, PName = ?, Qty = ?, Price = ?, "
+                           "Amount = ?, IsPay = ?, Supplier = ?, PreparedBy = ?, Remark = ? "
+                           "WHERE ID = ?"),
+            {sdealtime, productId, dqty, dprice, damount, sispay, ssupplier, spreparedby, sremark, lid});
+    }
+    // Remember the supplier and the unit price of the product's last purchase.
+    ok = ok && rememberRecent(tx, productId, RecentSide::Purchase, ssupplier, dprice);
+    if (!ok || !tx.commit()) {
+        saveFailed(tx);
+        return;
+    }
+
+    if (isupdate == QLatin1String("insert")) {
+        startNextRecord();
+        afterAdd();
+    } else {
+        afterAdd();
+        close();
+    }
+}
+
+} // namespace records

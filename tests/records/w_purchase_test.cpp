@@ -1,0 +1,200 @@
+#include "records/w_purchase.h"
+
+#include "platform/dw/views/datawindow.h"
+#include "tests/records/records_fixture.h"
+
+#include <QPushButton>
+
+using records::w_purchase;
+
+namespace {
+
+class PurchaseWindow : public RecordsFixture {
+protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        apple = addDict("pname", 1, "apple");
+        banana = addDict("pname", 2, "香蕉");
+        supplier = addDict("supplier", 1, "果园");
+        remark = addDict("remark", 1, "加急");
+        commit();
+    }
+    void open(const QString& parameter) {
+        window = std::make_unique<w_purchase>(parameter, &mainWindow);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    QWidget* field(const char* column) const {
+        return window->dw_1->editorWidget(QString::fromLatin1(column));
+    }
+    QString shown(const char* column) const {
+        QWidget* w = field(column);
+        return lineOf(w) ? lineOf(w)->text() : QString();
+    }
+    Value purchase(const char* column, std::int64_t id) {
+        return scalar(QStringLiteral("SELECT %1 FROM Purchase WHERE ID = ?").arg(QString::fromLatin1(column)),
+                      {id});
+    }
+    Value recent(std::int64_t product) {
+        return scalar(
+            "SELECT coalesce(col1, '-') || '/' || coalesce(col2, '-') || '/' || coalesce(col3, '-') || '/' "
+            "|| coalesce(col4, '-') FROM RecentItem WHERE pID = ?",
+            {product});
+    }
+    void save() { window->cb_save->click(); }
+
+    std::int64_t apple = 0, banana = 0, supplier = 0, remark = 0;
+    std::unique_ptr<w_purchase> window;
+};
+
+TEST_F(PurchaseWindow, NewPurchaseStartsWithItsDefaults) {
+    open("new");
+    EXPECT_EQ(window->windowTitle(), "进货记录");
+    EXPECT_EQ(window->cb_save->text(), "新增(&A)");
+    EXPECT_EQ(window->dw_1->GetItemDateTime(1, "dealtime"), QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+    EXPECT_EQ(window->dw_1->GetItemNumber(1, "qty"), 1);
+    EXPECT_EQ(shown("price"), "0.00");
+    EXPECT_EQ(shown("amount"), "0.00");
+    EXPECT_EQ(shown("ispay"), "是");
+    EXPECT_EQ(shown("preparedby"), "Admin");
+    EXPECT_TRUE(window->dw_1->IsItemNull(1, "supplier"));
+    EXPECT_TRUE(window->dw_1->IsItemNull(1, "remark"));
+    EXPECT_EQ(window->dw_1->GetColumnName(), "pname");
+}
+
+TEST_F(PurchaseWindow, PickedProductPresetsItsLastPurchase) {
+    exec("INSERT INTO RecentItem (pID, col1, col2) VALUES (?, ?, '2.5')", {apple, QString::number(supplier)});
+    exec("INSERT INTO RecentItem (pID, col3, col4) VALUES (?, '5', '9')", {banana});
+    commit();
+    open("new");
+    type(field("qty"), "3");
+    tab(field("qty"));
+    ASSERT_TRUE(pick(field("pname"), "apple"));
+    EXPECT_EQ(shown("supplier"), "果园");
+    EXPECT_EQ(window->dw_1->GetItemNumber(1, "price"), 2.5);
+    EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 2.5);
+    EXPECT_EQ(window->dw_1->GetItemNumber(1, "qty"), 1);
+    // A product only ever sold empties the purchase presets.
+    ASSERT_TRUE(pick(field("pname"), "香蕉"));
+    EXPECT_TRUE(window->dw_1->IsItemNull(1, "supplier"));
+    EXPECT_TRUE(window->dw_1->IsItemNull(1, "price"));
+    EXPECT_TRUE(window->dw_1->IsItemNull(1, "amount"));
+    // With the price empty, a quantity empties the amount.
+    type(field("qty"), "2");
+    EXPECT_EQ(window->dw_1->AcceptText(), 1);
+    EXPECT_TRUE(window->dw_1->IsItemNull(1, "amount"));
+    type(field("price"), "2.5");
+    type(field("qty"), "3");
+    EXPECT_EQ(window->dw_1->AcceptText(), 1);
+    EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5);
+}
+
+TEST_F(PurchaseWindow, NewPurchasesLandAndTheirSupplierIsRemembered) {
+    exec("INSERT INTO RecentItem (pID, col3, col4) VALUES (?, '5', '9')", {apple});
+    commit();
+    open("new");
+    ASSERT_TRUE(pick(field("pname"), "apple"));
+    type(field("supplier"), "新农场");
+    ASSERT_TRUE(pick(field("remark"), "加急"));
+    type(field("price"), "3.5");
+    type(field("amount"), "40");
+    save();
+    EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+    ASSERT_EQ(count("Purchase"), 1);
+    EXPECT_EQ(mainWindow.afterAdds, 1);
+    const Value newSupplier =
+        scalar("SELECT ID FROM DictDetail WHERE Class = 'supplier' AND DName = '新农场'");
+    ASSERT_FALSE(newSupplier.isNull());
+    EXPECT_EQ(purchase("PName", 1).toLong(), apple);
+    EXPECT_EQ(purchase("Supplier", 1).toText(), newSupplier.toText());
+    EXPECT_EQ(purchase("Remark", 1).toText(), QString::number(remark));
+    EXPECT_EQ(purchase("Amount", 1).toReal(), 40); // as typed, not recomputed
+    EXPECT_EQ(purchase("IsPay", 1).toText(), "1");
+    EXPECT_EQ(purchase("DealTime", 1).toText(), "2024-05-06 00:00:00");
+    EXPECT_EQ(purchase("PreparedBy", 1).toText(), "Admin");
+    // The sale side of the product's remembered row stays.
+    EXPECT_EQ(recent(apple).toText(), newSupplier.toText() + "/3.5/5/9");
+
+    // The next row has the date, the paid flag and the operator only.
+    EXPECT_EQ(window->dw_1->GetItemDateTime(1, "dealtime"), QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+    EXPECT_EQ(window->dw_1->GetItemString(1, "ispay"), "1");
+    EXPECT_TRUE(window->dw_1->IsItemNull(1, "qty"));
+    EXPECT_TRUE(window->dw_1->IsItemNull(1, "pname"));
+    EXPECT_EQ(window->dw_1->GetColumnName(), "pname");
+
+    // A second purchase, supplier typed in other letter case, paid flag cleared
+    // and a time of day: the supplier row is reused.
+    ASSERT_TRUE(pick(field("pname"), "香蕉"));
+    type(field("supplier"), "新农场");
+    window->dw_1->SetItem(1, "ispay", Value());
+    window->dw_1->SetItem(1, "dealtime", QDateTime(QDate(2024, 2, 3), QTime(21, 7, 3)));
+    save();
+    ASSERT_EQ(count("Purchase"), 2);
+    EXPECT_EQ(purchase("Supplier", 2), purchase("Supplier", 1));
+    EXPECT_EQ(purchase("Qty", 2).toReal(), 0);
+    EXPECT_EQ(purchase("IsPay", 2).toText(), "1");
+    EXPECT_EQ(purchase("DealTime", 2).toText(), "2024-02-03 21:07:03");
+    EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE Class = 'supplier'").toLong(), 2);
+    EXPECT_EQ(recent(banana).toText(), newSupplier.toText() + "/0/-/-");
+    EXPECT_EQ(mainWindow.afterAdds, 2);
+}
+
+TEST_F(PurchaseWindow, TypedDigitsNameANewProductAndBlanksAreRefused) {
+    open("new");
+    type(field("pname"), "  ");
+    save();
+    EXPECT_EQ(messages.texts(), QStringList({"商品名称不能为空 !"}));
+    type(field("pname"), "999");
+    save();
+    EXPECT_EQ(messages.count(), 1);
+    ASSERT_EQ(count("Purchase"), 1);
+    EXPECT_EQ(scalar("SELECT DName FROM DictDetail WHERE ID = ?", {purchase("PName", 1)}).toText(), "999");
+}
+
+TEST_F(PurchaseWindow, EditSaveRewritesThePurchaseAndCloses) {
+    exec(
+        "INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, Supplier, PreparedBy, Remark) "
+        "VALUES (4, '2024-01-02 03:04:05', ?, 2, 5, 10, '0', ?, 'Old', '')",
+        {apple, QString::number(supplier)});
+    exec("INSERT INTO Purchase (ID, PName) VALUES (6, ?)", {banana});
+    commit();
+    gsopname = QStringLiteral("Clerk");
+    open("4");
+    EXPECT_EQ(window->cb_save->text(), "保存(&S)");
+    EXPECT_EQ(shown("supplier"), "果园");
+    EXPECT_EQ(shown("ispay"), "否");
+    type(field("amount"), "12");
+    save();
+    EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+    EXPECT_EQ(count("Purchase"), 2);
+    EXPECT_EQ(purchase("Amount", 4).toReal(), 12);
+    EXPECT_EQ(purchase("IsPay", 4).toText(), "0");
+    EXPECT_EQ(purchase("Supplier", 4).toText(), QString::number(supplier));
+    EXPECT_EQ(purchase("PreparedBy", 4).toText(), "Clerk");
+    EXPECT_EQ(purchase("DealTime", 4).toText(), "2024-01-02 03:04:05");
+    EXPECT_EQ(recent(apple).toText(), QString::number(supplier) + "/5/-/-");
+    EXPECT_EQ(mainWindow.afterAdds, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->answer(), QString());
+}
+
+TEST_F(PurchaseWindow, FailedStatementLeavesNothingBehind) {
+    failOn("Purchase");
+    open("new");
+    ASSERT_TRUE(pick(field("pname"), "apple"));
+    type(field("supplier"), "新农场");
+    save();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().text.startsWith("保存数据失败 !refused by test"));
+    EXPECT_EQ(count("Purchase"), 0);
+    EXPECT_EQ(count("RecentItem"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE Class = 'supplier'").toLong(), 1);
+    EXPECT_EQ(shown("supplier"), "新农场");
+    EXPECT_EQ(mainWindow.afterAdds, 0);
+    dw::DataStore* child = nullptr;
+    ASSERT_EQ(window->dw_1->GetChild("supplier", child), 1);
+    EXPECT_EQ(child->RowCount(), 1);
+}
+
+} // namespace
