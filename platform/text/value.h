@@ -32,6 +32,19 @@ public:
     /// retrieve make one per item and most are never looked at as a QDateTime.
     Value(const QDate& date, const QTime& time);
 
+    // Copies take the plain kinds (numbers, date-time parts) without going
+    // through std::variant's visitor: filters copy an item per row and test.
+    Value(const Value& o) : m_v(std::monostate{}) { copyFrom(o); }
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value& o) {
+        if (this != &o) {
+            m_v = std::monostate{};
+            copyFrom(o);
+        }
+        return *this;
+    }
+    Value& operator=(Value&&) noexcept = default;
+
     Type type() const {
         const std::size_t i = m_v.index();
         return i == kWallClock ? Type::DateTime : static_cast<Type>(i);
@@ -61,5 +74,22 @@ private:
         bool operator==(const WallClock&) const = default;
     };
     static constexpr std::size_t kWallClock = 6;
+    void copyFrom(const Value& o) {
+        switch (o.m_v.index()) {
+        case 0:
+            break;
+        case 1:
+            m_v.emplace<1>(*std::get_if<1>(&o.m_v));
+            break;
+        case 2:
+            m_v.emplace<2>(*std::get_if<2>(&o.m_v));
+            break;
+        case kWallClock:
+            m_v.emplace<kWallClock>(*std::get_if<kWallClock>(&o.m_v));
+            break;
+        default:
+            m_v = o.m_v;
+        }
+    }
     std::variant<std::monostate, std::int64_t, double, QString, QDateTime, QByteArray, WallClock> m_v;
 };

@@ -68,6 +68,26 @@ TEST(Value, DateTimeFromPartsActsAsTheQDateTime) {
     EXPECT_FALSE(Value("2024-05-06 07:08:09").wallClock().has_value());
 }
 
+TEST(Value, CopiesOfEveryKindAreEqual) {
+    const Value kinds[] = {Value(),
+                           Value(7),
+                           Value(2.5),
+                           Value("text"),
+                           Value(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))),
+                           Value(QByteArray("\x01\x02", 2)),
+                           Value(QDate(2024, 5, 6), QTime(7, 8, 9))};
+    for (const Value& v : kinds) {
+        const Value copy(v);
+        EXPECT_TRUE(copy == v) << v.toText().toStdString();
+        EXPECT_EQ(copy.type(), v.type());
+        Value assigned("old");
+        assigned = v;
+        EXPECT_TRUE(assigned == v) << v.toText().toStdString();
+        assigned = assigned;
+        EXPECT_TRUE(assigned == v);
+    }
+}
+
 TEST(Value, BlobsKeepTheirBytes) {
     const QByteArray bytes("\x00\x01\xff", 3);
     EXPECT_EQ(Value(bytes).toBlob(), bytes);
