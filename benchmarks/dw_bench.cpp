@@ -220,6 +220,35 @@ void BM_RawRetrieve(benchmark::State& state) {
     }
 }
 
+// The floor under both: the SELECT stepped and every column read, nothing kept.
+void BM_StepOnly(benchmark::State& state) {
+    sqlite3* db = database().trans.handle();
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+        const int n = sqlite3_column_count(st);
+        std::int64_t sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(st, i);
+                    break;
+                case SQLITE_FLOAT:
+                    sum += static_cast<std::int64_t>(sqlite3_column_double(st, i));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sum += sqlite3_column_text(st, i)[0] + sqlite3_column_bytes(st, i);
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void BM_Retrieve(benchmark::State& state) {
     dw::DataStore ds(saleList());
     ds.SetTransObject(database().trans);
@@ -291,8 +320,11 @@ void BM_TwoSumsByHand(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RawRetrieve)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Retrieve)->Unit(benchmark::kMillisecond);
+// Both retrieves run warm: a single cold iteration would mostly measure the
+// kernel handing out fresh pages to whichever of them runs first.
+BENCHMARK(BM_StepOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRetrieve)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0);
+BENCHMARK(BM_Retrieve)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0);
 BENCHMARK(BM_PredicateFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortPayTimeDescending)->Unit(benchmark::kMillisecond);
@@ -304,7 +336,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            times[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -331,6 +363,8 @@ int main(int argc, char** argv) {
     std::printf(
         "milliseconds per step (target < 100): retrieve %.1f, filter %.1f, sort %.1f, two sums %.1f\n",
         t("BM_Retrieve"), t("BM_Filter"), t("BM_SortPayTimeDescending"), t("BM_TwoSums"));
+    std::printf("milliseconds: raw loop %.1f, stepping and reading the SELECT alone %.1f\n",
+                t("BM_RawRetrieve"), t("BM_StepOnly"));
     benchmark::Shutdown();
     return 0;
 }
