@@ -130,21 +130,23 @@ double EntryWindow::fieldAmount(long row, const char* column) const {
     return d < 0 ? 0 : d;
 }
 
+CodeValue EntryWindow::codeKind(long row, const char* column) const {
+    const QString name = QString::fromLatin1(column);
+    switch (dw_1->valueOrigin(row, name)) {
+    case dw::ValueOrigin::FromList:
+        return CodeValue::Picked;
+    case dw::ValueOrigin::Typed:
+        return CodeValue::Name;
+    case dw::ValueOrigin::Program:
+        break;
+    }
+    return m_programNames.contains(name) ? CodeValue::Name : CodeValue::Picked;
+}
+
 bool EntryWindow::resolveCode(SaveTransaction& tx, long row, const char* column, const QString& value,
                               QString* id) {
     const QString name = QString::fromLatin1(column);
-    CodeValue kind = CodeValue::Picked;
-    switch (dw_1->valueOrigin(row, name)) {
-    case dw::ValueOrigin::FromList:
-        kind = CodeValue::Picked;
-        break;
-    case dw::ValueOrigin::Typed:
-        kind = CodeValue::Name;
-        break;
-    case dw::ValueOrigin::Program:
-        kind = m_programNames.contains(name) ? CodeValue::Name : CodeValue::Picked;
-        break;
-    }
+    const CodeValue kind = codeKind(row, column);
     const CodeLookup found = lookupCode(sqlca, &dw_1->store(), name, value, kind);
     // `value` may be the caller's variable that `id` points at: test it first.
     const bool unresolved = !value.isEmpty() && found.id.isEmpty();

@@ -86,6 +86,10 @@ protected:
     QString fieldText(long row, const char* column) const;
     /// A number field, 0 when null or below 0.
     double fieldAmount(long row, const char* column) const;
+    /// Whether a coded field's value is an ID (picked from the list, read from the
+    /// database, or set by the program as an ID) or a name (typed, or set by the
+    /// program as a name).
+    CodeValue codeKind(long row, const char* column) const;
     /// Resolves a coded field's value (cleaned) to its code-table ID: a value picked
     /// from the list or read from the database is an ID, a typed one a name. A
     /// non-empty value that does not resolve records the failure in `tx`.

@@ -234,7 +234,7 @@ dw::DataWindowDefinition makeClient() {
         {
             {hidden("id", ColumnType::Long, 0, "Client.ID"), nullptr, 0, 0, 0, 0, 0},
             {hidden("clientclass", ColumnType::Char, 10, "Client.ClientClass"), nullptr, 0, 0, 0, 0, 0},
-            {coded("username", ColumnType::Char, 100, "Client.Username", true), "买家会员名：", 73, LX, 72, W,
+            {coded("username", ColumnType::Char, 100, "Client.Username", true), "买家会员名：", 60, LX, 72, W,
              10},
             {limited(column("alipay", ColumnType::Char, 100, "Client.Alipay"), 100), "支付宝：", L, LX, 680,
              FULL, 70},

@@ -1,3 +1,4 @@
+#include "records/w_client.h"
 #include "records/w_dict.h"
 #include "records/w_purchase.h"
 #include "records/w_sale.h"
@@ -58,6 +59,16 @@ TEST_F(Screens, PurchaseWindow) {
     window.dw_1->SetItem(1, "pname", QStringLiteral("3"));
     window.dw_1->SetItem(1, "supplier", QStringLiteral("4"));
     grab(window, QStringLiteral("w_purchase"));
+}
+
+TEST_F(Screens, ClientWindow) {
+    const auto tom = addDict("username", 1, "tom_2024");
+    commit();
+    records::w_client window(QStringLiteral("new"));
+    window.dw_1->SetItem(1, "username", QString::number(tom));
+    window.dw_1->SetItem(1, "address", QStringLiteral("浙江省杭州市西湖区文三路 100 号"));
+    window.dw_1->SetItem(1, "email", QStringLiteral("tom@example.com"));
+    grab(window, QStringLiteral("w_client"));
 }
 
 } // namespace
