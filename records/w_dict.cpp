@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace records {
 
@@ -50,6 +51,9 @@ w_dict::w_dict(QWidget* parent) : QDialog(parent) {
     dw_list = new dw::DataWindow(this);
     dw_list->setDefinition(d_dict());
     placeUnits(dw_list, 41, 212, 2729, 1312);
+    // The grid scrolls down only; the right part of its last column stays hidden.
+    if (QTableView* table = dw_list->gridTable())
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ddlb_1 = new QComboBox(this);
     ddlb_1->setFont(windowFont());
     ddlb_1->setEditable(false);

@@ -87,6 +87,21 @@ TEST_F(SaleWindow, ParameterChoosesTheRecordOrNone) {
     EXPECT_EQ(mainWindow.afterAdds, 0);
 }
 
+TEST_F(SaleWindow, EnterSavesNothingAndEscapeClosesWithoutAnswer) {
+    open("new");
+    type(field("pname"), "荔枝");
+    QTest::keyClick(lineOf(field("pname")), Qt::Key_Return);
+    QTest::keyClick(window->cb_quit, Qt::Key_Return);
+    EXPECT_EQ(count("Sale"), 0);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(lineOf(field("qty")), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->answer(), QString());
+    EXPECT_EQ(count("Sale"), 0);
+    EXPECT_EQ(mainWindow.afterAdds, 0);
+}
+
 TEST_F(SaleWindow, PickedProductPresetsItsLastSalePrice) {
     exec("INSERT INTO RecentItem (pID, col1, col2, col3, col4) VALUES (?, '7', '3', '5', '12.5')", {apple});
     commit();
