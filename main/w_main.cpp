@@ -5,7 +5,12 @@
 #include "access/w_operator.h"
 #include "access/w_password.h"
 #include "app/korvane.h"
+#include "platform/ui/answer_dialog.h"
 #include "platform/ui/fonts.h"
+#include "records/w_client.h"
+#include "records/w_dict.h"
+#include "records/w_purchase.h"
+#include "records/w_sale.h"
 #include "platform/ui/message_box.h"
 
 #include <QAction>
@@ -45,7 +50,10 @@ m_main::m_main(QMainWindow& window) : QObject(&window) {
         w_operator dialog(&window);
         dialog.exec();
     });
-    connect(m_dict, &QAction::triggered, this, &notYetBuilt);
+    connect(m_dict, &QAction::triggered, &window, [&window] {
+        records::w_dict dialog(&window);
+        dialog.exec();
+    });
     connect(m_backup, &QAction::triggered, this, &notYetBuilt);
     connect(m_restore, &QAction::triggered, this, &notYetBuilt);
     connect(m_password, &QAction::triggered, &window, [&window] {
@@ -53,6 +61,24 @@ m_main::m_main(QMainWindow& window) : QObject(&window) {
         dialog.exec();
     });
     connect(m_exit, &QAction::triggered, &window, &QWidget::close);
+
+    // Until the record views arrive, new records are entered from this group.
+    m_entry = window.menuBar()->addMenu(QStringLiteral("录入(&E)"));
+    m_entry->setObjectName(QStringLiteral("m_entry"));
+    m_newsale = m_entry->addAction(QStringLiteral("新增销售"));
+    m_newsale->setObjectName(QStringLiteral("m_newsale"));
+    m_newpurchase = m_entry->addAction(QStringLiteral("新增采购"));
+    m_newpurchase->setObjectName(QStringLiteral("m_newpurchase"));
+    m_newclient = m_entry->addAction(QStringLiteral("新增客户"));
+    m_newclient->setObjectName(QStringLiteral("m_newclient"));
+    connect(m_newsale, &QAction::triggered, &window,
+            [&window] { ui::AnswerDialog::openWithParm<records::w_sale>(QStringLiteral("new"), nullptr, &window); });
+    connect(m_newpurchase, &QAction::triggered, &window, [&window] {
+        ui::AnswerDialog::openWithParm<records::w_purchase>(QStringLiteral("new"), nullptr, &window);
+    });
+    connect(m_newclient, &QAction::triggered, &window, [&window] {
+        ui::AnswerDialog::openWithParm<records::w_client>(QStringLiteral("new"), nullptr, &window);
+    });
 }
 
 void m_main::setOperatorEnabled(bool enabled) {
@@ -75,7 +101,8 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
     m_menu = new m_main(*this);
     auto* note =
-        new QLabel(QStringLiteral("记录视图尚未完成：请从“系统管理”菜单维护操作员、权限和密码。"), this);
+        new QLabel(QStringLiteral("记录视图尚未完成：请从“录入”菜单新增销售、采购和客户，从“系统管理”菜单维护字典、操作员和密码。"),
+                   this);
     note->setObjectName(QStringLiteral("st_placeholder"));
     note->setAlignment(Qt::AlignCenter);
     setCentralWidget(note);

@@ -28,6 +28,11 @@ public:
     QAction* m_restore = nullptr;
     QAction* m_password = nullptr;
     QAction* m_exit = nullptr;
+
+    QMenu* m_entry = nullptr;
+    QAction* m_newsale = nullptr;
+    QAction* m_newpurchase = nullptr;
+    QAction* m_newclient = nullptr;
 };
 
 /// The main window (title "禾曜鹿鸣簿记"), for now a plain window with the menu:

@@ -6,6 +6,8 @@
 #include "tests/support/message_recorder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QMenu>
 #include <QPointer>
 
@@ -72,9 +74,39 @@ TEST_F(MainWindow, AnOperatorWithoutPermissionsKeepsOnlyThePasswordChange) {
 
 TEST_F(MainWindow, ItemsNotYetBuiltSaySo) {
     w_main w;
-    w.menu().m_dict->trigger();
-    ASSERT_EQ(boxes.count(), 1);
+    w.menu().m_backup->trigger();
+    w.menu().m_restore->trigger();
+    ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.last().title, QStringLiteral("提示信息"));
+}
+
+// Each item opens its window modally; the window is read and closed from inside
+// its own event loop.
+TEST_F(MainWindow, MenuItemsOpenTheirWindows) {
+    gsopname = QStringLiteral("Admin");
+    glopid = 1;
+    w_main w;
+    const struct {
+        QAction* item;
+        QString title;
+    } cases[] = {
+        {w.menu().m_dict, QStringLiteral("通用字典")},
+        {w.menu().m_newsale, QStringLiteral("卖出记录")},
+        {w.menu().m_newpurchase, QStringLiteral("进货记录")},
+        {w.menu().m_newclient, QStringLiteral("买家客户")},
+    };
+    for (const auto& c : cases) {
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                modal->close();
+            }
+        });
+        c.item->trigger();
+        EXPECT_EQ(opened, c.title);
+    }
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 } // namespace
