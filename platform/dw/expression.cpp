@@ -1108,17 +1108,17 @@ private:
     }
 
     NodePtr parseCall(const QString& name) {
-        const FnSpec* spec = nullptr;
+        const FnSpec* entry = nullptr;
         for (const FnSpec& f : kFunctions) {
             if (name == QLatin1String(f.name)) {
-                spec = &f;
+                entry = &f;
                 break;
             }
         }
-        if (!spec)
+        if (!entry)
             return error(QStringLiteral("unknown function \"%1\"").arg(name));
         auto call = std::make_unique<Call>();
-        call->fn = spec->fn;
+        call->fn = entry->fn;
         if (!next())
             return nullptr;
         if (m_tok.kind != Tok::RParen) {
@@ -1153,7 +1153,7 @@ private:
         if (m_tok.kind != Tok::RParen)
             return error(QStringLiteral("\")\" expected in %1()").arg(name));
         const int n = static_cast<int>(call->args.size());
-        if (n < spec->minArgs || n > spec->maxArgs)
+        if (n < entry->minArgs || n > entry->maxArgs)
             return error(QStringLiteral("wrong number of arguments to %1()").arg(name));
         if (call->fn == Fn::String && n == 2) {
             if (auto* lit = dynamic_cast<Literal*>(call->args[1].get())) {

@@ -85,8 +85,8 @@ int QtMessageService::show(const QString& title, const QString& text, Icon icon,
                            int defaultButton) {
     QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, QApplication::activeWindow());
     std::vector<QPushButton*> added;
-    for (const ButtonSpec& spec : buttonSpecs(buttons))
-        added.push_back(box.addButton(QString::fromUtf8(spec.caption), spec.role));
+    for (const ButtonSpec& button : buttonSpecs(buttons))
+        added.push_back(box.addButton(QString::fromUtf8(button.caption), button.role));
     box.setDefaultButton(added[std::clamp(defaultButton, 1, static_cast<int>(added.size())) - 1]);
     // Escape and the close box choose the last button.
     box.setEscapeButton(added.back());
