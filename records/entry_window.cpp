@@ -192,6 +192,20 @@ void EntryWindow::afterAdd() {
         m_main->ue_AfterAdd();
 }
 
+void EntryWindow::finishSave(SaveTransaction& tx, bool ok, const QString& editAnswer) {
+    if (!ok || !tx.commit()) {
+        saveFailed(tx);
+        return;
+    }
+    if (isupdate == QLatin1String("insert")) {
+        startNextRecord();
+        afterAdd();
+    } else {
+        afterAdd();
+        closeWithAnswer(editAnswer);
+    }
+}
+
 void EntryWindow::startNextRecord() {
     dw_1->Reset();
     m_programNames.clear();

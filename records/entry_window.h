@@ -111,6 +111,10 @@ protected:
     void saveFailed(SaveTransaction& tx);
     /// Tells the main window that a save was committed.
     void afterAdd();
+    /// Ends a save: commits when every statement succeeded, else takes the failure
+    /// path. After a commit, insert mode starts the next record and edit mode
+    /// closes the window with `editAnswer`; either way the main window is told.
+    void finishSave(SaveTransaction& tx, bool ok, const QString& editAnswer = {});
     /// Starts the next record in insert mode: an empty form with one new row.
     void startNextRecord();
 

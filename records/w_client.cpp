@@ -82,18 +82,7 @@ void w_client::cb_save_clicked() {
                            "Tel = ?, Phone = ?, Alipay = ?, Email = ?, ClientRemark = ? WHERE ID = ?"),
             {user.id, consignee.id, sqq, saddress, stel, sphone, salipay, semail, sclientremark, lid});
     }
-    if (!ok || !tx.commit()) {
-        saveFailed(tx);
-        return;
-    }
-
-    if (isupdate == QLatin1String("insert")) {
-        startNextRecord();
-        afterAdd();
-    } else {
-        afterAdd();
-        closeWithAnswer(QStringLiteral("ok"));
-    }
+    finishSave(tx, ok, QStringLiteral("ok"));
 }
 
 } // namespace records

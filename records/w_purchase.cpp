@@ -116,18 +116,7 @@ void w_purchase::cb_save_clicked() {
     }
     // Remember the supplier and the unit price of the product's last purchase.
     ok = ok && rememberRecent(tx, productId, RecentSide::Purchase, ssupplier, dprice);
-    if (!ok || !tx.commit()) {
-        saveFailed(tx);
-        return;
-    }
-
-    if (isupdate == QLatin1String("insert")) {
-        startNextRecord();
-        afterAdd();
-    } else {
-        afterAdd();
-        close();
-    }
+    finishSave(tx, ok);
 }
 
 } // namespace records

@@ -137,18 +137,7 @@ void w_sale::cb_save_clicked() {
     }
     // Remember the buyer and the unit price of the product's last sale.
     ok = ok && rememberRecent(tx, productId, RecentSide::Sale, sclientid, dprice);
-    if (!ok || !tx.commit()) {
-        saveFailed(tx);
-        return;
-    }
-
-    if (isupdate == QLatin1String("insert")) {
-        startNextRecord();
-        afterAdd();
-    } else {
-        afterAdd();
-        close();
-    }
+    finishSave(tx, ok);
 }
 
 } // namespace records
