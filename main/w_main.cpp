@@ -7,11 +7,11 @@
 #include "app/korvane.h"
 #include "platform/ui/answer_dialog.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/message_box.h"
 #include "records/w_client.h"
 #include "records/w_dict.h"
 #include "records/w_purchase.h"
 #include "records/w_sale.h"
-#include "platform/ui/message_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,8 +71,9 @@ m_main::m_main(QMainWindow& window) : QObject(&window) {
     m_newpurchase->setObjectName(QStringLiteral("m_newpurchase"));
     m_newclient = m_entry->addAction(QStringLiteral("新增客户"));
     m_newclient->setObjectName(QStringLiteral("m_newclient"));
-    connect(m_newsale, &QAction::triggered, &window,
-            [&window] { ui::AnswerDialog::openWithParm<records::w_sale>(QStringLiteral("new"), nullptr, &window); });
+    connect(m_newsale, &QAction::triggered, &window, [&window] {
+        ui::AnswerDialog::openWithParm<records::w_sale>(QStringLiteral("new"), nullptr, &window);
+    });
     connect(m_newpurchase, &QAction::triggered, &window, [&window] {
         ui::AnswerDialog::openWithParm<records::w_purchase>(QStringLiteral("new"), nullptr, &window);
     });
@@ -100,9 +101,10 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(QApplication::windowIcon());
     setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
     m_menu = new m_main(*this);
-    auto* note =
-        new QLabel(QStringLiteral("记录视图尚未完成：请从“录入”菜单新增销售、采购和客户，从“系统管理”菜单维护字典、操作员和密码。"),
-                   this);
+    auto* note = new QLabel(
+        QStringLiteral(
+            "记录视图尚未完成：请从“录入”菜单新增销售、采购和客户，从“系统管理”菜单维护字典、操作员和密码。"),
+        this);
     note->setObjectName(QStringLiteral("st_placeholder"));
     note->setAlignment(Qt::AlignCenter);
     setCentralWidget(note);

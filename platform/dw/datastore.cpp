@@ -47,7 +47,9 @@ struct DataStore::Row {
         else
             m_modified.clear();
     }
-    bool anyModified() const { return std::find(m_modified.begin(), m_modified.end(), 1) != m_modified.end(); }
+    bool anyModified() const {
+        return std::find(m_modified.begin(), m_modified.end(), 1) != m_modified.end();
+    }
     ItemStatus status() const {
         if (isNew)
             return anyModified() ? ItemStatus::NewModified : ItemStatus::New;
@@ -264,8 +266,8 @@ Value readItem(sqlite3_stmt* st, int i, const Column& col, TextCache& cache) {
     }
     case SQLITE_FLOAT: {
         Value x(sqlite3_value_double(v));
-        const bool real = col.type == ColumnType::Real || col.type == ColumnType::Number ||
-                          col.type == ColumnType::Decimal;
+        const bool real =
+            col.type == ColumnType::Real || col.type == ColumnType::Number || col.type == ColumnType::Decimal;
         return real ? x : *toColumnType(x, col, false);
     }
     case SQLITE_TEXT: {
@@ -538,7 +540,8 @@ long DataStore::Retrieve(const SqlParams& args) {
         auto row = std::make_unique<Row>();
         row->items.reserve(n);
         for (std::size_t i = 0; i < read; ++i)
-            row->items.push_back(readItem(st, static_cast<int>(i), m_def.columns[static_cast<int>(i)], texts[i]));
+            row->items.push_back(
+                readItem(st, static_cast<int>(i), m_def.columns[static_cast<int>(i)], texts[i]));
         row->items.resize(n);
         m_primary.push_back(std::move(row));
     }
@@ -645,7 +648,7 @@ ItemStatus DataStore::GetItemStatus(long row, const ColumnRef& column, Buffer b)
     if (col == 0)
         return ItemStatus::NotModified;
     return r->isModified(static_cast<std::size_t>(col - 1)) ? ItemStatus::DataModified
-                                                          : ItemStatus::NotModified;
+                                                            : ItemStatus::NotModified;
 }
 
 int DataStore::SetItemStatus(long row, const ColumnRef& column, Buffer b, ItemStatus status) {

@@ -7,9 +7,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
