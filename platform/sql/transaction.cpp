@@ -152,7 +152,10 @@ long Transaction::Connect() {
 
     sqlite3* db = nullptr;
     const QByteArray nativePath = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection is used by one thread at a time: SQLite's per-connection mutex,
+    // taken on every step and column read, would only cost time.
+    const int rc =
+        sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -167,10 +170,14 @@ long Transaction::Connect() {
 
     // Reading the schema proves the file is a database (a wrapped or foreign file
     // fails here); the pragmas keep the data in the file alone, with no links enforced.
+    // The page cache may grow to 64 MiB (SQLite's default is 2 MiB): lists read whole
+    // tables, and a file that fits stays in memory between reads instead of being read
+    // again page by page.
     static const char* const kSetup[] = {
         "SELECT count(*) FROM sqlite_master",
         "PRAGMA journal_mode=DELETE",
         "PRAGMA foreign_keys=OFF",
+        "PRAGMA cache_size=-65536",
     };
     for (const char* sql : kSetup) {
         char* message = nullptr;
