@@ -262,13 +262,17 @@ Value readItem(sqlite3_stmt* st, int i, const Column& col, TextCache& cache) {
         return Value();
     case SQLITE_INTEGER: {
         Value x(static_cast<std::int64_t>(sqlite3_value_int64(v)));
-        return col.type == ColumnType::Long ? x : *toColumnType(x, col, false);
+        if (col.type == ColumnType::Long)
+            return x;
+        return *toColumnType(x, col, false);
     }
     case SQLITE_FLOAT: {
         Value x(sqlite3_value_double(v));
         const bool real =
             col.type == ColumnType::Real || col.type == ColumnType::Number || col.type == ColumnType::Decimal;
-        return real ? x : *toColumnType(x, col, false);
+        if (real)
+            return x;
+        return *toColumnType(x, col, false);
     }
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -279,8 +283,11 @@ Value readItem(sqlite3_stmt* st, int i, const Column& col, TextCache& cache) {
             if (std::optional<Value> dt = canonicalParts(p, size, col.type == ColumnType::Date))
                 return *dt;
         }
+        // Returned by name, not through ?: (which would copy the text).
         Value x(cache.get(p, size));
-        return col.type == ColumnType::Char ? x : *toColumnType(x, col, false);
+        if (col.type == ColumnType::Char)
+            return x;
+        return *toColumnType(x, col, false);
     }
     default: {
         const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
