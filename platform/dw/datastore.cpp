@@ -11,22 +11,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace dw {
 
 // A row keeps its items and, only once an item changes, a copy of the values as
 // last read or written (the key of UPDATE/DELETE) and the changed-item flags: a
-// retrieved row that nobody edits costs one vector of items.
+// retrieved row that nobody edits costs its place in a block and nothing more.
+// The items sit in the row's block (see RowBlock); `itemCount` of them are built.
 struct DataStore::Row {
-    std::vector<Value> items;
+    Value* items = nullptr;
+    std::size_t itemCount = 0;
+    RowBlock* block = nullptr;
     bool isNew = false;
 
     const Value& originalAt(std::size_t i) const { return m_original.empty() ? items[i] : m_original[i]; }
     /// Call before an item changes: the row then remembers its values as they were.
     void keepOriginal() {
         if (m_original.empty())
-            m_original = items;
+            m_original.assign(items, items + itemCount);
     }
     /// The items as they are now become the original values.
     void resetOriginal() { m_original.clear(); }
@@ -37,13 +41,13 @@ struct DataStore::Row {
     void setModified(std::size_t i, bool on) {
         if (!on && i >= m_modified.size())
             return;
-        if (m_modified.size() < items.size())
-            m_modified.resize(items.size(), 0);
+        if (m_modified.size() < itemCount)
+            m_modified.resize(itemCount, 0);
         m_modified[i] = on;
     }
     void setAllModified(bool on) {
         if (on)
-            m_modified.assign(items.size(), 1);
+            m_modified.assign(itemCount, 1);
         else
             m_modified.clear();
     }
@@ -60,6 +64,71 @@ private:
     std::vector<Value> m_original; ///< empty: the same as items
     std::vector<char> m_modified;  ///< empty: nothing changed
 };
+
+// Storage for rows made together (by one retrieve, or one inserted row): the rows
+// and their items in one allocation rather than two per row, which a retrieve of
+// 100,000 rows paid for twice, once making the rows and once freeing the previous
+// ones. The block goes when its last row goes and its maker has let it go; rows
+// move between buffers freely, as before.
+class DataStore::RowBlock {
+public:
+    /// Room for `capacity` rows of `items` items each; the caller holds it until release().
+    static RowBlock* create(std::size_t capacity, std::size_t items) {
+        const std::size_t bytes = rowsAt() + capacity * stride(items);
+        return ::new (::operator new(bytes)) RowBlock(capacity, items);
+    }
+    bool full() const { return m_used == m_capacity; }
+    /// The next row, with no items built yet; the block must not be full. Each row's
+    /// items follow it, so that a row and its items share their memory pages.
+    RowPtr add() {
+        char* at = reinterpret_cast<char*>(this) + rowsAt() + m_used * stride(m_items);
+        Row* row = ::new (at) Row;
+        row->items = reinterpret_cast<Value*>(at + sizeof(Row));
+        row->block = this;
+        ++m_used;
+        ++m_holds;
+        return RowPtr(row);
+    }
+    /// Drops one hold (a row's or the maker's); the last frees the block.
+    void release() {
+        if (--m_holds == 0) {
+            this->~RowBlock();
+            ::operator delete(this);
+        }
+    }
+
+private:
+    static_assert(alignof(Row) >= alignof(Value) && sizeof(Row) % alignof(Value) == 0 &&
+                  sizeof(Value) % alignof(Row) == 0);
+    static constexpr std::size_t rowsAt() {
+        return (sizeof(RowBlock) + alignof(Row) - 1) / alignof(Row) * alignof(Row);
+    }
+    static constexpr std::size_t stride(std::size_t items) { return sizeof(Row) + items * sizeof(Value); }
+
+    RowBlock(std::size_t capacity, std::size_t items) : m_capacity(capacity), m_items(items) {}
+
+    std::size_t m_capacity;
+    std::size_t m_items;
+    std::size_t m_used = 0;
+    std::size_t m_holds = 1; ///< rows alive, plus the maker's until it lets go
+};
+
+void DataStore::RowDeleter::operator()(Row* row) const {
+    RowBlock* block = row->block;
+    std::destroy_n(row->items, row->itemCount);
+    row->~Row();
+    block->release();
+}
+
+// A row of its own block with `items` null items.
+DataStore::RowPtr DataStore::makeRow(std::size_t items) {
+    RowBlock* block = RowBlock::create(1, items);
+    RowPtr row = block->add();
+    block->release();
+    std::uninitialized_value_construct_n(row->items, items);
+    row->itemCount = items;
+    return row;
+}
 
 namespace {
 
@@ -261,18 +330,18 @@ Value readItem(sqlite3_stmt* st, int i, const Column& col, TextCache& cache) {
     case SQLITE_NULL:
         return Value();
     case SQLITE_INTEGER: {
-        Value x(static_cast<std::int64_t>(sqlite3_value_int64(v)));
+        const auto x = static_cast<std::int64_t>(sqlite3_value_int64(v));
         if (col.type == ColumnType::Long)
-            return x;
-        return *toColumnType(x, col, false);
+            return Value(x);
+        return *toColumnType(Value(x), col, false);
     }
     case SQLITE_FLOAT: {
-        Value x(sqlite3_value_double(v));
+        const double x = sqlite3_value_double(v);
         const bool real =
             col.type == ColumnType::Real || col.type == ColumnType::Number || col.type == ColumnType::Decimal;
         if (real)
-            return x;
-        return *toColumnType(x, col, false);
+            return Value(x);
+        return *toColumnType(Value(x), col, false);
     }
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -432,9 +501,8 @@ long DataStore::InsertRow(long beforeRow) {
         fail(QStringLiteral("row %1 does not exist").arg(beforeRow));
         return -1;
     }
-    auto row = std::make_unique<Row>();
     const std::size_t n = m_def.columns.size();
-    row->items.resize(n);
+    RowPtr row = makeRow(n);
     row->isNew = true;
     for (std::size_t i = 0; i < n; ++i) {
         const Column& c = m_def.columns[static_cast<int>(i)];
@@ -542,14 +610,35 @@ long DataStore::Retrieve(const SqlParams& args) {
     sqlite3_stmt* st = cursor.statement();
     const std::size_t read = std::min(n, static_cast<std::size_t>(sqlite3_column_count(st)));
     std::vector<TextCache> texts(read);
+    // The rows go into blocks of growing size: a few rows take little room, many
+    // rows few allocations. The block being filled is held until it is full.
+    struct Filling {
+        RowBlock* block = nullptr;
+        ~Filling() {
+            if (block)
+                block->release();
+        }
+    } filling;
+    std::size_t blockRows = 8;
     long rc;
     while ((rc = cursor.Step()) == 0) {
-        auto row = std::make_unique<Row>();
-        row->items.reserve(n);
-        for (std::size_t i = 0; i < read; ++i)
-            row->items.push_back(
-                readItem(st, static_cast<int>(i), m_def.columns[static_cast<int>(i)], texts[i]));
-        row->items.resize(n);
+        if (!filling.block || filling.block->full()) {
+            RowBlock* next = RowBlock::create(blockRows, n);
+            if (filling.block)
+                filling.block->release();
+            filling.block = next;
+            blockRows = std::min<std::size_t>(blockRows * 2, 1024);
+        }
+        RowPtr row = filling.block->add();
+        // Items are built in place, counted as they come so that the row can
+        // always be destroyed.
+        for (std::size_t i = 0; i < read; ++i) {
+            ::new (row->items + i)
+                Value(readItem(st, static_cast<int>(i), m_def.columns[static_cast<int>(i)], texts[i]));
+            ++row->itemCount;
+        }
+        std::uninitialized_value_construct_n(row->items + read, n - read);
+        row->itemCount = n;
         m_primary.push_back(std::move(row));
     }
     const QString fetchError = m_trans->SQLErrText;
@@ -1665,8 +1754,7 @@ long DataStore::importRecords(const QList<QStringList>& records, long startRow, 
     const long firstNew = RowCount() + 1;
     for (long line = startRow; line <= last; ++line) {
         const QStringList& fields = records[line - 1];
-        auto row = std::make_unique<Row>();
-        row->items.resize(n);
+        RowPtr row = makeRow(n);
         row->isNew = true;
         // Fields startCol..endCol go to the columns from dwStartCol; a short line
         // leaves the rest null, a long one is cut at the last column.

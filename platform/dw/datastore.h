@@ -190,7 +190,13 @@ public:
 
 private:
     struct Row;
-    using RowPtr = std::unique_ptr<Row>;
+    class RowBlock;
+    /// Rows live in blocks shared with the rows made together with them.
+    struct RowDeleter {
+        void operator()(Row* row) const;
+    };
+    using RowPtr = std::unique_ptr<Row, RowDeleter>;
+    static RowPtr makeRow(std::size_t items);
 
     std::vector<RowPtr>& buffer(Buffer b);
     const std::vector<RowPtr>& buffer(Buffer b) const;

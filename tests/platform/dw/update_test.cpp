@@ -141,3 +141,41 @@ TEST_F(UpdateTest, OriginalValuesAreTheLastReadOrWritten) {
     EXPECT_EQ(ds.GetItemValue(2, "qty", dw::Buffer::Primary, true).toReal(), 9);
     EXPECT_EQ(ds.GetItemStatus(2, 0), ItemStatus::DataModified);
 }
+
+TEST_F(UpdateTest, ManyRowsKeepTheirItemsAcrossBuffersAndRetrieves) {
+    // Enough rows for a retrieve to spread them over several blocks of storage; rows
+    // then leave for the delete and filter buffers, are written and read again.
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+         "INSERT INTO Sale (OrderNo, PName, Qty, Remark) SELECT 'N' || i, i % 7, i, 'r' || i FROM n");
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 3005);
+    for (long row = 6; row <= 3005; row += 499)
+        EXPECT_EQ(ds.GetItemString(row, "orderno"), QStringLiteral("N%1").arg(row - 5));
+    for (long row = ds.RowCount(); row >= 6; row -= 3)
+        ASSERT_EQ(ds.DeleteRow(row), 1);
+    ASSERT_EQ(ds.SetFilter(QStringLiteral("pname = 3")), 1);
+    ds.Filter();
+    ASSERT_EQ(ds.SetItem(1, "remark", QStringLiteral("changed")), 1);
+    ASSERT_EQ(ds.Update(), 1) << ds.errorText().toStdString();
+    ASSERT_EQ(trans.Commit(), 0);
+    ds.SetFilter(QString());
+    ds.Filter();
+    EXPECT_EQ(ds.RowCount(), 3005 - 1000);
+    EXPECT_EQ(ds.DeletedCount(), 0);
+    // Every remaining row still reads its own values, and the database agrees.
+    ds.SetSort(QStringLiteral("id A"));
+    ds.Sort();
+    SqlResult r;
+    ASSERT_EQ(trans.Select(QStringLiteral("SELECT ID, OrderNo, Remark FROM Sale ORDER BY ID"), {}, r), 0);
+    ASSERT_EQ(static_cast<long>(r.rows.size()), ds.RowCount());
+    for (long row = 1; row <= ds.RowCount(); ++row) {
+        const auto& db = r.rows[static_cast<std::size_t>(row - 1)];
+        ASSERT_EQ(ds.GetItemNumber(row, "id"), db[0].toLong());
+        ASSERT_EQ(ds.GetItemString(row, "orderno"), db[1].toText());
+        ASSERT_EQ(ds.GetItemString(row, "remark"), db[2].toText());
+    }
+    EXPECT_EQ(ds.Retrieve(), 2005);
+    EXPECT_EQ(ds.InsertRow(0), 2006);
+    EXPECT_EQ(ds.GetItemString(2005, "orderno"), r.rows.back()[1].toText());
+}
