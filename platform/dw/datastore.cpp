@@ -306,7 +306,7 @@ struct TextCache {
     QString text;
     bool filled = false;
 
-    QString get(const char* p, int size) {
+    const QString& get(const char* p, int size) {
         if (filled && bytes.size() == static_cast<std::size_t>(size) &&
             std::memcmp(bytes.data(), p, static_cast<std::size_t>(size)) == 0)
             return text;
@@ -317,50 +317,62 @@ struct TextCache {
     }
 };
 
-// One result column read into the declared type of `col`: the value that
-// converting SQLite's value (integer, real, text, blob, null) with toColumnType
-// gives, with the usual cases taken straight from SQLite's own representation.
+// One result column read into the declared type of `col`, built in place at
+// `out`: the value that converting SQLite's value (integer, real, text, blob,
+// null) with toColumnType gives, with the usual cases taken straight from
+// SQLite's own representation. Building in place spares a move per item, and
+// each text item is one reference to its string more, nothing else.
 //
 // The value is read through sqlite3_column_value: one call into the connection
 // per item rather than three. SQLite calls that use of the value not thread-safe;
 // a DataStore reads its transaction on one thread.
-Value readItem(sqlite3_stmt* st, int i, const Column& col, TextCache& cache) {
+void readItem(sqlite3_stmt* st, int i, const Column& col, TextCache& cache, Value* out) {
     sqlite3_value* v = sqlite3_column_value(st, i);
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
-        return Value();
+        ::new (out) Value();
+        return;
     case SQLITE_INTEGER: {
         const auto x = static_cast<std::int64_t>(sqlite3_value_int64(v));
         if (col.type == ColumnType::Long)
-            return Value(x);
-        return *toColumnType(Value(x), col, false);
+            ::new (out) Value(x);
+        else
+            ::new (out) Value(*toColumnType(Value(x), col, false));
+        return;
     }
     case SQLITE_FLOAT: {
         const double x = sqlite3_value_double(v);
         const bool real =
             col.type == ColumnType::Real || col.type == ColumnType::Number || col.type == ColumnType::Decimal;
         if (real)
-            return Value(x);
-        return *toColumnType(Value(x), col, false);
+            ::new (out) Value(x);
+        else
+            ::new (out) Value(*toColumnType(Value(x), col, false));
+        return;
     }
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int size = sqlite3_value_bytes(v);
-        if (!p)
-            return *toColumnType(Value(QString()), col, false);
-        if (col.type == ColumnType::DateTime || col.type == ColumnType::Date) {
-            if (std::optional<Value> dt = canonicalParts(p, size, col.type == ColumnType::Date))
-                return *dt;
+        if (!p) {
+            ::new (out) Value(*toColumnType(Value(QString()), col, false));
+            return;
         }
-        // Returned by name, not through ?: (which would copy the text).
-        Value x(cache.get(p, size));
+        if (col.type == ColumnType::DateTime || col.type == ColumnType::Date) {
+            if (const std::optional<Value> dt = canonicalParts(p, size, col.type == ColumnType::Date)) {
+                ::new (out) Value(*dt);
+                return;
+            }
+        }
         if (col.type == ColumnType::Char)
-            return x;
-        return *toColumnType(x, col, false);
+            ::new (out) Value(cache.get(p, size));
+        else
+            ::new (out) Value(*toColumnType(Value(cache.get(p, size)), col, false));
+        return;
     }
     default: {
         const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-        return *toColumnType(Value(QByteArray(p, sqlite3_value_bytes(v))), col, false);
+        ::new (out) Value(*toColumnType(Value(QByteArray(p, sqlite3_value_bytes(v))), col, false));
+        return;
     }
     }
 }
@@ -633,8 +645,7 @@ long DataStore::Retrieve(const SqlParams& args) {
         // Items are built in place, counted as they come so that the row can
         // always be destroyed.
         for (std::size_t i = 0; i < read; ++i) {
-            ::new (row->items + i)
-                Value(readItem(st, static_cast<int>(i), m_def.columns[static_cast<int>(i)], texts[i]));
+            readItem(st, static_cast<int>(i), m_def.columns[static_cast<int>(i)], texts[i], row->items + i);
             ++row->itemCount;
         }
         std::uninitialized_value_construct_n(row->items + read, n - read);
