@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -605,9 +606,19 @@ long DataStore::Retrieve(const SqlParams& args) {
         fail(error);
         return -1;
     }
-    m_primary.clear();
-    m_filter.clear();
-    m_delete.clear();
+    // The previous rows leave the buffers now but are freed one by one as the new
+    // rows come in: the allocator then hands the memory an old row just gave back,
+    // still in the processor's cache, to the next new one, instead of collecting
+    // every freed piece first and handing out other memory afterwards.
+    std::vector<RowPtr> previous;
+    previous.swap(m_primary);
+    previous.reserve(previous.size() + m_filter.size() + m_delete.size());
+    for (std::vector<RowPtr>* b : {&m_filter, &m_delete}) {
+        std::move(b->begin(), b->end(), std::back_inserter(previous));
+        b->clear();
+    }
+    m_primary.reserve(previous.size());
+    std::size_t freed = 0;
     const long oldCurrent = m_currentRow;
     m_currentRow = 0;
 
@@ -641,6 +652,8 @@ long DataStore::Retrieve(const SqlParams& args) {
             filling.block = next;
             blockRows = std::min<std::size_t>(blockRows * 2, 1024);
         }
+        if (freed < previous.size())
+            previous[freed++].reset();
         RowPtr row = filling.block->add();
         // Items are built in place, counted as they come so that the row can
         // always be destroyed.
@@ -652,6 +665,7 @@ long DataStore::Retrieve(const SqlParams& args) {
         row->itemCount = n;
         m_primary.push_back(std::move(row));
     }
+    previous.clear();
     const QString fetchError = m_trans->SQLErrText;
     cursor.Close();
     if (rc < 0) {

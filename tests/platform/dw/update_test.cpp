@@ -175,7 +175,19 @@ TEST_F(UpdateTest, ManyRowsKeepTheirItemsAcrossBuffersAndRetrieves) {
         ASSERT_EQ(ds.GetItemString(row, "orderno"), db[1].toText());
         ASSERT_EQ(ds.GetItemString(row, "remark"), db[2].toText());
     }
-    EXPECT_EQ(ds.Retrieve(), 2005);
+    // A retrieve replaces rows of all three buffers.
+    ASSERT_EQ(ds.DeleteRow(1), 1);
+    ds.SetFilter(QStringLiteral("pname = 3"));
+    ds.Filter();
+    ASSERT_GT(ds.FilteredCount(), 0);
+    SqlResult shown;
+    ASSERT_EQ(trans.Select(QStringLiteral("SELECT count(*) FROM Sale WHERE PName = 3"), {}, shown), 0);
+    EXPECT_EQ(ds.Retrieve(), shown.rows[0][0].toLong());
+    EXPECT_EQ(ds.RowCount() + ds.FilteredCount(), 2005);
+    EXPECT_EQ(ds.DeletedCount(), 0);
+    ds.SetFilter(QString());
+    ds.Filter();
+    ds.Sort();
     EXPECT_EQ(ds.InsertRow(0), 2006);
     EXPECT_EQ(ds.GetItemString(2005, "orderno"), r.rows.back()[1].toText());
 }
