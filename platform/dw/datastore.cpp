@@ -1177,13 +1177,20 @@ QString expressionPart(const QString& v) {
 
 } // namespace
 
+static ObjectInfo objectInfo(const QString& name, const QString& type, Band band, int index = -1) {
+    ObjectInfo o;
+    o.name = name;
+    o.type = type;
+    o.band = band;
+    o.index = index;
+    return o;
+}
+
 static QList<ObjectInfo> objectsOf(const DataWindowDefinition& def) {
     QList<ObjectInfo> out;
+    const QString text = QStringLiteral("text");
     for (const Text& t : def.texts) {
-        ObjectInfo o;
-        o.name = t.name;
-        o.type = QStringLiteral("text");
-        o.band = t.band;
+        ObjectInfo o = objectInfo(t.name, text, t.band);
         o.text = &t;
         out << o;
     }
@@ -1198,40 +1205,38 @@ static QList<ObjectInfo> objectsOf(const DataWindowDefinition& def) {
             present = present || t.name.compare(labelName, Qt::CaseInsensitive) == 0;
         if (present)
             continue;
-        ObjectInfo o;
-        o.name = labelName;
-        o.type = QStringLiteral("text");
-        o.band = def.presentation == Presentation::Grid ? Band::Header : Band::Detail;
+        ObjectInfo o =
+            objectInfo(labelName, text, def.presentation == Presentation::Grid ? Band::Header : Band::Detail);
         o.synthesized = Text{.name = labelName, .band = o.band, .text = c.label, .x = c.x, .width = c.width};
         out << o;
     }
     for (int i = 0; i < def.columns.size(); ++i) {
-        if (!def.columns[i].visible)
-            continue;
-        ObjectInfo o;
-        o.name = def.columns[i].name;
-        o.type = QStringLiteral("column");
-        o.band = Band::Detail;
-        o.index = i;
-        out << o;
+        if (def.columns[i].visible)
+            out << objectInfo(def.columns[i].name, QStringLiteral("column"), Band::Detail, i);
     }
-    for (int i = 0; i < def.computes.size(); ++i) {
-        ObjectInfo o;
-        o.name = def.computes[i].name;
-        o.type = QStringLiteral("compute");
-        o.band = def.computes[i].band;
-        o.index = i;
-        out << o;
-    }
-    for (int i = 0; i < def.rects.size(); ++i) {
-        ObjectInfo o;
-        o.name = def.rects[i].name;
-        o.type = QStringLiteral("rectangle");
-        o.band = def.rects[i].band;
-        o.index = i;
-        out << o;
-    }
+    for (int i = 0; i < def.computes.size(); ++i)
+        out << objectInfo(def.computes[i].name, QStringLiteral("compute"), def.computes[i].band, i);
+    for (int i = 0; i < def.rects.size(); ++i)
+        out << objectInfo(def.rects[i].name, QStringLiteral("rectangle"), def.rects[i].band, i);
     return out;
+}
+
+// Splits "object.property"; an object given as "#n" names the n-th column.
+// False when there is no object part or no such column.
+static bool splitObjectProperty(const DataStore& ds, const DataWindowDefinition& def, const QString& lower,
+                                QString* objName, QString* prop) {
+    const qsizetype dot = lower.indexOf(u'.');
+    if (dot <= 0)
+        return false;
+    *objName = lower.left(dot);
+    *prop = lower.mid(dot + 1);
+    if (objName->startsWith(u'#')) {
+        const int idx = ds.columnIndex(*objName);
+        if (idx < 0)
+            return false;
+        *objName = def.columns[idx].name;
+    }
+    return true;
 }
 
 QString DataStore::Describe(const QString& request) {
@@ -1317,17 +1322,10 @@ QString DataStore::describeOne(const QString& request) const {
     if (lower == QLatin1String("datawindow.name"))
         return m_def.name;
 
-    const qsizetype dot = lower.indexOf(u'.');
-    if (dot <= 0)
+    QString objName;
+    QString prop;
+    if (!splitObjectProperty(*this, m_def, lower, &objName, &prop))
         return bad;
-    QString objName = lower.left(dot);
-    const QString prop = lower.mid(dot + 1);
-    if (objName.startsWith(u'#')) {
-        const int idx = columnIndex(objName);
-        if (idx < 0)
-            return bad;
-        objName = m_def.columns[idx].name;
-    }
 
     // Columns are addressable by name even when not placed on the layout.
     const int colIdx = m_def.columnIndex(objName);
@@ -1515,17 +1513,10 @@ QString DataStore::modifyOne(const QString& target, const QString& value) {
         m_def.rowColorExpr = expressionPart(value);
         return {};
     }
-    const qsizetype dot = lower.indexOf(u'.');
-    if (dot <= 0)
+    QString objName;
+    QString prop;
+    if (!splitObjectProperty(*this, m_def, lower, &objName, &prop))
         return unknown;
-    QString objName = lower.left(dot);
-    const QString prop = lower.mid(dot + 1);
-    if (objName.startsWith(u'#')) {
-        const int idx = columnIndex(objName);
-        if (idx < 0)
-            return unknown;
-        objName = m_def.columns[idx].name;
-    }
     auto toInt = [&](int* field, const QString& v) -> QString {
         bool ok = false;
         const int x = v.toInt(&ok);
