@@ -3,9 +3,11 @@
 #include "app/globals.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/freeform_view.h"
+#include "platform/os/clock.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
 #include "records/after_add.h"
+#include "records/entry_rules.h"
 #include "records/record_definitions.h"
 #include "records/window_support.h"
 
@@ -117,6 +119,36 @@ void EntryWindow::wf_retrieve_dddw(dw::DataWindow* pdw) {
         pdw->freeFormView()->refresh();
 }
 
+long EntryWindow::productFormItemChanged(long row, const QString& column, const QString& text,
+                                         const std::function<void(std::int64_t productId)>& presetProduct) {
+    if (row < 1 || column.isEmpty())
+        return 0;
+    const QString name = column.toLower();
+    if (name == QLatin1String("pname")) {
+        // Only a product picked from the list is an ID; a typed name presets nothing.
+        if (productWasPicked(*dw_1))
+            presetProduct(rt::Long(text));
+        return 0;
+    }
+    if (name == QLatin1String("qty") || name == QLatin1String("price"))
+        return quantityOrPriceChanged(*dw_1, row, name, text);
+    return 0;
+}
+
+void EntryWindow::presetLastPrice(long row, const Value& lastPrice) {
+    const Value price = lastPrice.isNull() ? Value() : Value(rt::Dec(lastPrice.toText()));
+    dw_1->SetItem(row, "price", price);
+    dw_1->SetItem(row, "amount", price);
+    dw_1->SetItem(row, "qty", 1.0);
+}
+
+long EntryWindow::acceptedRow() {
+    if (dw_1->AcceptText() != 1)
+        return 0;
+    const long row = dw_1->GetRow();
+    return row < 1 || row > dw_1->RowCount() ? 0 : row;
+}
+
 QString EntryWindow::fieldText(long row, const char* column) const {
     const QString s = dw_1->GetItemString(row, column);
     return rt::Trim(s).isEmpty() ? QStringLiteral("") : s;
@@ -128,6 +160,11 @@ double EntryWindow::fieldAmount(long row, const char* column) const {
         return 0;
     const double d = v.toReal();
     return d < 0 ? 0 : d;
+}
+
+QString EntryWindow::fieldDateTime(long row, const char* column) const {
+    const QDateTime t = dw_1->GetItemDateTime(row, column);
+    return t.isValid() ? rt::canonicalDateTime(t) : rt::canonicalDate(os::today());
 }
 
 CodeValue EntryWindow::codeKind(long row, const char* column) const {

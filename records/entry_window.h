@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
+
 class QPushButton;
 struct AfterAddListener;
 
@@ -81,11 +84,28 @@ protected:
     /// current; `afterSave` tells the row that follows a save from the first one.
     virtual void newRow(long row, bool afterSave) = 0;
 
+    // ---- helpers of the sale and purchase forms ----------------------------------------------
+    /// The item-change rule the sale and purchase forms share: a product picked
+    /// from the list calls `presetProduct` with its ID (a typed name presets
+    /// nothing); quantity and unit price keep the amount equal to their product.
+    /// 0 accepts the entry, 1 refuses it.
+    long productFormItemChanged(long row, const QString& column, const QString& text,
+                                const std::function<void(std::int64_t productId)>& presetProduct);
+    /// Presets a product's last unit price (a remembered text, or null) as price
+    /// and amount, with quantity 1.
+    void presetLastPrice(long row, const Value& lastPrice);
+
     // ---- helpers of the saves ----------------------------------------------------------------
+    /// The row a save works on once the form has accepted the pending entry; 0
+    /// when the entry is refused (the focus stays in its field) or no row is
+    /// current, which ends the save.
+    long acceptedRow();
     /// The text of a field, or "" when it is null or only blanks.
     QString fieldText(long row, const char* column) const;
     /// A number field, 0 when null or below 0.
     double fieldAmount(long row, const char* column) const;
+    /// A date-time field as canonical text; today's date when the field is empty.
+    QString fieldDateTime(long row, const char* column) const;
     /// Whether a coded field's value is an ID (picked from the list, read from the
     /// database, or set by the program as an ID) or a name (typed, or set by the
     /// program as a name).

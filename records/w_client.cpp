@@ -20,11 +20,8 @@ void w_client::newRow(long /*row*/, bool /*afterSave*/) {
 }
 
 void w_client::cb_save_clicked() {
-    // A refused entry ends the save with the focus in its field.
-    if (dw_1->AcceptText() != 1)
-        return;
-    const long row = dw_1->GetRow();
-    if (row < 1 || row > dw_1->RowCount())
+    const long row = acceptedRow();
+    if (row == 0)
         return;
 
     const QString susername = fieldText(row, "username");

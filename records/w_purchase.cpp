@@ -5,7 +5,6 @@
 #include "platform/os/clock.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
-#include "records/entry_rules.h"
 #include "records/window_support.h"
 
 #include <QPushButton>
@@ -36,44 +35,25 @@ void w_purchase::newRow(long row, bool afterSave) {
 }
 
 long w_purchase::dw_1_itemchanged(long row, const QString& column, const QString& text) {
-    if (row < 1 || column.isEmpty())
-        return 0;
-    const QString name = column.toLower();
-    if (name == QLatin1String("pname")) {
-        // Only a product picked from the list is an ID; a typed name presets nothing.
-        if (!productWasPicked(*dw_1))
-            return 0;
+    return productFormItemChanged(row, column, text, [&](std::int64_t productId) {
         SqlResult recent;
-        if (sqlca.Select(QStringLiteral("SELECT col1, col2 FROM RecentItem WHERE pID = ?"), {rt::Long(text)},
+        if (sqlca.Select(QStringLiteral("SELECT col1, col2 FROM RecentItem WHERE pID = ?"), {productId},
                          recent) == 0 &&
             !recent.rows.empty()) {
             const Value col1 = recent.rows.front()[0];
-            const Value col2 = recent.rows.front()[1];
-            const Value price = col2.isNull() ? Value() : Value(rt::Dec(col2.toText()));
             dw_1->SetItem(row, "supplier", col1.isNull() ? Value() : Value(col1.toText()));
-            dw_1->SetItem(row, "price", price);
-            dw_1->SetItem(row, "amount", price);
-            dw_1->SetItem(row, "qty", 1.0);
+            presetLastPrice(row, recent.rows.front()[1]);
         }
-        return 0;
-    }
-    if (name == QLatin1String("qty") || name == QLatin1String("price"))
-        return quantityOrPriceChanged(*dw_1, row, name, text);
-    return 0;
+    });
 }
 
 void w_purchase::cb_save_clicked() {
-    // A refused entry ends the save with the focus in its field.
-    if (dw_1->AcceptText() != 1)
-        return;
-    const long row = dw_1->GetRow();
-    if (row < 1 || row > dw_1->RowCount())
+    const long row = acceptedRow();
+    if (row == 0)
         return;
 
     QString spname = fieldText(row, "pname");
-    const QDateTime dealtime = dw_1->GetItemDateTime(row, "dealtime");
-    const QString sdealtime =
-        dealtime.isValid() ? rt::canonicalDateTime(dealtime) : rt::canonicalDate(os::today());
+    const QString sdealtime = fieldDateTime(row, "dealtime");
     QString sispay = fieldText(row, "ispay");
     if (sispay.isEmpty())
         sispay = QStringLiteral("1");

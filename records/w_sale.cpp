@@ -5,7 +5,6 @@
 #include "platform/os/clock.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
-#include "records/entry_rules.h"
 #include "records/window_support.h"
 
 #include <QPushButton>
@@ -37,36 +36,18 @@ void w_sale::newRow(long row, bool /*afterSave*/) {
 }
 
 long w_sale::dw_1_itemchanged(long row, const QString& column, const QString& text) {
-    if (row < 1 || column.isEmpty())
-        return 0;
-    const QString name = column.toLower();
-    if (name == QLatin1String("pname")) {
-        // Only a product picked from the list is an ID; a typed name presets nothing.
-        if (!productWasPicked(*dw_1))
-            return 0;
+    return productFormItemChanged(row, column, text, [&](std::int64_t productId) {
         SqlResult recent;
-        if (sqlca.Select(QStringLiteral("SELECT col4 FROM RecentItem WHERE pID = ?"), {rt::Long(text)},
-                         recent) == 0 &&
-            !recent.rows.empty()) {
-            const Value col4 = recent.rows.front().front();
-            const Value price = col4.isNull() ? Value() : Value(rt::Dec(col4.toText()));
-            dw_1->SetItem(row, "price", price);
-            dw_1->SetItem(row, "amount", price);
-            dw_1->SetItem(row, "qty", 1.0);
-        }
-        return 0;
-    }
-    if (name == QLatin1String("qty") || name == QLatin1String("price"))
-        return quantityOrPriceChanged(*dw_1, row, name, text);
-    return 0;
+        if (sqlca.Select(QStringLiteral("SELECT col4 FROM RecentItem WHERE pID = ?"), {productId}, recent) ==
+                0 &&
+            !recent.rows.empty())
+            presetLastPrice(row, recent.rows.front().front());
+    });
 }
 
 void w_sale::cb_save_clicked() {
-    // A refused entry ends the save with the focus in its field.
-    if (dw_1->AcceptText() != 1)
-        return;
-    const long row = dw_1->GetRow();
-    if (row < 1 || row > dw_1->RowCount())
+    const long row = acceptedRow();
+    if (row == 0)
         return;
 
     QString spname = fieldText(row, "pname");
@@ -76,9 +57,7 @@ void w_sale::cb_save_clicked() {
     const double dprice = fieldAmount(row, "price");
     const double damount = fieldAmount(row, "amount");
     QString sstatus = fieldText(row, "status");
-    const QDateTime paytime = dw_1->GetItemDateTime(row, "paytime");
-    const QString spaytime =
-        paytime.isValid() ? rt::canonicalDateTime(paytime) : rt::canonicalDate(os::today());
+    const QString spaytime = fieldDateTime(row, "paytime");
     const QString spreparedby = gsopname;
     QString sshippingmethod = fieldText(row, "shippingmethod");
     QString sdeliverycmp = fieldText(row, "deliverycmp");
