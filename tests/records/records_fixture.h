@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/globals.h"
+#include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
 #include "platform/sql/transaction.h"
 #include "records/after_add.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,16 @@ protected:
     std::int64_t count(const QString& table) {
         return scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLong();
     }
+    /// How many code-table rows the class `cls` has.
+    std::int64_t dictCount(const char* cls) {
+        return scalar("SELECT count(*) FROM DictDetail WHERE Class = ?", {QString::fromLatin1(cls)}).toLong();
+    }
+    /// One column of the record `id` of `table`.
+    Value recordValue(const char* table, const char* column, std::int64_t id) {
+        return scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
+                          .arg(QString::fromLatin1(column), QString::fromLatin1(table)),
+                      {id});
+    }
     /// A trigger that makes every insert into (or update of) `table` fail.
     void failOn(const QString& table, const QString& event = QStringLiteral("INSERT")) {
         exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, "
@@ -121,4 +133,29 @@ protected:
     MessageRecorder messages;
     FakeMain mainWindow;
     std::unique_ptr<os::ClockOverride> clock;
+};
+
+/// An entry window of type `Window` opened on top of the records fixture, with
+/// its form's editors and save button at hand.
+template <class Window> class EntryWindowFixture : public RecordsFixture {
+protected:
+    /// Opens the window with "new" or a record's ID, as the main window does, and
+    /// waits until it is active.
+    void open(const QString& parameter) {
+        window = std::make_unique<Window>(parameter, &mainWindow);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    QWidget* field(const char* column) const {
+        return window->dw_1->editorWidget(QString::fromLatin1(column));
+    }
+    /// The text the column's editor shows.
+    QString shown(const char* column) const {
+        QWidget* w = field(column);
+        return lineOf(w) ? lineOf(w)->text() : QString();
+    }
+    void save() { window->cb_save->click(); }
+
+    std::unique_ptr<Window> window;
 };

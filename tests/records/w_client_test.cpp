@@ -10,38 +10,17 @@ using records::w_client;
 
 namespace {
 
-class ClientWindow : public RecordsFixture {
+class ClientWindow : public EntryWindowFixture<w_client> {
 protected:
     void SetUp() override {
-        RecordsFixture::SetUp();
+        EntryWindowFixture::SetUp();
         member = addDict("username", 1, "tom");
         receiver = addDict("consignee", 1, "张三");
         commit();
     }
-    void open(const QString& parameter) {
-        window = std::make_unique<w_client>(parameter, &mainWindow);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    QWidget* field(const char* column) const {
-        return window->dw_1->editorWidget(QString::fromLatin1(column));
-    }
-    QString shown(const char* column) const {
-        QWidget* w = field(column);
-        return lineOf(w) ? lineOf(w)->text() : QString();
-    }
-    Value client(const char* column, std::int64_t id) {
-        return scalar(QStringLiteral("SELECT %1 FROM Client WHERE ID = ?").arg(QString::fromLatin1(column)),
-                      {id});
-    }
-    std::int64_t dictCount(const char* cls) {
-        return scalar("SELECT count(*) FROM DictDetail WHERE Class = ?", {QString::fromLatin1(cls)}).toLong();
-    }
-    void save() { window->cb_save->click(); }
+    Value client(const char* column, std::int64_t id) { return recordValue("Client", column, id); }
 
     std::int64_t member = 0, receiver = 0;
-    std::unique_ptr<w_client> window;
 };
 
 TEST_F(ClientWindow, NewClientIsAnEmptyRowWithTheMemberNameCurrent) {

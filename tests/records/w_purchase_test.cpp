@@ -9,43 +9,25 @@ using records::w_purchase;
 
 namespace {
 
-class PurchaseWindow : public RecordsFixture {
+class PurchaseWindow : public EntryWindowFixture<w_purchase> {
 protected:
     void SetUp() override {
-        RecordsFixture::SetUp();
+        EntryWindowFixture::SetUp();
         apple = addDict("pname", 1, "apple");
         banana = addDict("pname", 2, "香蕉");
         supplier = addDict("supplier", 1, "果园");
         remark = addDict("remark", 1, "加急");
         commit();
     }
-    void open(const QString& parameter) {
-        window = std::make_unique<w_purchase>(parameter, &mainWindow);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    QWidget* field(const char* column) const {
-        return window->dw_1->editorWidget(QString::fromLatin1(column));
-    }
-    QString shown(const char* column) const {
-        QWidget* w = field(column);
-        return lineOf(w) ? lineOf(w)->text() : QString();
-    }
-    Value purchase(const char* column, std::int64_t id) {
-        return scalar(QStringLiteral("SELECT %1 FROM Purchase WHERE ID = ?").arg(QString::fromLatin1(column)),
-                      {id});
-    }
+    Value purchase(const char* column, std::int64_t id) { return recordValue("Purchase", column, id); }
     Value recent(std::int64_t product) {
         return scalar(
             "SELECT coalesce(col1, '-') || '/' || coalesce(col2, '-') || '/' || coalesce(col3, '-') || '/' "
             "|| coalesce(col4, '-') FROM RecentItem WHERE pID = ?",
             {product});
     }
-    void save() { window->cb_save->click(); }
 
     std::int64_t apple = 0, banana = 0, supplier = 0, remark = 0;
-    std::unique_ptr<w_purchase> window;
 };
 
 TEST_F(PurchaseWindow, NewPurchaseStartsWithItsDefaults) {

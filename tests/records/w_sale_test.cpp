@@ -10,10 +10,10 @@ using records::w_sale;
 
 namespace {
 
-class SaleWindow : public RecordsFixture {
+class SaleWindow : public EntryWindowFixture<w_sale> {
 protected:
     void SetUp() override {
-        RecordsFixture::SetUp();
+        EntryWindowFixture::SetUp();
         apple = addDict("pname", 1, "apple");
         banana = addDict("pname", 2, "香蕉");
         buyer = addDict("username", 1, "买家甲");
@@ -21,30 +21,9 @@ protected:
         exec("INSERT INTO Client (ID, Username) VALUES (9, ?)", {QString::number(buyer)});
         commit();
     }
-    void open(const QString& parameter) {
-        window = std::make_unique<w_sale>(parameter, &mainWindow);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    QWidget* field(const char* column) const {
-        return window->dw_1->editorWidget(QString::fromLatin1(column));
-    }
-    QString shown(const char* column) const {
-        QWidget* w = field(column);
-        return lineOf(w) ? lineOf(w)->text() : QString();
-    }
-    Value saleValue(const char* column, std::int64_t id) {
-        return scalar(QStringLiteral("SELECT %1 FROM Sale WHERE ID = ?").arg(QString::fromLatin1(column)),
-                      {id});
-    }
-    std::int64_t dictCount(const char* cls) {
-        return scalar("SELECT count(*) FROM DictDetail WHERE Class = ?", {QString::fromLatin1(cls)}).toLong();
-    }
-    void save() { window->cb_save->click(); }
+    Value saleValue(const char* column, std::int64_t id) { return recordValue("Sale", column, id); }
 
     std::int64_t apple = 0, banana = 0, buyer = 0;
-    std::unique_ptr<w_sale> window;
 };
 
 TEST_F(SaleWindow, NewSaleStartsWithItsDefaults) {
