@@ -2,6 +2,7 @@
 
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
+#include "tests/platform/dw/definition_builders.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,11 +68,7 @@ protected:
 
     static dw::Column col(const char* name, dw::ColumnType type, int size, const char* dbName,
                           bool key = false) {
-        dw::Column c;
-        c.name = QString::fromUtf8(name);
-        c.type = type;
-        c.size = size;
-        c.dbName = QString::fromUtf8(dbName);
+        dw::Column c = dwtest::column(name, type, size, dbName);
         c.key = key;
         c.updatable = true;
         return c;

@@ -4,6 +4,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "platform/sql/transaction.h"
 #include "records/dddw_definitions.h"
+#include "tests/platform/dw/definition_builders.h"
 #include "tests/support/fresh_database.h"
 
 #include <QApplication>
@@ -53,12 +54,7 @@ protected:
     }
 
     static dw::Column column(const char* name, dw::ColumnType type, int size, const char* dbName) {
-        dw::Column c;
-        c.name = QString::fromUtf8(name);
-        c.type = type;
-        c.size = size;
-        c.dbName = QString::fromUtf8(dbName);
-        return c;
+        return dwtest::column(name, type, size, dbName);
     }
 
     static dw::Computed computed(const char* name, dw::Band band, const char* expression, const char* format,
