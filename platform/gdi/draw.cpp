@@ -42,6 +42,24 @@ void normalize(int& a, int& b) {
         std::swap(a, b);
 }
 
+/// The context of `hdc` prepared for drawing a box shape, with the box's
+/// corners put in order; null for an unknown handle.
+DC* boxContext(Handle hdc, int& left, int& top, int& right, int& bottom) {
+    DC* d = dc(hdc);
+    if (!d)
+        return nullptr;
+    normalize(left, right);
+    normalize(top, bottom);
+    prepare(*d);
+    return d;
+}
+
+/// The rectangle Qt's shape drawing takes for a box: right and bottom edges
+/// excluded, as Windows does.
+QRect shapeBox(int left, int top, int right, int bottom) {
+    return QRect(left, top, right - left - 1, bottom - top - 1);
+}
+
 /// Sets the painter's pen and brush from the context for Qt's shape drawing.
 /// Shapes drawn on a rectangle (x, y, w - 1, h - 1) cover the pixels of the box
 /// with the right and bottom edges excluded, as Windows does.
@@ -89,12 +107,9 @@ int channel(std::uint16_t c1, std::uint16_t c2, std::int64_t i, std::int64_t n) 
 } // namespace
 
 bool Rectangle(Handle hdc, int left, int top, int right, int bottom) {
-    DC* d = dc(hdc);
+    DC* d = boxContext(hdc, left, top, right, bottom);
     if (!d)
         return false;
-    normalize(left, right);
-    normalize(top, bottom);
-    prepare(*d);
     const Tools t = toolsOf(*d);
     if (!t.pen) {
         // Without a pen the box is one pixel smaller on the right and at the bottom.
@@ -117,37 +132,27 @@ bool Rectangle(Handle hdc, int left, int top, int right, int bottom) {
 }
 
 bool RoundRect(Handle hdc, int left, int top, int right, int bottom, int width, int height) {
-    DC* d = dc(hdc);
+    DC* d = boxContext(hdc, left, top, right, bottom);
     if (!d)
         return false;
-    normalize(left, right);
-    normalize(top, bottom);
-    prepare(*d);
     applyShapeTools(*d, toolsOf(*d));
-    d->painter->drawRoundedRect(QRect(left, top, right - left - 1, bottom - top - 1), width / 2.0,
-                                height / 2.0);
+    d->painter->drawRoundedRect(shapeBox(left, top, right, bottom), width / 2.0, height / 2.0);
     return true;
 }
 
 bool Ellipse(Handle hdc, int left, int top, int right, int bottom) {
-    DC* d = dc(hdc);
+    DC* d = boxContext(hdc, left, top, right, bottom);
     if (!d)
         return false;
-    normalize(left, right);
-    normalize(top, bottom);
-    prepare(*d);
     applyShapeTools(*d, toolsOf(*d));
-    d->painter->drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    d->painter->drawEllipse(shapeBox(left, top, right, bottom));
     return true;
 }
 
 bool Chord(Handle hdc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
-    DC* d = dc(hdc);
+    DC* d = boxContext(hdc, left, top, right, bottom);
     if (!d)
         return false;
-    normalize(left, right);
-    normalize(top, bottom);
-    prepare(*d);
     applyShapeTools(*d, toolsOf(*d));
     const double cx = (left + right) / 2.0;
     const double cy = (top + bottom) / 2.0;
@@ -157,7 +162,7 @@ bool Chord(Handle hdc, int left, int top, int right, int bottom, int x1, int y1,
     double span = a2 - a1;
     while (span <= 0)
         span += 360.0;
-    d->painter->drawChord(QRect(left, top, right - left - 1, bottom - top - 1), int(std::lround(a1 * 16)),
+    d->painter->drawChord(shapeBox(left, top, right, bottom), int(std::lround(a1 * 16)),
                           int(std::lround(span * 16)));
     return true;
 }
