@@ -233,23 +233,18 @@ long Transaction::Disconnect() {
 }
 
 long Transaction::Commit() {
-    if (!m_db)
-        return fail(QStringLiteral("The transaction is not connected."));
-    if (!sqlite3_get_autocommit(m_db) &&
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        setError(-1);
-        return SQLCode;
-    }
-    m_inTransaction = !sqlite3_get_autocommit(m_db);
-    setOk(0, 0);
-    return SQLCode;
+    return endTransaction("COMMIT");
 }
 
 long Transaction::Rollback() {
+    return endTransaction("ROLLBACK");
+}
+
+long Transaction::endTransaction(const char* statement) {
     if (!m_db)
         return fail(QStringLiteral("The transaction is not connected."));
     if (!sqlite3_get_autocommit(m_db) &&
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(m_db, statement, nullptr, nullptr, nullptr) != SQLITE_OK) {
         setError(-1);
         return SQLCode;
     }

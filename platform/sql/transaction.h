@@ -113,6 +113,9 @@ private:
     static void assignHost(QDateTime& t, const Value& v) { t = v.toDateTime(); }
 
     bool ensureTransaction();
+    /// Ends the open transaction with `statement` ("COMMIT" or "ROLLBACK"); a
+    /// connection with no open transaction succeeds as it is.
+    long endTransaction(const char* statement);
     sqlite3_stmt* prepare(const QString& sql, const SqlParams& params);
     void setError(long code);
     void setOk(long code, long rows);
