@@ -18,21 +18,16 @@ using namespace access_test;
 
 namespace {
 
-class OperatorWindow : public ::testing::Test {
+class OperatorWindow : public AdminFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
-        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
-        glopid = 1;
-        gsopname = QStringLiteral("Admin");
+        AdminFixture::SetUp();
         bob = addOperator(QStringLiteral("bob"));
         exec(QStringLiteral("INSERT INTO Purview (OperID, FuncId, Flag) VALUES (?, 7, 1)"), {bob});
     }
     void TearDown() override {
         window.reset();
-        sqlca.Disconnect();
-        glopid = 0;
-        gsopname.clear();
+        AdminFixture::TearDown();
     }
 
     w_operator& open() {
@@ -65,8 +60,6 @@ protected:
         return id;
     }
 
-    FreshDatabase m_db;
-    MessageRecorder boxes;
     std::unique_ptr<w_operator> window;
     std::int64_t bob = 0;
 };

@@ -15,19 +15,11 @@ using namespace access_test;
 
 namespace {
 
-class PasswordWindow : public ::testing::Test {
+class PasswordWindow : public AdminFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
-        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
-        glopid = 1;
-        gsopname = QStringLiteral("Admin");
+        AdminFixture::SetUp();
         window.show();
-    }
-    void TearDown() override {
-        sqlca.Disconnect();
-        glopid = 0;
-        gsopname.clear();
     }
 
     void type(const QString& oldPass, const QString& newPass, const QString& confirm) {
@@ -48,8 +40,6 @@ protected:
         exec(QStringLiteral("UPDATE Operators SET OpPassword = ? WHERE ID = ?"), {hash, id});
     }
 
-    FreshDatabase m_db;
-    MessageRecorder boxes;
     w_password window;
 };
 

@@ -4,6 +4,8 @@
 #include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/grid_model.h"
 #include "platform/sql/transaction.h"
+#include "tests/support/fresh_database.h"
+#include "tests/support/message_recorder.h"
 
 #include <QTableView>
 #include <QTest>
@@ -59,5 +61,26 @@ inline std::int64_t countOf(const QString& sql, const SqlParams& params = {}) {
     sqlca.Commit();
     return n;
 }
+
+/// The delivered database connected as `sqlca`, the operator "Admin" (ID 1)
+/// logged in, and every message box recorded; logged out and disconnected at
+/// the end.
+class AdminFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
+        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
+        glopid = 1;
+        gsopname = QStringLiteral("Admin");
+    }
+    void TearDown() override {
+        sqlca.Disconnect();
+        glopid = 0;
+        gsopname.clear();
+    }
+
+    FreshDatabase m_db;
+    MessageRecorder boxes;
+};
 
 } // namespace access_test
