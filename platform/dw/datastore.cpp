@@ -1239,6 +1239,20 @@ static bool splitObjectProperty(const DataStore& ds, const DataWindowDefinition&
     return true;
 }
 
+// The position and size a placed column, text or computed field answers; a
+// null text when `prop` is none of them.
+template <class Placed> static QString placeProperty(const Placed& o, const QString& prop) {
+    if (prop == QLatin1String("x"))
+        return QString::number(o.x);
+    if (prop == QLatin1String("y"))
+        return QString::number(o.y);
+    if (prop == QLatin1String("width"))
+        return QString::number(o.width);
+    if (prop == QLatin1String("height"))
+        return QString::number(o.height);
+    return {};
+}
+
 QString DataStore::Describe(const QString& request) {
     // Several requests separated by blanks answer one line each.
     QStringList parts;
@@ -1347,14 +1361,8 @@ QString DataStore::describeOne(const QString& request) const {
             return yesNo(c.key);
         if (prop == QLatin1String("update"))
             return yesNo(c.updatable);
-        if (prop == QLatin1String("x"))
-            return QString::number(c.x);
-        if (prop == QLatin1String("y"))
-            return QString::number(c.y);
-        if (prop == QLatin1String("width"))
-            return QString::number(c.width);
-        if (prop == QLatin1String("height"))
-            return QString::number(c.height);
+        if (const QString place = placeProperty(c, prop); !place.isNull())
+            return place;
         if (prop == QLatin1String("visible"))
             return c.visible ? QStringLiteral("1") : QStringLiteral("0");
         if (prop == QLatin1String("format"))
@@ -1409,14 +1417,8 @@ QString DataStore::describeOne(const QString& request) const {
             const Text& t = o.text ? *o.text : o.synthesized;
             if (prop == QLatin1String("text"))
                 return t.text;
-            if (prop == QLatin1String("x"))
-                return QString::number(t.x);
-            if (prop == QLatin1String("y"))
-                return QString::number(t.y);
-            if (prop == QLatin1String("width"))
-                return QString::number(t.width);
-            if (prop == QLatin1String("height"))
-                return QString::number(t.height);
+            if (const QString place = placeProperty(t, prop); !place.isNull())
+                return place;
             if (prop == QLatin1String("color"))
                 return t.colorExpr;
             return bad;
@@ -1429,14 +1431,8 @@ QString DataStore::describeOne(const QString& request) const {
                 return c.format;
             if (prop == QLatin1String("coltype"))
                 return columnTypeName(c.type, 0);
-            if (prop == QLatin1String("x"))
-                return QString::number(c.x);
-            if (prop == QLatin1String("y"))
-                return QString::number(c.y);
-            if (prop == QLatin1String("width"))
-                return QString::number(c.width);
-            if (prop == QLatin1String("height"))
-                return QString::number(c.height);
+            if (const QString place = placeProperty(c, prop); !place.isNull())
+                return place;
             if (prop == QLatin1String("visible"))
                 return c.visible ? QStringLiteral("1") : QStringLiteral("0");
             if (prop == QLatin1String("color"))
