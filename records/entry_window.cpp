@@ -201,6 +201,19 @@ bool EntryWindow::nextId(SaveTransaction& tx, const QString& table, std::int64_t
     return true;
 }
 
+bool EntryWindow::writeRecord(SaveTransaction& tx, long row, const QString& table, const QString& insertSql,
+                              const QString& updateSql, SqlParams values) {
+    if (isupdate == QLatin1String("insert")) {
+        std::int64_t id = 0;
+        if (!nextId(tx, table, &id))
+            return false;
+        values.prepend(Value(id));
+        return tx.execute(insertSql, values);
+    }
+    values.append(dw_1->GetItemValue(row, "id"));
+    return tx.execute(updateSql, values);
+}
+
 bool EntryWindow::rememberRecent(SaveTransaction& tx, std::int64_t productId, RecentSide side,
                                  const QString& party, double price) {
     Value known;

@@ -118,6 +118,11 @@ protected:
     /// The next ID of `table` ("Sale", "Purchase", "Client"): its largest ID plus
     /// one, 1 in an empty table; read inside the save's transaction.
     [[nodiscard]] static bool nextId(SaveTransaction& tx, const QString& table, std::int64_t* id);
+    /// Writes the form's record `row` to `table`: in insert mode `insertSql` with
+    /// the table's next ID before `values`, in edit mode `updateSql` with the
+    /// record's ID after them.
+    [[nodiscard]] bool writeRecord(SaveTransaction& tx, long row, const QString& table,
+                                   const QString& insertSql, const QString& updateSql, SqlParams values);
     /// Which pair of `RecentItem` columns a save remembers.
     enum class RecentSide { Purchase, Sale };
     /// Remembers for the product the supplier (purchase) or the client (sale) and

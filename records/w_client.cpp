@@ -64,21 +64,13 @@ void w_client::cb_save_clicked() {
         return;
     }
 
-    bool ok = false;
-    if (isupdate == QLatin1String("insert")) {
-        std::int64_t lid = 0;
-        ok = nextId(tx, QStringLiteral("Client"), &lid) &&
-             tx.execute(
-                 QStringLiteral("INSERT INTO Client (ID, Username, Consignee, QQ, Address, Tel, Phone, "
-                                "Alipay, Email, ClientRemark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {lid, user.id, consignee.id, sqq, saddress, stel, sphone, salipay, semail, sclientremark});
-    } else {
-        const Value lid = dw_1->GetItemValue(row, "id");
-        ok = tx.execute(
-            QStringLiteral("UPDATE Client SET Username = ?, Consignee = ?, QQ = ?, Address = ?, "
-                           "Tel = ?, Phone = ?, Alipay = ?, Email = ?, ClientRemark = ? WHERE ID = ?"),
-            {user.id, consignee.id, sqq, saddress, stel, sphone, salipay, semail, sclientremark, lid});
-    }
+    const bool ok = writeRecord(
+        tx, row, QStringLiteral("Client"),
+        QStringLiteral("INSERT INTO Client (ID, Username, Consignee, QQ, Address, Tel, Phone, "
+                       "Alipay, Email, ClientRemark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral("UPDATE Client SET Username = ?, Consignee = ?, QQ = ?, Address = ?, "
+                       "Tel = ?, Phone = ?, Alipay = ?, Email = ?, ClientRemark = ? WHERE ID = ?"),
+        {user.id, consignee.id, sqq, saddress, stel, sphone, salipay, semail, sclientremark});
     finishSave(tx, ok, QStringLiteral("ok"));
 }
 

@@ -78,22 +78,14 @@ void w_purchase::cb_save_clicked() {
     }
     const std::int64_t productId = rt::Long(spname);
 
-    bool ok = false;
-    if (isupdate == QLatin1String("insert")) {
-        std::int64_t lid = 0;
-        ok = nextId(tx, QStringLiteral("Purchase"), &lid) &&
-             tx.execute(
-                 QStringLiteral("INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, "
-                                "Supplier, PreparedBy, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {lid, sdealtime, productId, dqty, dprice, damount, sispay, ssupplier, spreparedby, sremark});
-    } else {
-        const Value lid = dw_1->GetItemValue(row, "id");
-        ok = tx.execute(
-            QStringLiteral("UPDATE Purchase SET DealTime = ?, PName = ?, Qty = ?, Price = ?, "
-                           "Amount = ?, IsPay = ?, Supplier = ?, PreparedBy = ?, Remark = ? "
-                           "WHERE ID = ?"),
-            {sdealtime, productId, dqty, dprice, damount, sispay, ssupplier, spreparedby, sremark, lid});
-    }
+    bool ok =
+        writeRecord(tx, row, QStringLiteral("Purchase"),
+                    QStringLiteral("INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, "
+                                   "Supplier, PreparedBy, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    QStringLiteral("UPDATE Purchase SET DealTime = ?, PName = ?, Qty = ?, Price = ?, "
+                                   "Amount = ?, IsPay = ?, Supplier = ?, PreparedBy = ?, Remark = ? "
+                                   "WHERE ID = ?"),
+                    {sdealtime, productId, dqty, dprice, damount, sispay, ssupplier, spreparedby, sremark});
     // Remember the supplier and the unit price of the product's last purchase.
     ok = ok && rememberRecent(tx, productId, RecentSide::Purchase, ssupplier, dprice);
     finishSave(tx, ok);

@@ -95,25 +95,16 @@ void w_sale::cb_save_clicked() {
     const QString sclientid = rt::String(clientId);
     const std::int64_t productId = rt::Long(spname);
 
-    bool ok = false;
-    if (isupdate == QLatin1String("insert")) {
-        std::int64_t lid = 0;
-        ok = nextId(tx, QStringLiteral("Sale"), &lid) &&
-             tx.execute(
-                 QStringLiteral("INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
-                                "Status, PayTime, PreparedBy, ShippingMethod, DeliveryCmp, DeliveryNo, "
-                                "Comments, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {lid, productId, sorderno, clientId, dqty, dprice, damount, sstatus, spaytime, spreparedby,
-                  sshippingmethod, sdeliverycmp, sdeliveryno, scomments, sremark});
-    } else {
-        const Value lid = dw_1->GetItemValue(row, "id");
-        ok = tx.execute(
-            QStringLiteral("UPDATE Sale SET PName = ?, OrderNo = ?, ClientID = ?, Qty = ?, Price = ?, "
-                           "Amount = ?, Status = ?, PayTime = ?, PreparedBy = ?, ShippingMethod = ?, "
-                           "DeliveryCmp = ?, DeliveryNo = ?, Comments = ?, Remark = ? WHERE ID = ?"),
-            {productId, sorderno, clientId, dqty, dprice, damount, sstatus, spaytime, spreparedby,
-             sshippingmethod, sdeliverycmp, sdeliveryno, scomments, sremark, lid});
-    }
+    bool ok = writeRecord(
+        tx, row, QStringLiteral("Sale"),
+        QStringLiteral("INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
+                       "Status, PayTime, PreparedBy, ShippingMethod, DeliveryCmp, DeliveryNo, "
+                       "Comments, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral("UPDATE Sale SET PName = ?, OrderNo = ?, ClientID = ?, Qty = ?, Price = ?, "
+                       "Amount = ?, Status = ?, PayTime = ?, PreparedBy = ?, ShippingMethod = ?, "
+                       "DeliveryCmp = ?, DeliveryNo = ?, Comments = ?, Remark = ? WHERE ID = ?"),
+        {productId, sorderno, clientId, dqty, dprice, damount, sstatus, spaytime, spreparedby,
+         sshippingmethod, sdeliverycmp, sdeliveryno, scomments, sremark});
     // Remember the buyer and the unit price of the product's last sale.
     ok = ok && rememberRecent(tx, productId, RecentSide::Sale, sclientid, dprice);
     finishSave(tx, ok);
