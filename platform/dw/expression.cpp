@@ -868,28 +868,20 @@ private:
         return true;
     }
 
-    NodePtr parseOr() {
-        NodePtr l = parseAnd();
-        while (l && isKeyword("or")) {
-            if (!next())
-                return nullptr;
-            NodePtr r = parseAnd();
-            if (!r)
-                return nullptr;
-            l = std::make_unique<Binary>(Op::Or, std::move(l), std::move(r));
-        }
-        return l;
-    }
+    NodePtr parseOr() { return parseKeywordChain("or", Op::Or, &Parser::parseAnd); }
 
-    NodePtr parseAnd() {
-        NodePtr l = parseNot();
-        while (l && isKeyword("and")) {
+    NodePtr parseAnd() { return parseKeywordChain("and", Op::And, &Parser::parseNot); }
+
+    // Operands joined by the keyword `kw`, grouped from the left.
+    NodePtr parseKeywordChain(const char* kw, Op op, NodePtr (Parser::*operand)()) {
+        NodePtr l = (this->*operand)();
+        while (l && isKeyword(kw)) {
             if (!next())
                 return nullptr;
-            NodePtr r = parseNot();
+            NodePtr r = (this->*operand)();
             if (!r)
                 return nullptr;
-            l = std::make_unique<Binary>(Op::And, std::move(l), std::move(r));
+            l = std::make_unique<Binary>(op, std::move(l), std::move(r));
         }
         return l;
     }
