@@ -188,6 +188,25 @@ struct Unary final : ExpressionNode {
     NodePtr arg;
 };
 
+// The truth of the comparison `op` (Eq … Ge) given the order `x` of its sides:
+// below, at or above 0.
+Value comparisonResult(Op op, int x) {
+    switch (op) {
+    case Op::Eq:
+        return boolValue(x == 0);
+    case Op::Ne:
+        return boolValue(x != 0);
+    case Op::Lt:
+        return boolValue(x < 0);
+    case Op::Gt:
+        return boolValue(x > 0);
+    case Op::Le:
+        return boolValue(x <= 0);
+    default:
+        return boolValue(x >= 0);
+    }
+}
+
 struct Binary final : ExpressionNode {
     Binary(Op o, NodePtr a, NodePtr b) : op(o), l(std::move(a)), r(std::move(b)) {}
 
@@ -206,21 +225,7 @@ struct Binary final : ExpressionNode {
             const auto k = compareValues(a, b);
             if (!k)
                 return {};
-            const int x = *k;
-            switch (op) {
-            case Op::Eq:
-                return boolValue(x == 0);
-            case Op::Ne:
-                return boolValue(x != 0);
-            case Op::Lt:
-                return boolValue(x < 0);
-            case Op::Gt:
-                return boolValue(x > 0);
-            case Op::Le:
-                return boolValue(x <= 0);
-            default:
-                return boolValue(x >= 0);
-            }
+            return comparisonResult(op, *k);
         }
         case Op::Like:
             if (a.isNull() || b.isNull())
@@ -310,21 +315,7 @@ struct CanonicalCompare final : ExpressionNode {
         if (!wall || *wall < kYear1000 || *wall >= kYear10000)
             return general->eval(c, row);
         const std::int64_t k = *wall;
-        const int x = k < key ? -1 : (k > key ? 1 : 0);
-        switch (op) {
-        case Op::Eq:
-            return boolValue(x == 0);
-        case Op::Ne:
-            return boolValue(x != 0);
-        case Op::Lt:
-            return boolValue(x < 0);
-        case Op::Gt:
-            return boolValue(x > 0);
-        case Op::Le:
-            return boolValue(x <= 0);
-        default:
-            return boolValue(x >= 0);
-        }
+        return comparisonResult(op, k < key ? -1 : (k > key ? 1 : 0));
     }
     // Wall-clock readings of the first instants of years 1000 and 10000: the
     // canonical text has four year digits only in between.
