@@ -1119,6 +1119,11 @@ QString yesNo(bool b) {
     return b ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
+// The reading of a "yes"/"no" property value, in any case.
+bool isYes(const QString& v) {
+    return v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
 QString editStyleName(EditKind k) {
     switch (k) {
     case EditKind::Edit:
@@ -1498,7 +1503,7 @@ QString DataStore::modifyOne(const QString& target, const QString& value) {
         return {};
     }
     if (lower == QLatin1String("datawindow.readonly")) {
-        m_def.readOnly = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || value == u'1';
+        m_def.readOnly = isYes(value) || value == u'1';
         return {};
     }
     if (lower == QLatin1String("datawindow.table.updatetable")) {
@@ -1549,13 +1554,13 @@ QString DataStore::modifyOne(const QString& target, const QString& value) {
         else if (prop == QLatin1String("edit.limit"))
             return toInt(&c.edit.limit, value);
         else if (prop == QLatin1String("edit.displayonly"))
-            c.edit.displayOnly = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+            c.edit.displayOnly = isYes(value);
         else if (prop == QLatin1String("dddw.name"))
             c.edit.dddwName = value;
         else if (prop == QLatin1String("update"))
-            c.updatable = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+            c.updatable = isYes(value);
         else if (prop == QLatin1String("key"))
-            c.key = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+            c.key = isYes(value);
         else
             return unknown;
         return {};
