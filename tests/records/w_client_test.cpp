@@ -120,9 +120,10 @@ TEST_F(ClientWindow, FailuresRollBackTheCodeRowsAndKeepTheForm) {
     open("new");
     type(field("username"), QString(51, QChar(u'长'))); // longer than a code-table name
     save();
+    // The code table takes names of 50 characters: the message names the field.
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.last().text.startsWith("保存数据失败 !"));
-    EXPECT_GT(messages.last().text.size(), QStringLiteral("保存数据失败 !").size());
+    EXPECT_EQ(messages.last().text,
+              "保存数据失败 !买家会员名不能超过 50 个字符\nCHECK constraint failed: length(DName) <= 50");
     EXPECT_EQ(count("Client"), 0);
 
     failOn("Client");

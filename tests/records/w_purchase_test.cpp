@@ -161,6 +161,19 @@ TEST_F(PurchaseWindow, EditSaveRewritesThePurchaseAndCloses) {
     EXPECT_EQ(window->answer(), QString());
 }
 
+TEST_F(PurchaseWindow, NameTooLongForTheCodeTableIsRefusedNamingItsField) {
+    open("new");
+    ASSERT_TRUE(pick(field("pname"), "apple"));
+    type(field("remark"), QString(60, QChar(u'备')));
+    save();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().text,
+              "保存数据失败 !备注不能超过 50 个字符\nCHECK constraint failed: length(DName) <= 50");
+    EXPECT_EQ(count("Purchase"), 0);
+    EXPECT_EQ(dictCount("remark"), 1);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(PurchaseWindow, FailedStatementLeavesNothingBehind) {
     failOn("Purchase");
     open("new");

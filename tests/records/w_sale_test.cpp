@@ -283,11 +283,40 @@ TEST_F(SaleWindow, EditSaveRewritesTheSaleAndCloses) {
     EXPECT_EQ(saleValue("Amount", 3).toReal(), 20);
     EXPECT_EQ(saleValue("PreparedBy", 3).toText(), "Clerk");
     EXPECT_EQ(saleValue("PayTime", 3).toText(), "2024-01-02 03:04:05");
-    EXPECT_EQ(saleValue("ClientID", 3).toLong(), 5); // the member name's smallest client
+    // The member name is unchanged, so the sale keeps its client, although
+    // client 5 shares that name.
+    EXPECT_EQ(saleValue("ClientID", 3).toLong(), 9);
+    EXPECT_EQ(scalar("SELECT col3 FROM RecentItem WHERE pID = ?", {apple}).toText(), "9");
     EXPECT_EQ(mainWindow.afterAdds, 1);
     EXPECT_EQ(seenOpen, 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->answer(), QString());
+}
+
+TEST_F(SaleWindow, EditedSaleFindsItsBuyerAgainOnlyWhenTheMemberNameChanges) {
+    const std::int64_t other = addDict("username", 2, "买家乙");
+    exec("INSERT INTO Client (ID, Username) VALUES (11, ?)", {QString::number(other)});
+    exec("INSERT INTO Client (ID, Username) VALUES (12, ?)", {QString::number(other)});
+    exec("INSERT INTO Sale (ID, PName, ClientID) VALUES (3, ?, 9)", {apple});
+    commit();
+    struct Case {
+        QStringList picks; // member names picked one after the other
+        std::int64_t client;
+    } cases[] = {
+        {{}, 9},
+        {{"买家乙"}, 11},          // a new name: its smallest client
+        {{"买家乙", "买家甲"}, 9}, // back to the name the sale had
+    };
+    for (const Case& c : cases) {
+        exec("UPDATE Sale SET ClientID = 9 WHERE ID = 3");
+        commit();
+        open("3");
+        for (const QString& name : c.picks)
+            ASSERT_TRUE(pick(field("username"), name)) << name.toStdString();
+        save();
+        EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+        EXPECT_EQ(saleValue("ClientID", 3).toLong(), c.client) << c.picks.join(u',').toStdString();
+    }
 }
 
 TEST_F(SaleWindow, StoredCodeThatIsNoIdIsRefused) {
