@@ -70,7 +70,10 @@ TEST_F(StartUp, FirstStartRecordsTheDirectoryAndOpensTheLogin) {
 TEST_F(StartUp, SecondStartRaisesTheRunningInstanceAndEnds) {
     os::SingleInstance running(m_dir.path(), u"korvane.exe"_qs);
     int raised = 0;
-    running.onRaiseRequested([&] { ++raised; });
+    running.onRaiseRequested([&] {
+        ++raised;
+        return true;
+    });
     ASSERT_EQ(running.acquire(), os::SingleInstance::Result::First);
 
     korvane app;
