@@ -3,6 +3,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/profile.h"
 #include "platform/sql/transaction.h"
+#include "tests/app/ordinary_user.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -537,24 +538,6 @@ TEST_F(DataDir, LeftoverCopiesAreRemovedOnceTheDataFileIsKnownGood) {
     EXPECT_EQ(existing(others), others);
     EXPECT_EQ(readAll(dat + "korvane.wdf-journal"), QByteArray("copy"));
 }
-
-/// Runs the scope with the effective user of nobody when the tests run as root,
-/// so that file permissions apply as they do to the program's users.
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser() {
-        if (::geteuid() == 0)
-            m_dropped = ::seteuid(65534) == 0;
-    }
-    ~AsOrdinaryUser() {
-        if (m_dropped)
-            (void)::seteuid(0);
-    }
-    bool ok() const { return ::geteuid() != 0; }
-
-private:
-    bool m_dropped = false;
-};
 
 TEST_F(DataDir, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedBeforeAnyChange) {
     const QString dat = m_dir.path() + "/dat";
