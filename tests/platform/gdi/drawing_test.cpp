@@ -138,6 +138,28 @@ TEST(GdiPolyline, DiagonalStepsOnePixelPerRow) {
     EXPECT_EQ(px(image, 5, 5), white);
 }
 
+TEST(GdiClip, EveryClipRegionHoldsAfterUnclippedDrawing) {
+    QImage image = canvas(60, 60);
+    {
+        PaintDC dc(&image);
+        for (int top : {5, 35}) {
+            const Handle region = CreateRoundRectRgn(10, top, 31, top + 21, 7, 7);
+            RoundRect(dc, 0, top, 8, top + 8, 4, 4); // a shape drawn without a clip
+            SelectClipRgn(dc, region);
+            const RECT all{0, 0, 60, 60};
+            const Handle brush = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, all, brush);
+            DeleteObject(brush);
+            SelectClipRgn(dc, 0);
+            DeleteObject(region);
+        }
+    }
+    EXPECT_EQ(px(image, 40, 10), RGB(255, 255, 255));
+    EXPECT_EQ(px(image, 40, 40), RGB(255, 255, 255)); // the second fill keeps to its region too
+    EXPECT_EQ(px(image, 20, 10), RGB(255, 0, 0));
+    EXPECT_EQ(px(image, 20, 40), RGB(255, 0, 0));
+}
+
 TEST(GdiChord, EqualRadialPointsDrawTheWholeEllipseOfTheBox) {
     QImage chord = canvas(40, 40);
     QImage ellipse = canvas(40, 40);
