@@ -519,7 +519,8 @@ std::int16_t u_cst_buttonlistbar::of_mouseover(std::int32_t al_index) {
     if (al_index > 0 && al_index <= count)
         setlook(ist_buttons[al_index - 1], al_index == il_selected, true);
     il_index = al_index > count ? -1 : al_index;
-    ib_dirty = false;
+    // A layout still due (an item added, a text changed) stays due: the hover
+    // repaint must not leave new items without their outline.
     SetRedraw(true);
     return 1;
 }

@@ -457,6 +457,38 @@ TEST_F(ListBarFixture, ResetGivesUpTheCapture) {
     EXPECT_EQ(b.hoveredindex(), 2);
 }
 
+TEST_F(ListBarFixture, AHoverBeforeThePaintKeepsTheLayoutDue) {
+    u_cst_buttonlistbar& b = open(150, 600);
+    moveTo(centreOf(1));
+    b.of_additem("新的", "src\\stock.png");
+    // The move arrives before the bar could paint.
+    const QPoint at = centreOf(1) + QPoint(1, 0);
+    QCursor::setPos(b.mapToGlobal(at));
+    QMouseEvent move(QEvent::MouseMove, at, b.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &move);
+    ASSERT_EQ(b.hoveredindex(), 1);
+    paint();
+    const auto& p = b.items().last().ast_point;
+    EXPECT_GT(p[2].py, p[0].py); // the new item got its outline
+    EXPECT_EQ(p[0].py, b.items().at(5).ast_point[3].py + 2);
+}
+
+TEST_F(ListBarFixture, PaintingHoveringAndLayoutLeaveNoDrawingObjectBehind) {
+    u_cst_buttonlistbar& b = open(150, 300);
+    const int objects = gdi::liveObjectCount();
+    b.of_selectbutton(std::int32_t(2));
+    moveTo(centreOf(1));
+    moveTo(centreOf(1) + QPoint(1, 0));
+    moveTo(centreOf(2));
+    b.of_setstyle(u_cst_buttonlistbar::list);
+    paint();
+    b.of_setstyle(u_cst_buttonlistbar::button);
+    paint();
+    b.of_gettextwidth("宽度");
+    b.grab();
+    EXPECT_EQ(gdi::liveObjectCount(), objects);
+}
+
 TEST_F(ListBarFixture, AnEmptyBarPaintsAndTakesPointerAndClicks) {
     u_cst_buttonlistbar& b = open(150, 300, false);
     moveTo(50, 100);
