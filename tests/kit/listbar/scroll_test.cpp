@@ -76,6 +76,25 @@ TEST_F(ListBarScroll, RestingOnTheUpArrowBringsTheListHome) {
     EXPECT_TRUE(b.uo_scrolldown->isVisible());
 }
 
+TEST_F(ListBarScroll, AnArrowHiddenAtTheEndScrollsAgainWhenItIsBack) {
+    u_cst_buttonlistbar& b = open(150, 300);
+    moveTo(onDownArrow());
+    tickToTheEnd(ticks);
+    ASSERT_TRUE(b.uo_scrolldown->isHidden());
+    EXPECT_FALSE(b.uo_scrolldown->of_ismousecaptured()); // hidden under the pointer, it lets go
+    moveTo(onUpArrow());
+    tickToTheEnd(ticks);
+    ASSERT_TRUE(b.uo_scrolldown->isVisible());
+    const QImage idle = b.uo_scrolldown->grab().toImage();
+    EXPECT_EQ(gdi::fromQColor(idle.pixelColor(2, idle.height() - 2)),
+              gdi::COLORREF(b.of_getcolor("SCROLLBAR")));
+    const int home = firstTop();
+    moveTo(onDownArrow());
+    EXPECT_TRUE(b.scrolling());
+    ticks.tick();
+    EXPECT_EQ(firstTop(), home - 10);
+}
+
 TEST_F(ListBarScroll, EnteringAnArrowEndsTheBarsHover) {
     u_cst_buttonlistbar& b = open(150, 300);
     const QPoint item(b.width() / 2, b.items().at(1).ast_point[0].py + 5);
