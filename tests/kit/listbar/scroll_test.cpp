@@ -16,7 +16,7 @@ protected:
     }
     QPoint onUpArrow() const { return QPoint(bar->width() / 2, bar->uo_scrollup->height() / 2); }
     /// Ticks until scrolling ends; answers the number of ticks.
-    int tickToTheEnd(ui::ManualTicks& ticks) {
+    int tickToTheEnd() {
         int n = 0;
         while (bar->scrolling() && n < 500) {
             ticks.tick();
@@ -42,7 +42,7 @@ TEST_F(ListBarScroll, RestingOnTheDownArrowMovesTheItemsOneStepPerTickToTheEnd) 
     EXPECT_EQ(firstTop(), home - 10);
     EXPECT_TRUE(b.uo_scrollup->isVisible()); // the first item's top went above row 10
     EXPECT_FALSE(b.layoutpending());
-    const int steps = 1 + tickToTheEnd(ticks);
+    const int steps = 1 + tickToTheEnd();
     EXPECT_FALSE(b.scrolling());
     EXPECT_TRUE(b.uo_scrolldown->isHidden());
     EXPECT_EQ(firstTop(), home - 10 * steps);
@@ -69,7 +69,7 @@ TEST_F(ListBarScroll, RestingOnTheUpArrowBringsTheListHome) {
     moveTo(onUpArrow());
     EXPECT_TRUE(b.uo_scrollup->of_ismousecaptured());
     EXPECT_TRUE(b.scrolling());
-    EXPECT_EQ(tickToTheEnd(ticks), 3);
+    EXPECT_EQ(tickToTheEnd(), 3);
     EXPECT_EQ(firstTop(), home);
     EXPECT_EQ(b.homeoffset(), 20);
     EXPECT_TRUE(b.uo_scrollup->isHidden());
@@ -79,11 +79,11 @@ TEST_F(ListBarScroll, RestingOnTheUpArrowBringsTheListHome) {
 TEST_F(ListBarScroll, AnArrowHiddenAtTheEndScrollsAgainWhenItIsBack) {
     u_cst_buttonlistbar& b = open(150, 300);
     moveTo(onDownArrow());
-    tickToTheEnd(ticks);
+    tickToTheEnd();
     ASSERT_TRUE(b.uo_scrolldown->isHidden());
     EXPECT_FALSE(b.uo_scrolldown->of_ismousecaptured()); // hidden under the pointer, it lets go
     moveTo(onUpArrow());
-    tickToTheEnd(ticks);
+    tickToTheEnd();
     ASSERT_TRUE(b.uo_scrolldown->isVisible());
     const QImage idle = b.uo_scrolldown->grab().toImage();
     EXPECT_EQ(gdi::fromQColor(idle.pixelColor(2, idle.height() - 2)),
