@@ -246,10 +246,12 @@ TEST(ChevronGlyph, NormalChevronShowsTheStripThroughAndHotOneHighlights) {
     const QPoint glyph = origin + QPoint(gdi::UnitsToPixelsX(15), gdi::UnitsToPixelsY(25));
     QImage normal = host->grab().toImage();
     EXPECT_EQ(normal.pixel(glyph), qRgb(0, 0, 0));
-    // Beside the glyph the strip's own background shows.
+    // Beside the glyph the strip's own painting shows, as if there were no chevron.
     const QPoint beside = origin + QPoint(1, chevron.height() - 2);
-    EXPECT_EQ(gdi::fromQColor(normal.pixelColor(beside)),
-              gdi::fromQColor(normal.pixelColor(beside + QPoint(-chevron.width() / 2 - 8, 0))));
+    chevron.hide();
+    const QImage without = host->grab().toImage();
+    chevron.show();
+    EXPECT_EQ(normal.pixel(beside), without.pixel(beside));
     moveTo(chevron, QPoint(2, 2));
     QImage hot = host->grab().toImage();
     EXPECT_EQ(hot.pixel(glyph), qRgb(0, 0, 0));
