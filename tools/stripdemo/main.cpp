@@ -107,6 +107,25 @@ int shots(const QString& folder) {
     strip->of_settheme(u_cst_toolbarstrip::blue);
     strip->of_setstyle(1);
 
+    // A strip higher than wide stands upright.
+    QWidget column;
+    auto* upright = new u_cst_toolbarstrip(&column, 100, 700);
+    upright->of_additem(QStringLiteral("新增"), QStringLiteral("src\\add24.png"));
+    upright->of_additem(QStringLiteral("修改"), QStringLiteral("src\\edit24.png"));
+    upright->of_addseparator();
+    upright->of_additem(QStringLiteral("刷新"), QStringLiteral("src\\refresh24.png"));
+    upright->of_setsize(24);
+    upright->of_displaytext(true);
+    upright->of_setstyle(1);
+    column.resize(60, 200);
+    column.show();
+    QApplication::processEvents();
+    shoot(&column, dir.filePath("vertical.png"));
+    upright->of_displaytext(false);
+    column.resize(60, 110);
+    QApplication::processEvents();
+    shoot(&column, dir.filePath("vertical_short.png"));
+
     window.resize(260, 200);
     QApplication::processEvents();
     shoot(&window, dir.filePath("narrow.png"));
