@@ -349,3 +349,31 @@ TEST(StripLayout, InvisibleItemsKeepTheirFieldsAndTakeNoRoom) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StripLayout, RightEmbeddedControlEndsFourPixelsInsideTheEdgeWithItsLabelBefore) {
+    Hosted host(1000, 104);
+    u_cst_toolbarstrip& strip = *host;
+    strip.Resize(gdi::PixelsToUnitsX(400), gdi::PixelsToUnitsY(26));
+    auto* edit = new QLineEdit;
+    edit->resize(50, 20);
+    strip.of_addobject("库存", edit, std::int16_t(u_cst_toolbarstrip::right));
+    strip.of_additem("R", "a.png", std::int16_t(u_cst_toolbarstrip::right));
+    const point label = strip.of_gettextwidth("库存", false);
+    EXPECT_EQ(edit->x() + edit->width(), 398 - 4);
+    EXPECT_EQ(strip.toolbaritemsleft[0].paintregion[0].px, 398 - 50 - (label.px + 2) - 4);
+    // The next item's right edge: moved left by label + 2 + 4 + control + 4.
+    EXPECT_EQ(boxOf(strip.toolbaritemsleft[1]).right, 398 - (label.px + 2) - 4 - 50 - 4);
+}
+
+TEST(StripLayout, ItemOfNeitherGroupIsTakenByBothPassesTheRightOneLast) {
+    Hosted host(1000, 104);
+    u_cst_toolbarstrip& strip = *host;
+    strip.Resize(gdi::PixelsToUnitsX(400), gdi::PixelsToUnitsY(26));
+    strip.of_additem("X", "a.png", std::int16_t(0));
+    EXPECT_EQ(boxOf(strip.toolbaritemsleft[0]), (Box{376, 3, 398, 24}));
+    EXPECT_EQ(strip.il_leftendpoint, 26); // the left pass saw it first
+}
+
+} // namespace
