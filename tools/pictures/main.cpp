@@ -1,7 +1,8 @@
-// Draws the six pictures of the side bar, 36 x 36 pixels each, in one style:
-// a soft top-lit fill, a darker outline of the same hue, a faint drop shadow,
-// on a transparent background. Each is drawn four times larger on a 36-unit
-// grid and scaled down, which keeps the edges smooth.
+// Draws the six pictures of the side bar, 36 x 36 pixels each, and the seven of
+// the toolbar strip, 24 x 24, in one style: a soft top-lit fill, a darker
+// outline of the same hue, a faint drop shadow, on a transparent background.
+// Each is drawn four times larger on a grid of its own size and scaled down,
+// which keeps the edges smooth.
 
 #include <QColor>
 #include <QDir>
@@ -10,7 +11,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRadialGradient>
+#include <QTransform>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -179,8 +184,174 @@ void drawPeople(QPainter& p) {
     person(14, 8, 1.0, QColor(52, 120, 210));
 }
 
-void save(const QString& folder, const char* name, const std::function<void(QPainter&)>& draw) {
-    QImage big(size * scale, size * scale, QImage::Format_ARGB32_Premultiplied);
+// --- the toolbar strip's pictures, on a 24-unit grid ---------------------------
+
+/// A sheet of paper with its top-right corner folded.
+QPainterPath page(QRectF r) {
+    QPainterPath path;
+    path.moveTo(r.left(), r.top());
+    path.lineTo(r.right() - 5, r.top());
+    path.lineTo(r.right(), r.top() + 5);
+    path.lineTo(r.right(), r.bottom());
+    path.lineTo(r.left(), r.bottom());
+    path.closeSubpath();
+    return path;
+}
+
+void drawPage(QPainter& p, QRectF r) {
+    shape(p, page(r), QColor(236, 240, 246));
+    QPainterPath fold;
+    fold.moveTo(r.right() - 5, r.top());
+    fold.lineTo(r.right() - 5, r.top() + 5);
+    fold.lineTo(r.right(), r.top() + 5);
+    fold.closeSubpath();
+    p.fillPath(fold, QColor(200, 208, 220));
+    p.strokePath(fold, outline(QColor(200, 208, 220)));
+}
+
+/// Lines of text on a page.
+void drawLines(QPainter& p, double left, double top, int count, double width) {
+    p.setPen(QPen(QColor(150, 165, 190), 1.0));
+    for (int i = 0; i < count; ++i)
+        p.drawLine(QPointF(left, top + i * 3), QPointF(left + width, top + i * 3));
+}
+
+/// A thick arrow from `from` to `to`.
+QPainterPath arrow(QPointF from, QPointF to, double shaft, double head) {
+    const QLineF line(from, to);
+    const double length = line.length();
+    QPainterPath path;
+    path.moveTo(0, -shaft / 2);
+    path.lineTo(length - head, -shaft / 2);
+    path.lineTo(length - head, -head * 0.75);
+    path.lineTo(length, 0);
+    path.lineTo(length - head, head * 0.75);
+    path.lineTo(length - head, shaft / 2);
+    path.lineTo(0, shaft / 2);
+    path.closeSubpath();
+    QTransform t;
+    t.translate(from.x(), from.y());
+    t.rotate(-line.angle());
+    return t.map(path);
+}
+
+/// Import: a tray with a green arrow coming down into it.
+void drawImport(QPainter& p) {
+    QPainterPath tray;
+    tray.moveTo(2, 13);
+    tray.lineTo(7, 13);
+    tray.lineTo(8.5, 16);
+    tray.lineTo(15.5, 16);
+    tray.lineTo(17, 13);
+    tray.lineTo(22, 13);
+    tray.lineTo(22, 21);
+    tray.lineTo(2, 21);
+    tray.closeSubpath();
+    shape(p, tray, QColor(96, 130, 180));
+    shape(p, arrow({12, 1.5}, {12, 14.5}, 4.5, 6.5), QColor(60, 170, 70));
+}
+
+/// New: a page with a green plus.
+void drawAdd(QPainter& p) {
+    drawPage(p, {3, 2, 14, 19});
+    drawLines(p, 5.5, 8, 3, 7);
+    QPainterPath upright;
+    upright.addRoundedRect(QRectF(15, 10, 4, 12), 1, 1);
+    QPainterPath across;
+    across.addRoundedRect(QRectF(11, 14, 12, 4), 1, 1);
+    shape(p, upright.united(across), QColor(60, 170, 70));
+}
+
+/// Edit: a page with an orange pencil across it.
+void drawEdit(QPainter& p) {
+    drawPage(p, {3, 2, 14, 19});
+    drawLines(p, 5.5, 8, 3, 7);
+    QPainterPath pencil;
+    pencil.moveTo(0, -2.2);
+    pencil.lineTo(13, -2.2);
+    pencil.lineTo(16, 0);
+    pencil.lineTo(13, 2.2);
+    pencil.lineTo(0, 2.2);
+    pencil.closeSubpath();
+    QTransform t;
+    t.translate(22, 5);
+    t.rotate(135);
+    shape(p, t.map(pencil), QColor(240, 160, 40));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 60, 60));
+    p.drawEllipse(t.map(QPointF(15.4, 0)), 0.9, 0.9);
+    p.setBrush(QColor(225, 110, 120));
+    p.drawPolygon(
+        t.map(QPolygonF({QPointF(0, -2.2), QPointF(2.2, -2.2), QPointF(2.2, 2.2), QPointF(0, 2.2)})));
+}
+
+/// Delete: a red cross.
+void drawDelete(QPainter& p) {
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(-9.5, -2.6, 19, 5.2), 2, 2);
+    QTransform a;
+    a.translate(12, 12);
+    a.rotate(45);
+    QTransform b;
+    b.translate(12, 12);
+    b.rotate(-45);
+    shape(p, a.map(bar).united(b.map(bar)).simplified(), QColor(215, 55, 50));
+}
+
+/// Query: a magnifying glass.
+void drawSearch(QPainter& p) {
+    QPainterPath handle;
+    handle.addRoundedRect(QRectF(-1.9, 0, 3.8, 9), 1.5, 1.5);
+    QTransform t;
+    t.translate(14.5, 14.5);
+    t.rotate(-45);
+    shape(p, t.map(handle), QColor(90, 90, 100));
+    QPainterPath ring = circle({9.5, 9.5}, 7.5).subtracted(circle({9.5, 9.5}, 5.2));
+    shape(p, ring, QColor(70, 110, 170));
+    QRadialGradient glass(QPointF(8, 8), 6);
+    glass.setColorAt(0, QColor(255, 255, 255, 230));
+    glass.setColorAt(1, QColor(170, 205, 240, 200));
+    p.fillPath(circle({9.5, 9.5}, 5.2), glass);
+}
+
+/// Export: a green sheet with a blue arrow leaving it.
+void drawExport(QPainter& p) {
+    drawPage(p, {2, 2, 14, 19});
+    p.setPen(QPen(QColor(60, 150, 80), 1.0));
+    for (double y : {8.0, 11.5, 15.0})
+        p.drawLine(QPointF(4.5, y), QPointF(13.5, y));
+    p.drawLine(QPointF(8.5, 6.5), QPointF(8.5, 18));
+    shape(p, arrow({11, 15}, {23, 15}, 4.5, 6.5), QColor(52, 120, 210));
+}
+
+/// Refresh: two green arrows chasing each other round a circle.
+void drawRefresh(QPainter& p) {
+    const QColor green(60, 170, 70);
+    for (double start : {20.0, 200.0}) {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(3, 3, 18, 18), start);
+        arc.arcTo(QRectF(3, 3, 18, 18), start, 130);
+        QPainterPathStroker stroker;
+        stroker.setWidth(3.6);
+        stroker.setCapStyle(Qt::FlatCap);
+        QPainterPath band = stroker.createStroke(arc);
+        // The head at the arc's end, pointing along it.
+        const double end = (start + 130) * M_PI / 180;
+        const QPointF tip(12 + 9 * std::cos(end), 12 - 9 * std::sin(end));
+        const QPointF along(std::sin(end), std::cos(end)); // clockwise tangent, negated below
+        const QPointF out(std::cos(end), -std::sin(end));
+        QPainterPath head;
+        head.moveTo(tip + out * 4.2);
+        head.lineTo(tip - along * 5.2);
+        head.lineTo(tip - out * 4.2);
+        head.closeSubpath();
+        shape(p, band.united(head).simplified(), green);
+    }
+}
+
+void save(const QString& folder, const char* name, const std::function<void(QPainter&)>& draw,
+          int grid = size) {
+    QImage big(grid * scale, grid * scale, QImage::Format_ARGB32_Premultiplied);
     big.fill(Qt::transparent);
     {
         QPainter p(&big);
@@ -189,7 +360,7 @@ void save(const QString& folder, const char* name, const std::function<void(QPai
         p.scale(scale, scale);
         draw(p);
     }
-    const QImage small = big.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    const QImage small = big.scaled(grid, grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_ARGB32);
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
     if (!small.save(path, "PNG"))
@@ -207,5 +378,12 @@ int main(int argc, char** argv) {
     save(folder, "money.png", drawCoins);
     save(folder, "analyse.png", drawChart);
     save(folder, "Company_32.png", drawPeople);
+    save(folder, "import24.png", drawImport, 24);
+    save(folder, "add24.png", drawAdd, 24);
+    save(folder, "edit24.png", drawEdit, 24);
+    save(folder, "delete24.png", drawDelete, 24);
+    save(folder, "search24.png", drawSearch, 24);
+    save(folder, "export24.png", drawExport, 24);
+    save(folder, "refresh24.png", drawRefresh, 24);
     return 0;
 }
