@@ -42,10 +42,31 @@ TEST_F(ClientWindow, NewClientIsAnEmptyRowWithTheMemberNameCurrent) {
     EXPECT_EQ(lineOf(field("alipay"))->maxLength(), 100);
 }
 
+// The member name and the consignee picked from their open lists, with the
+// mouse and with the keys, are shown, kept when the field is left, and saved as
+// their codes.
+TEST_F(ClientWindow, MemberNameAndConsigneePickedFromTheirListsAreSaved) {
+    for (const bool mouse : {true, false}) {
+        const auto pick = mouse ? pickWithMouse : pickWithKeys;
+        const long before = count("Client");
+        open("new");
+        ASSERT_TRUE(pick(field("username"), "tom")) << mouse;
+        ASSERT_TRUE(pick(field("consignee"), "张三")) << mouse;
+        focus(field("qq"));
+        EXPECT_EQ(shown("username"), "tom") << mouse;
+        EXPECT_EQ(shown("consignee"), "张三") << mouse;
+        save();
+        EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+        ASSERT_EQ(count("Client"), before + 1) << mouse;
+        EXPECT_EQ(client("Username", before + 1).toText(), QString::number(member)) << mouse;
+        EXPECT_EQ(client("Consignee", before + 1).toText(), QString::number(receiver)) << mouse;
+    }
+}
+
 TEST_F(ClientWindow, NewClientsLandWithTheirCodes) {
     open("new");
     type(field("username"), "jerry");
-    ASSERT_TRUE(pick(field("consignee"), "张三"));
+    ASSERT_TRUE(pickWithMouse(field("consignee"), "张三"));
     type(field("address"), " O'Neil Road 5 ");
     type(field("qq"), "   ");
     type(field("tel"), "0571-1234");

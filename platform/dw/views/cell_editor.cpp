@@ -174,9 +174,17 @@ void CellEditor::refreshEntries() {
         return;
     const bool wasLoading = m_loading;
     m_loading = true;
-    m_combo->clear();
-    for (const Entry& e : entries())
-        m_combo->addItem(e.display, e.data);
+    // The list is only rebuilt when the child's rows differ: clearing it would
+    // drop the entry the user is choosing and the open list's current row.
+    const QList<Entry> fresh = entries();
+    bool same = fresh.size() == m_combo->count();
+    for (int i = 0; same && i < fresh.size(); ++i)
+        same = m_combo->itemText(i) == fresh[i].display && m_combo->itemData(i).toString() == fresh[i].data;
+    if (!same) {
+        m_combo->clear();
+        for (const Entry& e : fresh)
+            m_combo->addItem(e.display, e.data);
+    }
     // The dropped list takes the child's row colours ("if(mod(getrow(),2) = 1, …)").
     DataStore* child = nullptr;
     if (def().edit.kind == EditKind::DropDownDW && m_store.GetChild(m_column, child) == 1 && child &&

@@ -206,6 +206,11 @@ bool FreeFormView::eventFilter(QObject* object, QEvent* event) {
     const long row = shownRow();
     switch (event->type()) {
     case QEvent::FocusIn:
+        // A drop-down's own list opening and closing takes the focus away and
+        // gives it back; the field is neither left nor entered, and the pick the
+        // list is delivering must find the editor as it was.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            break;
         if (m_owner.activeEditor() != e) {
             m_owner.userMoveTo(row, e->column());
             m_owner.setActiveEditor(e);
@@ -214,6 +219,8 @@ bool FreeFormView::eventFilter(QObject* object, QEvent* event) {
             e->showValue(row, true);
         break;
     case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            break;
         if (!e->isDirty())
             e->showValue(row, false);
         break;

@@ -1,6 +1,7 @@
 #include "tests/platform/dw/views/views_fixture.h"
 
 #include "platform/dw/views/freeform_view.h"
+#include "tests/support/drop_down.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -24,6 +25,8 @@ protected:
         control->setGeometry(10, 10, 600, 320);
         control->setDefinition(saleForm());
         control->SetTransObject(trans);
+        addDict(22, "status", 2, "等待发货");
+        ASSERT_EQ(trans.Commit(), 0);
         fillPickList(*control, "pname", "pname", trans);
         fillPickList(*control, "status", "status", trans);
         ASSERT_EQ(control->Retrieve(1), 1);
@@ -69,6 +72,18 @@ protected:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QApplication::sendEvent(edit, &press);
         }
+    }
+    enum class Way { Mouse, F4, AltDown };
+    static bool pick(QComboBox* box, const QString& entry, Way way) {
+        switch (way) {
+        case Way::Mouse:
+            return dropdown::pickWithMouse(box, entry);
+        case Way::F4:
+            return dropdown::pickWithKeyboard(box, entry, dropdown::OpenKey::F4);
+        case Way::AltDown:
+            return dropdown::pickWithKeyboard(box, entry, dropdown::OpenKey::AltDown);
+        }
+        return false;
     }
     void tab(QWidget* w) {
         QWidget* target = qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->lineEdit() : w;
@@ -168,17 +183,54 @@ TEST_F(FormTest, EntryThatDoesNotFitTheTypeGoesToItemError) {
     }
 }
 
-TEST_F(FormTest, PickedEntryStoresItsDataValueAndCountsAsPicked) {
-    focus(combo("pname"));
-    QComboBox* box = combo("pname");
-    const int index = box->findText("香蕉");
-    ASSERT_GE(index, 0);
-    box->setCurrentIndex(index);
-    emit box->activated(index); // what a pick in the dropped list does
-    EXPECT_EQ(control->GetItemString(1, "pname"), "12");
-    EXPECT_TRUE(control->lastEditWasPicked(1, "pname"));
-    EXPECT_TRUE(log.contains("itemchanged pname 12"));
-    EXPECT_EQ(box->currentText(), "香蕉");
+// Every way a user takes an entry from the open list, on every kind of drop-down:
+// the entry's data value is stored, counts as picked, and stays shown when the
+// field is left.
+TEST_F(FormTest, PickFromTheOpenListStoresTheEntrysDataValue) {
+    struct Case {
+        const char* column;
+        const char* before; // stored value set by the program first
+        const char* entry;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"pname", "11", "香蕉", "12"},      // drop-down DataWindow, typing allowed
+        {"status", "21", "等待发货", "22"}, // drop-down DataWindow, choosing only
+        {"isphoneorder", "1", "否", "0"},   // drop-down list with a code table
+    };
+    for (const Case& c : cases) {
+        for (const Way way : {Way::Mouse, Way::F4, Way::AltDown}) {
+            const QString label = QStringLiteral("%1 by %2").arg(c.column).arg(int(way));
+            control->SetItem(1, c.column, QString::fromUtf8(c.before));
+            log.clear();
+            QComboBox* box = combo(c.column);
+            ASSERT_TRUE(pick(box, QString::fromUtf8(c.entry), way)) << label.toStdString();
+            EXPECT_EQ(control->GetItemString(1, c.column), QString::fromUtf8(c.stored))
+                << label.toStdString();
+            EXPECT_TRUE(control->lastEditWasPicked(1, c.column)) << label.toStdString();
+            EXPECT_EQ(log.filter("itemchanged").join(u'|'),
+                      QStringLiteral("itemchanged %1 %2").arg(c.column, c.stored))
+                << label.toStdString();
+            EXPECT_EQ(box->currentText(), QString::fromUtf8(c.entry)) << label.toStdString();
+            // Leaving the field keeps the picked entry.
+            focus(line("orderno"));
+            EXPECT_EQ(box->currentText(), QString::fromUtf8(c.entry)) << label.toStdString();
+            EXPECT_EQ(control->GetItemString(1, c.column), QString::fromUtf8(c.stored))
+                << label.toStdString();
+        }
+    }
+}
+
+TEST_F(FormTest, ReturnOnTheShownEntryKeepsTheValue) {
+    // Opening the list and taking the entry already shown changes nothing.
+    for (const Way way : {Way::F4, Way::AltDown}) {
+        ASSERT_TRUE(pick(combo("pname"), "苹果", way));
+        EXPECT_EQ(control->GetItemString(1, "pname"), "11");
+        EXPECT_EQ(combo("pname")->currentText(), "苹果");
+        focus(line("orderno"));
+        EXPECT_EQ(combo("pname")->currentText(), "苹果");
+        EXPECT_EQ(control->GetItemString(1, "pname"), "11");
+    }
 }
 
 TEST_F(FormTest, TypedTextMapsToAnEntryOrStaysAsTyped) {
