@@ -113,6 +113,12 @@ protected:
             QApplication::sendEvent(edit, &press);
         }
     }
+    /// Keys the user presses while `window` is active: they reach whichever
+    /// widget has the focus.
+    static void pressKeys(QWidget* window, const char* keys) {
+        for (const char* k = keys; *k; ++k)
+            QTest::keyClick(window->windowHandle(), *k);
+    }
     static void tab(QWidget* w) { QTest::keyClick(lineOf(w) ? lineOf(w) : w, Qt::Key_Tab); }
     /// Picks the entry showing `name` from a drop-down's list: a click on the
     /// arrow, then a click on the entry.
@@ -154,6 +160,7 @@ protected:
         return lineOf(w) ? lineOf(w)->text() : QString();
     }
     void save() { window->cb_save->click(); }
+    void pressKeys(const char* keys) { RecordsFixture::pressKeys(window.get(), keys); }
 
     std::unique_ptr<Window> window;
 };

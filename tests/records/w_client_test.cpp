@@ -42,6 +42,13 @@ TEST_F(ClientWindow, NewClientIsAnEmptyRowWithTheMemberNameCurrent) {
     EXPECT_EQ(lineOf(field("alipay"))->maxLength(), 100);
 }
 
+TEST_F(ClientWindow, FirstKeystrokeLandsInTheMemberName) {
+    open("new");
+    pressKeys("x");
+    EXPECT_EQ(shown("username"), "x");
+    EXPECT_TRUE(lineOf(field("username"))->hasFocus());
+}
+
 // The member name and the consignee picked from their open lists, with the
 // mouse and with the keys, are shown, kept when the field is left, and saved as
 // their codes.

@@ -45,6 +45,13 @@ TEST_F(PurchaseWindow, NewPurchaseStartsWithItsDefaults) {
     EXPECT_EQ(window->dw_1->GetColumnName(), "pname");
 }
 
+TEST_F(PurchaseWindow, FirstKeystrokeLandsInTheProductField) {
+    open("new");
+    pressKeys("x");
+    EXPECT_EQ(shown("pname"), "x");
+    EXPECT_TRUE(lineOf(field("pname"))->hasFocus());
+}
+
 // The paid flag (a list with a code table) and the supplier (a pick-list)
 // picked from their open lists, with the mouse and with the keys, are shown,
 // kept when the field is left, and saved as their codes.

@@ -42,6 +42,13 @@ TEST_F(SaleWindow, NewSaleStartsWithItsDefaults) {
     EXPECT_EQ(window->dw_1->GetColumnName(), "pname");
 }
 
+TEST_F(SaleWindow, FirstKeystrokeLandsInTheProductField) {
+    open("new");
+    pressKeys("x");
+    EXPECT_EQ(shown("pname"), "x");
+    EXPECT_TRUE(lineOf(field("pname"))->hasFocus());
+}
+
 // The buyer (choosing only) and the product (typing allowed) picked from their
 // open lists, with the mouse and with the keys, are shown, kept when the field
 // is left, and saved as their codes.

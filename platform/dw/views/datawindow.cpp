@@ -6,6 +6,7 @@
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
 
+#include <QFocusEvent>
 #include <QStackedLayout>
 
 namespace dw {
@@ -287,6 +288,14 @@ int DataWindow::SetText(const QString& text) {
         return -1;
     m_editor->setText(text);
     return 1;
+}
+
+void DataWindow::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (m_form)
+        m_form->focusCurrentItem(event->reason());
+    else if (m_grid)
+        m_grid->focusCurrentCell(event->reason());
 }
 
 void DataWindow::setActiveEditor(CellEditor* editor) {

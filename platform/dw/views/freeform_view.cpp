@@ -179,13 +179,29 @@ void FreeFormView::refresh() {
     }
 }
 
-bool FreeFormView::moveByTab(CellEditor* from, bool backwards) {
-    const auto chain = tabChain();
+std::vector<CellEditor*> FreeFormView::tabStops() const {
     std::vector<CellEditor*> stops;
-    for (CellEditor* e : chain) {
-        if (!e->isProtected() && e->widget()->isVisible())
+    for (CellEditor* e : tabChain()) {
+        if (!e->isProtected() && e->widget()->isVisibleTo(this))
             stops.push_back(e);
     }
+    return stops;
+}
+
+void FreeFormView::focusCurrentItem(Qt::FocusReason reason) {
+    const auto stops = tabStops();
+    if (stops.empty())
+        return;
+    CellEditor* target = stops.front();
+    for (CellEditor* e : stops) {
+        if (e->column() == m_owner.GetColumn())
+            target = e;
+    }
+    target->widget()->setFocus(reason);
+}
+
+bool FreeFormView::moveByTab(CellEditor* from, bool backwards) {
+    const auto stops = tabStops();
     if (stops.empty())
         return false;
     auto it = std::find(stops.begin(), stops.end(), from);

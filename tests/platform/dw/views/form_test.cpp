@@ -125,6 +125,24 @@ TEST_F(FormTest, TabFollowsTheDefinitionsTabOrder) {
     EXPECT_EQ(visited, (QStringList{"pname", "orderno", "qty", "price", "amount"}));
 }
 
+TEST_F(FormTest, FocusOnTheControlGoesToTheCurrentFieldsEditor) {
+    struct Case {
+        const char* current; // made current by the program
+        const char* focused;
+    };
+    // The display-only amount is a tab stop; a protected field is not, and the
+    // first field takes the focus instead.
+    const Case cases[] = {{"qty", "qty"}, {"amount", "amount"}, {"price", "pname"}};
+    control->Modify(QStringLiteral("price.protect='1'"));
+    for (const Case& c : cases) {
+        focus(line("orderno"));
+        control->SetColumn(c.current);
+        window->setFocus();
+        control->setFocus();
+        EXPECT_TRUE(control->editorWidget(c.focused)->hasFocus()) << c.current;
+    }
+}
+
 TEST_F(FormTest, RefusedEntryKeepsItsTextAndTheFocus) {
     focus(line("qty"));
     type(line("qty"), "-1");
