@@ -19,11 +19,14 @@ bool isNumeric(ColumnType type) {
 }
 
 /// The entered text as a value of the column's type; false when it does not fit.
-/// An empty entry is null for dates and text for char columns, and does not fit
-/// a numeric column (the control stores no empty number).
+/// An emptied number or date is null; an empty entry of a char column is text.
 bool convertEntry(const QString& text, ColumnType type, Value* out) {
     if (isNumeric(type)) {
-        if (rt::Trim(text).isEmpty() || !rt::IsNumber(text))
+        if (rt::Trim(text).isEmpty()) {
+            *out = Value();
+            return true;
+        }
+        if (!rt::IsNumber(text))
             return false;
         if (type == ColumnType::Long) {
             const double d = rt::Dec(text);

@@ -186,19 +186,33 @@ TEST_F(FormTest, EntryThatDoesNotFitTheTypeGoesToItemError) {
         const char* typed;
         bool error;
     };
-    const Case cases[] = {{"abc", true}, {"", true}, {"1.2.3", true}, {"7.5", false}};
+    const Case cases[] = {{"abc", true}, {"1.2.3", true}, {"-", true}, {"7.5", false}};
     for (const Case& c : cases) {
         errors.clear();
         log.clear();
         focus(line("price"));
         type(line("price"), QString::fromUtf8(c.typed));
-        if (QString::fromUtf8(c.typed).isEmpty())
-            QTest::keyClick(line("price"), Qt::Key_Backspace);
         EXPECT_EQ(control->AcceptText(), c.error ? -1 : 1) << c.typed;
         EXPECT_EQ(errors.size(), c.error ? 1 : 0) << c.typed;
         EXPECT_EQ(log.filter("itemchanged").size(), c.error ? 0 : 1) << c.typed;
         EXPECT_EQ(control->GetItemNumber(1, "price"), c.error ? 0.0 : 7.5) << c.typed;
     }
+}
+
+TEST_F(FormTest, EmptiedNumberGoesToItemChangedAndIsStoredAsNull) {
+    QStringList errors;
+    control->itemerror = [&](long, const QString& column, const QString& data) -> long {
+        errors << column + "=" + data;
+        return 1;
+    };
+    focus(line("price"));
+    line("price")->selectAll();
+    QTest::keyClick(line("price"), Qt::Key_Backspace);
+    tab(line("price"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+    EXPECT_TRUE(log.contains("itemchanged price ")) << log.join(u',').toStdString();
+    EXPECT_TRUE(control->IsItemNull(1, "price"));
+    EXPECT_EQ(line("price")->text(), "");
 }
 
 // Every way a user takes an entry from the open list, on every kind of drop-down:
