@@ -102,6 +102,34 @@ TEST_F(ClientWindow, NewClientsLandWithTheirCodes) {
     EXPECT_EQ(mainWindow.afterAdds, 2);
 }
 
+// Every text field takes at most what its column holds, so an over-long entry
+// never reaches the database to be refused there.
+TEST_F(ClientWindow, TextFieldsTakeAtMostTheirColumnsWidth) {
+    struct Case {
+        const char* column;
+        const char* dbColumn;
+        int width;
+    };
+    const Case cases[] = {{"qq", "QQ", 30},
+                          {"email", "Email", 50},
+                          {"tel", "Tel", 20},
+                          {"phone", "Phone", 20},
+                          {"alipay", "Alipay", 100},
+                          {"address", "Address", 255},
+                          {"clientremark", "ClientRemark", 255}};
+    open("new");
+    type(field("username"), "jerry");
+    for (const Case& c : cases) {
+        type(field(c.column), QString(u'9').repeated(c.width + 5));
+        EXPECT_EQ(shown(c.column).size(), c.width) << c.column;
+    }
+    save();
+    EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+    ASSERT_EQ(count("Client"), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(client(c.dbColumn, 1).toText(), QString(u'9').repeated(c.width)) << c.column;
+}
+
 TEST_F(ClientWindow, TypedDigitsAreAMemberName) {
     exec("INSERT INTO Client (ID, Username) VALUES (7, 'x')");
     commit();

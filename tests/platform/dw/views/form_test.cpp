@@ -3,6 +3,7 @@
 #include "platform/dw/views/freeform_view.h"
 #include "tests/support/drop_down.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -141,6 +142,33 @@ TEST_F(FormTest, FocusOnTheControlGoesToTheCurrentFieldsEditor) {
         control->setFocus();
         EXPECT_TRUE(control->editorWidget(c.focused)->hasFocus()) << c.current;
     }
+}
+
+// orderno is char(30): typing stops at 30 characters and a paste is cut there;
+// a longer value the program stored is shown whole.
+TEST_F(FormTest, CharColumnTakesAtMostItsWidth) {
+    const QString forty = QString(u'订').repeated(40);
+    focus(line("orderno"));
+    type(line("orderno"), forty);
+    EXPECT_EQ(line("orderno")->text(), forty.left(30));
+    QTest::keyClick(line("orderno"), u'x');
+    EXPECT_EQ(line("orderno")->text(), forty.left(30));
+    tab(line("orderno"));
+    EXPECT_EQ(control->GetItemString(1, "orderno"), forty.left(30));
+
+    QApplication::clipboard()->setText(QStringLiteral("P") + forty);
+    focus(line("orderno"));
+    line("orderno")->selectAll();
+    QTest::keyClick(line("orderno"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(line("orderno")->text(), (QStringLiteral("P") + forty).left(30));
+    tab(line("orderno"));
+    EXPECT_EQ(control->GetItemString(1, "orderno"), (QStringLiteral("P") + forty).left(30));
+
+    control->SetItem(1, "orderno", forty);
+    EXPECT_EQ(line("orderno")->text(), forty);
+    focus(line("price"));
+    EXPECT_EQ(line("orderno")->text(), forty);
+    EXPECT_EQ(control->GetItemString(1, "orderno"), forty);
 }
 
 TEST_F(FormTest, RefusedEntryKeepsItsTextAndTheFocus) {
