@@ -66,10 +66,12 @@ TEST_F(DictWindow, DownAndUpMoveTheCurrentRow) {
 
 TEST_F(DictWindow, ClassChangeListsThatClassAndDropsUnsavedRows) {
     window->cb_add_clicked();
-    window->ddlb_1->setCurrentIndex(window->ddlb_1->findText("物流公司"));
+    showWindow();
+    ASSERT_TRUE(pickWithMouse(window->ddlb_1, "物流公司"));
     EXPECT_EQ(window->isclass, "deliverycmp");
     EXPECT_EQ(names(), QStringList({"顺丰"}));
-    window->ddlb_1->setCurrentIndex(0);
+    ASSERT_TRUE(pickWithKeys(window->ddlb_1, "商品名称"));
+    EXPECT_EQ(window->isclass, "pname");
     EXPECT_EQ(window->dw_list->RowCount(), 3);
 }
 

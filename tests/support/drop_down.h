@@ -73,19 +73,24 @@ inline void press(QWidget* anyWidget, Qt::Key key, Qt::KeyboardModifiers modifie
 
 enum class OpenKey { F4, AltDown };
 
-/// Focuses the box with a click into its text, opens the list with `open`,
-/// walks to the entry showing `text` with Down/Up and takes it with Return.
+/// Focuses the box with a click unless it has the focus, opens the list with
+/// `open`, walks to the entry showing `text` with Down/Up and takes it with
+/// Return.
 inline bool pickWithKeyboard(QComboBox* box, const QString& text, OpenKey open = OpenKey::F4) {
     const int row = box->findText(text, Qt::MatchExactly);
     if (row < 0)
         return false;
-    if (!box->hasFocus() && !(box->lineEdit() && box->lineEdit()->hasFocus()))
+    // A click gives the box the focus; on a box without a text part it also
+    // opens the list, and the key is not needed.
+    if (!box->hasFocus())
         QTest::mouseClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::LeftButton, {},
                           QPoint(5, 5));
-    if (open == OpenKey::F4)
-        press(box, Qt::Key_F4);
-    else
-        press(box, Qt::Key_Down, Qt::AltModifier);
+    if (!box->view()->isVisible()) {
+        if (open == OpenKey::F4)
+            press(box, Qt::Key_F4);
+        else
+            press(box, Qt::Key_Down, Qt::AltModifier);
+    }
     if (!waitForList(box, true))
         return false;
     QAbstractItemView* view = box->view();
