@@ -74,6 +74,89 @@ TEST(Canvas, TransparentControlLeavesUnpaintedPartsToTheParent) {
     EXPECT_EQ(parent.grab().toImage().pixelColor(8, 8), QColor(Qt::blue));
 }
 
+TEST(Canvas, TransparencySetWhilePaintingHoldsForThatPaint) {
+    // Sets its transparency on every paint, as the strip's chevron does: see-through
+    // with only a mark drawn while idle, its own background under the mark while
+    // hovered.
+    class Chevron : public u_cst_canvas {
+    public:
+        int onpaint(gdi::Handle hdc) override {
+            u_cst_canvas::onpaint(hdc);
+            of_settransparent(!hovered);
+            const gdi::Handle brush = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+            gdi::RECT mark{4, 4, 6, 6};
+            gdi::FillRect(hdc, mark, brush);
+            gdi::DeleteObject(brush);
+            return 1;
+        }
+        bool hovered = false;
+    };
+    QWidget parent;
+    parent.resize(30, 30);
+    parent.setAutoFillBackground(true);
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::blue);
+    parent.setPalette(pal);
+    auto* chevron = new Chevron;
+    chevron->setParent(&parent);
+    chevron->setGeometry(5, 5, 10, 10);
+    QPalette own;
+    own.setColor(QPalette::Window, Qt::green);
+    chevron->setPalette(own);
+
+    struct Step {
+        bool hovered;
+        QColor around;
+    } steps[] = {
+        {false, Qt::blue}, {true, Qt::green}, {false, Qt::blue}, {false, Qt::blue}, {true, Qt::green}};
+    for (const Step& step : steps) {
+        chevron->hovered = step.hovered;
+        const QImage picture = parent.grab().toImage();
+        EXPECT_EQ(picture.pixelColor(6, 6), step.around) << "hovered " << step.hovered;
+        EXPECT_EQ(picture.pixelColor(14, 14), step.around) << "hovered " << step.hovered;
+        EXPECT_EQ(picture.pixelColor(10, 10), QColor(Qt::red)) << "hovered " << step.hovered;
+        EXPECT_EQ(chevron->of_istransparent(), !step.hovered);
+    }
+}
+
+TEST(Canvas, TurningOpaqueWhilePaintingFillsBeforeWhatFollows) {
+    // Transparent when the paint starts: drawing before the switch is covered by
+    // the fill, drawing after it stays.
+    class Late : public u_cst_canvas {
+    public:
+        int onpaint(gdi::Handle hdc) override {
+            u_cst_canvas::onpaint(hdc);
+            const gdi::Handle red = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+            gdi::RECT before{0, 0, 3, 3};
+            gdi::FillRect(hdc, before, red);
+            of_settransparent(false);
+            gdi::RECT after{7, 7, 10, 10};
+            gdi::FillRect(hdc, after, red);
+            gdi::DeleteObject(red);
+            of_settransparent(true); // the next paint starts see-through again
+            return 1;
+        }
+    };
+    QWidget parent;
+    parent.resize(30, 30);
+    parent.setAutoFillBackground(true);
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::blue);
+    parent.setPalette(pal);
+    auto* late = new Late;
+    late->setParent(&parent);
+    late->setGeometry(5, 5, 10, 10);
+    QPalette own;
+    own.setColor(QPalette::Window, Qt::green);
+    late->setPalette(own);
+    late->of_settransparent(true);
+    const QImage picture = parent.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(6, 6), QColor(Qt::green));
+    EXPECT_EQ(picture.pixelColor(10, 10), QColor(Qt::green));
+    EXPECT_EQ(picture.pixelColor(13, 13), QColor(Qt::red));
+    EXPECT_EQ(picture.pixelColor(4, 4), QColor(Qt::blue));
+}
+
 TEST(Canvas, SizeAndMouseEventsArriveInLayoutUnits) {
     Probe probe;
     probe.resize(70, 25);
