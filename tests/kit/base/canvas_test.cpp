@@ -157,6 +157,53 @@ TEST(Canvas, TurningOpaqueWhilePaintingFillsBeforeWhatFollows) {
     EXPECT_EQ(picture.pixelColor(4, 4), QColor(Qt::blue));
 }
 
+TEST(Canvas, ControlPaintingItsWholeAreaLooksTheSameOpaqueOrTransparent) {
+    // The list bar and the strip paint everything, captions included; whether
+    // they are opaque must not change a pixel of that.
+    class Full : public u_cst_canvas {
+    public:
+        int onpaint(gdi::Handle hdc) override {
+            u_cst_canvas::onpaint(hdc);
+            gdi::RECT r;
+            gdi::GetClientRect(handle(), r);
+            const gdi::Handle brush = gdi::CreateSolidBrush(gdi::RGB(0xF8, 0xD2, 0xB9));
+            gdi::FillRect(hdc, r, brush);
+            gdi::DeleteObject(brush);
+            gdi::LOGFONT lf;
+            lf.lfHeight = -12;
+            lf.lfWeight = 400;
+            lf.lfFaceName = "Tahoma";
+            const gdi::Handle font = gdi::CreateFontIndirect(lf);
+            const gdi::Handle old = gdi::SelectObject(hdc, font);
+            gdi::SetBkMode(hdc, gdi::TRANSPARENT);
+            gdi::SetTextColor(hdc, gdi::RGB(0x20, 0x40, 0x80));
+            gdi::RECT text{4, 4, r.right - 4, r.bottom - 4};
+            gdi::DrawText(hdc, QString::fromUtf8("Print 打印 preview"), -1, text, 0);
+            gdi::SelectObject(hdc, old);
+            gdi::DeleteObject(font);
+            return 1;
+        }
+    };
+    Full control;
+    control.resize(140, 30);
+    auto picture = [&](bool transparent) {
+        control.of_settransparent(transparent);
+        QImage image(control.size(), QImage::Format_RGB32); // as an opaque window's backing store
+        image.fill(Qt::white);
+        control.render(&image);
+        return image;
+    };
+    const QImage seeThrough = picture(true);
+    EXPECT_EQ(picture(false), seeThrough);
+    const QColor fill(0xF8, 0xD2, 0xB9);
+    EXPECT_EQ(seeThrough.pixelColor(0, 0), fill);
+    int captionPixels = 0;
+    for (int y = 0; y < seeThrough.height(); ++y)
+        for (int x = 0; x < seeThrough.width(); ++x)
+            captionPixels += seeThrough.pixelColor(x, y) != fill;
+    EXPECT_GT(captionPixels, 50);
+}
+
 TEST(Canvas, SizeAndMouseEventsArriveInLayoutUnits) {
     Probe probe;
     probe.resize(70, 25);
