@@ -1,6 +1,6 @@
 // INI profile: any file content with any section, key and value reads and
-// writes without crashing. A write that succeeds reads back as written, and
-// leaves another key's value as it was.
+// writes without crashing. A write that succeeds changes no other line of the
+// file, reads back as written, and leaves another key's value as it was.
 //
 // Input: three bytes give the lengths of the section, the key and a second key,
 // then one byte the length of the value; those texts (UTF-8) follow, and the
@@ -38,6 +38,34 @@ const QString& profileFile() {
     return file;
 }
 
+/// The bytes cut after each line feed.
+QList<QByteArray> lines(const QByteArray& bytes) {
+    QList<QByteArray> out;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', from);
+        const qsizetype end = nl < 0 ? bytes.size() : nl + 1;
+        out << bytes.mid(from, end - from);
+        from = end;
+    }
+    return out;
+}
+
+/// Whether `after` is `before` with at most one line changed (the key's line, or
+/// a last line that got its line break) and any number of lines added in one place.
+bool otherLinesKept(const QByteArray& before, const QByteArray& after) {
+    const QList<QByteArray> a = lines(before);
+    const QList<QByteArray> b = lines(after);
+    qsizetype prefix = 0;
+    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    return a.size() - prefix - suffix <= 1;
+}
+
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -68,16 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (os::SetProfileString(file, section, key, value) != 1)
         return 0;
+    const os::ReadResult once = os::readWholeFile(file);
+    if (!once || !otherLinesKept(content, once.data))
+        std::abort();
     if (os::ProfileString(file, section, key, missing) != value)
         std::abort();
     if (!sameName(key, other) && os::ProfileString(file, section, other, missing) != otherBefore)
         std::abort();
     // Writing the value that is already there changes no byte.
-    const os::ReadResult once = os::readWholeFile(file);
     if (os::SetProfileString(file, section, key, value) != 1)
         std::abort();
     const os::ReadResult twice = os::readWholeFile(file);
-    if (!once || !twice || once.data != twice.data)
+    if (!twice || once.data != twice.data)
         std::abort();
     return 0;
 }
