@@ -26,6 +26,13 @@ std::int64_t wallClockOf(const QDate& date, const QTime& time) {
     return date.toJulianDay() * kDayMSecs + time.msecsSinceStartOfDay();
 }
 
+/// Date-times are built in UTC: a wall-clock reading stays the same reading
+/// whatever the machine's time zone, even at an hour that the local clock
+/// skips when summer time starts.
+QDateTime dateTimeOfParts(const QDate& date, const QTime& time) {
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QDateTime dateTimeOfWallClock(std::int64_t msecs) {
     // Floor division: days before Julian day 0 still get a time of day >= 0.
     std::int64_t day = msecs / kDayMSecs;
@@ -34,7 +41,8 @@ QDateTime dateTimeOfWallClock(std::int64_t msecs) {
         --day;
         rest += kDayMSecs;
     }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
+    return dateTimeOfParts(QDate::fromJulianDay(day),
+                           QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
 }
 
 } // namespace
@@ -43,8 +51,12 @@ Value::Value(const QDate& date, const QTime& time) {
     if (date.isValid() && time.isValid())
         m_v = WallClock{wallClockOf(date, time)};
     else
-        m_v = QDateTime(date, time);
+        m_v = dateTimeOfParts(date, time);
 }
+
+// A QDateTime in local time keeps its calendar parts even when the local clock
+// skips that hour (it is then invalid): the value is what the parts say.
+Value::Value(const QDateTime& v) : Value(v.date(), v.time()) {}
 
 std::optional<std::int64_t> Value::wallClock() const {
     if (const auto* w = std::get_if<WallClock>(&m_v))
@@ -115,8 +127,12 @@ QDateTime Value::toDateTime() const {
         if (const auto* w = std::get_if<WallClock>(&m_v))
             return dateTimeOfWallClock(w->msecs);
         return std::get<QDateTime>(m_v);
-    case Type::Text:
-        return rt::parseDateTime(std::get<QString>(m_v));
+    case Type::Text: {
+        const QDateTime parsed = rt::parseDateTime(std::get<QString>(m_v));
+        return parsed.date().isValid() && parsed.time().isValid()
+                   ? dateTimeOfParts(parsed.date(), parsed.time())
+                   : QDateTime();
+    }
     default:
         return {};
     }
