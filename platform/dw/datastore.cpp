@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -136,24 +137,36 @@ std::optional<Value> toColumnType(const Value& v, const Column& col, bool strict
         if (v.type() == Value::Type::Text)
             return v;
         return Value(textOf(v));
-    case ColumnType::Long:
+    case ColumnType::Long: {
         if (v.type() == Value::Type::Long)
             return v;
-        if (v.type() == Value::Type::Real)
-            return Value(v.toLong());
-        if (v.type() == Value::Type::Text && rt::IsNumber(v.toText()))
-            return Value(static_cast<std::int64_t>(rt::Long(v.toText())));
+        // A number beyond the 64-bit range does not fit: it is not cut to the end of the range.
+        constexpr double kLimit = 9223372036854775808.0; // 2^63
+        if (v.type() == Value::Type::Text && rt::IsNumber(v.toText())) {
+            if (const std::optional<std::int64_t> n = rt::WholeNumber(v.toText()))
+                return Value(*n);
+            const double d = rt::Dec(v.toText()); // a fraction is cut off
+            if (d > -kLimit && d < kLimit)
+                return Value(rt::Long(v.toText()));
+        }
+        if (v.type() == Value::Type::Real) {
+            const double d = std::round(v.toReal());
+            if (d >= -kLimit && d < kLimit)
+                return Value(v.toLong());
+        }
         break;
+    }
     case ColumnType::Number:
     case ColumnType::Decimal:
-    case ColumnType::Real:
-        if (v.type() == Value::Type::Real)
-            return v;
-        if (v.type() == Value::Type::Long)
-            return Value(v.toReal());
-        if (v.type() == Value::Type::Text && rt::IsNumber(v.toText()))
-            return Value(rt::Dec(v.toText()));
-        break;
+    case ColumnType::Real: {
+        // Infinity (a number text too long for a double) is no number.
+        const double d = v.type() == Value::Type::Real || v.type() == Value::Type::Long ? v.toReal()
+                         : v.type() == Value::Type::Text && rt::IsNumber(v.toText())    ? rt::Dec(v.toText())
+                                                                                        : NAN;
+        if (!std::isfinite(d))
+            break;
+        return v.type() == Value::Type::Real ? v : Value(d);
+    }
     case ColumnType::Date:
     case ColumnType::DateTime:
     case ColumnType::Time: {
