@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -22,8 +23,14 @@ std::int64_t roundToLong(double v) {
 
 constexpr std::int64_t kDayMSecs = 86400000;
 
-std::int64_t wallClockOf(const QDate& date, const QTime& time) {
-    return date.toJulianDay() * kDayMSecs + time.msecsSinceStartOfDay();
+/// Milliseconds since the start of Julian day 0; nothing for a date so far off
+/// (hundreds of millions of years) that they do not fit 64 bits.
+std::optional<std::int64_t> wallClockOf(const QDate& date, const QTime& time) {
+    std::int64_t msecs = 0;
+    if (__builtin_mul_overflow(date.toJulianDay(), kDayMSecs, &msecs) ||
+        __builtin_add_overflow(msecs, time.msecsSinceStartOfDay(), &msecs))
+        return std::nullopt;
+    return msecs;
 }
 
 /// Date-times are built in UTC: a wall-clock reading stays the same reading
@@ -48,8 +55,10 @@ QDateTime dateTimeOfWallClock(std::int64_t msecs) {
 } // namespace
 
 Value::Value(const QDate& date, const QTime& time) {
-    if (date.isValid() && time.isValid())
-        m_v = WallClock{wallClockOf(date, time)};
+    const std::optional<std::int64_t> wall =
+        date.isValid() && time.isValid() ? wallClockOf(date, time) : std::nullopt;
+    if (wall)
+        m_v = WallClock{*wall};
     else
         m_v = dateTimeOfParts(date, time);
 }

@@ -121,6 +121,20 @@ TEST(Value, DateTimesKeepTheirReadingInEveryTimeZone) {
     }
 }
 
+TEST(Value, DatesTooFarOffForAReadingInMillisecondsHaveNone) {
+    // Beyond the range of a reading in milliseconds there is no reading (rather
+    // than one that wrapped around).
+    for (const QDate date : {QDate(2000000000, 1, 1), QDate(-2000000000, 12, 31)}) {
+        const Value far(date, QTime(12, 0));
+        EXPECT_EQ(far.type(), Value::Type::DateTime);
+        EXPECT_FALSE(far.wallClock().has_value());
+    }
+    const Value near(QDate(292000000, 1, 1), QTime(0, 0));
+    ASSERT_TRUE(near.wallClock().has_value());
+    EXPECT_GT(*near.wallClock(), *Value(QDate(2024, 1, 1), QTime(0, 0)).wallClock());
+    EXPECT_EQ(near.toDateTime().date(), QDate(292000000, 1, 1));
+}
+
 TEST(Value, CopiesOfEveryKindAreEqual) {
     const Value kinds[] = {Value(),
                            Value(7),
