@@ -721,17 +721,17 @@ Value Call::call(const ExpressionContext& c, long row) const {
             return {};
         return Value(c.lookupDisplay(row, lookupColumn));
     case Fn::Today:
-        return Value(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        return Value(QDate::currentDate(), QTime(0, 0));
     case Fn::Now:
         return Value(QDateTime::currentDateTime());
     case Fn::Date: {
         if (args.size() == 3) {
             const Value y = arg(0, c, row), m = arg(1, c, row), d = arg(2, c, row);
             const QDate date(int(y.toLong()), int(m.toLong()), int(d.toLong()));
-            return date.isValid() ? Value(QDateTime(date, QTime(0, 0))) : Value();
+            return date.isValid() ? Value(date, QTime(0, 0)) : Value();
         }
         const QDateTime dt = dateTimeOf(arg(0, c, row));
-        return dt.isValid() ? Value(QDateTime(dt.date(), QTime(0, 0))) : Value();
+        return dt.isValid() ? Value(dt.date(), QTime(0, 0)) : Value();
     }
     case Fn::DateTime: {
         const QDateTime dt = dateTimeOf(arg(0, c, row));
@@ -739,7 +739,7 @@ Value Call::call(const ExpressionContext& c, long row) const {
             return {};
         if (args.size() == 2) {
             const QDateTime t = dateTimeOf(arg(1, c, row));
-            return Value(QDateTime(dt.date(), t.isValid() ? t.time() : QTime(0, 0)));
+            return Value(dt.date(), t.isValid() ? t.time() : QTime(0, 0));
         }
         return Value(dt);
     }
