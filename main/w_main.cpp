@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -100,8 +101,8 @@ m_main::m_main(QMainWindow& window) : QObject(&window) {
         const QString list = QString::fromLatin1(l.list), title = QString::fromUtf8(l.text);
         connect(*l.action, &QAction::triggered, &window, [&window, list, title] {
             ListViewer viewer(list, title, &window);
-            viewer.show();
-            viewer.query();
+            // The query window opens over the list as soon as the list is shown.
+            QTimer::singleShot(0, &viewer, &ListViewer::query);
             viewer.exec();
         });
     }
