@@ -153,7 +153,9 @@ dw::DataWindowDefinition makePurchaseOrSale(bool sale) {
     const int wide = end + width - start;
     const int gap = start + width;
     const int gapWidth = end - gap;
-    constexpr int cap = 78, capWidth = 329;
+    // The captions start a little left of the other forms' so that the longest
+    // ("买家会员名：") fits before the fields.
+    constexpr int cap = 40, capWidth = 367;
     auto y = [](int row) { return rowY(row); };
     const Field sixth = sale ? Field{"f_status", Edit::Pick, 10, start, y(6), width, 190}
                              : Field{"f_ispay", Edit::PayFlag, 10, start, y(6), width, 190};
@@ -231,7 +233,7 @@ dw::DataWindowDefinition makeStock() {
 dw::DataWindowDefinition makeAnalyse() {
     constexpr int end = 1600, width = 741, cap = 78, capWidth = 343;
     constexpr int gap = 421 + width, gapWidth = end - gap;
-    auto y = [](int row) { return rowY(row, 40, 175); };
+    auto y = [](int row) { return rowY(row, 40, 160); };
     return form("d_analyse_q", 1340,
                 {
                     {"f_pname", Edit::PickClass, 10, 421, y(1), end + width - 421, 10},
