@@ -301,4 +301,21 @@ TEST_F(Lists, SalesGridCaptionsTheBuyerColumnsFromTheirNamedLabels) {
                                      "物流单号", "物流公司", "是否手机订单", "制单人", "订单备注"}));
 }
 
+TEST_F(Lists, StockAndProfitReadSalesAndPurchasesThroughTheirProductIndexes) {
+    for (const dw::DataWindowDefinition* list : {&lists::d_stock(), &lists::d_analyse()}) {
+        SCOPED_TRACE(list->name.toStdString());
+        SqlResult plan;
+        ASSERT_EQ(sqlca.Select(QStringLiteral("EXPLAIN QUERY PLAN ") + list->select, {}, plan), 0)
+            << sqlca.SQLErrText.toStdString();
+        QStringList steps;
+        for (const auto& row : plan.rows)
+            steps << row.back().toText();
+        const QString text = steps.join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("SCAN S USING COVERING INDEX SaleProduct")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("SCAN P USING COVERING INDEX PurchaseProduct")))
+            << text.toStdString();
+    }
+}
+
 } // namespace
