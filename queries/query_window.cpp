@@ -41,11 +41,13 @@ QueryWindow::QueryWindow(const QString& parameter, const QString& title, const Q
     connect(cb_ok, &QPushButton::clicked, this, [this] { cb_ok_clicked(); });
     connect(cb_quit, &QPushButton::clicked, this, [this] { closeWithAnswer(QStringLiteral("cancel")); });
 
+    dw_1->itemchanged = [this](long row, const QString& column, const QString& entry) {
+        return itemChanged(row, column, entry);
+    };
     // An entry the form cannot take: a bound becomes 0, anything else is
     // dropped, both without a message.
     dw_1->itemerror = [this](long row, const QString& column, const QString& entry) -> long {
-        const QString coltype = dw_1->Describe(column + QStringLiteral(".coltype"));
-        if (coltype != QLatin1String("number") && coltype != QLatin1String("decimal(2)"))
+        if (!isBound(column))
             return 1;
         if (rt::Trim(entry).isEmpty() || !rt::IsNumber(entry)) {
             dw_1->SetItem(row, column, 0.0);
@@ -58,6 +60,20 @@ QueryWindow::QueryWindow(const QString& parameter, const QString& title, const Q
 }
 
 QueryWindow::~QueryWindow() = default;
+
+bool QueryWindow::isBound(const QString& column) const {
+    const QString coltype = dw_1->Describe(column + QStringLiteral(".coltype"));
+    return coltype == QLatin1String("number") || coltype == QLatin1String("decimal(2)");
+}
+
+long QueryWindow::itemChanged(long row, const QString& column, const QString& entry) {
+    // The form may take an emptied number as no value: a bound then holds 0.
+    if (rt::Trim(entry).isEmpty() && isBound(column)) {
+        dw_1->SetItem(row, column, 0.0);
+        return 2;
+    }
+    return 0;
+}
 
 void QueryWindow::reject() {
     // Esc, the close box and the cancel button: the list stays as it was.

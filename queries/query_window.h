@@ -52,8 +52,15 @@ protected:
 
     void reject() override;
 
+    /// The form's item-change rule: a bound emptied holds 0, without a message;
+    /// any other change is taken. 0 takes the entry, 2 puts the item back.
+    virtual long itemChanged(long row, const QString& column, const QString& entry);
+
     /// The form's one row with its pick-lists read, as the open steps begin.
     long openForm();
+
+    /// Whether a form column is a range bound (a number column).
+    bool isBound(const QString& column) const;
 
     // ---- helpers of the OK commands ----------------------------------------------------------
     /// A bound of the form's row (a bound without a value counts as 0).

@@ -34,20 +34,23 @@ w_query_purchase::w_query_purchase(const QString& parameter, QWidget* parent)
     dw_1->SetItem(row, "f_remark", QStringLiteral("全部"));
     for (const char* column : {"f_qty1", "f_qty2", "f_price1", "f_price2", "f_amount1", "f_amount2"})
         dw_1->SetItem(row, column, 0.0);
+}
 
-    // Ticking the period switch frees both dates, clearing it locks them again.
-    dw_1->itemchanged = [this](long changedRow, const QString& column, const QString&) -> long {
-        if (column != QLatin1String("f_checkdate"))
-            return 0;
-        const QString vs_check = dw_1->GetItemString(changedRow, "f_checkdate");
-        if (vs_check == QLatin1String("1"))
-            dw_1->Modify(QStringLiteral("f_date1.protect='1' f_date1.background.color = 67108864 "
-                                        "f_date2.protect='1' f_date2.background.color = 67108864 "));
-        else
-            dw_1->Modify(QStringLiteral("f_date1.protect='0' f_date1.background.color = 16777215 "
-                                        "f_date2.protect='0' f_date2.background.color = 16777215 "));
+long w_query_purchase::itemChanged(long row, const QString& column, const QString& entry) {
+    if (const long answer = QueryWindow::itemChanged(row, column, entry); answer != 0)
+        return answer;
+    if (column != QLatin1String("f_checkdate"))
         return 0;
-    };
+    // The switch still holds its value before the click: ticking it frees both
+    // dates, clearing it locks them again.
+    const QString vs_check = dw_1->GetItemString(row, "f_checkdate");
+    if (vs_check == QLatin1String("1"))
+        dw_1->Modify(QStringLiteral("f_date1.protect='1' f_date1.background.color = 67108864 "
+                                    "f_date2.protect='1' f_date2.background.color = 67108864 "));
+    else
+        dw_1->Modify(QStringLiteral("f_date1.protect='0' f_date1.background.color = 16777215 "
+                                    "f_date2.protect='0' f_date2.background.color = 16777215 "));
+    return 0;
 }
 
 void w_query_purchase::cb_ok_clicked() {

@@ -20,6 +20,9 @@ public:
     QString isparm;
 
     void cb_ok_clicked() override;
+
+protected:
+    long itemChanged(long row, const QString& column, const QString& entry) override;
 };
 
 } // namespace queries

@@ -4,7 +4,10 @@
 #include "queries/query_window.h"
 #include "tests/records/records_fixture.h"
 
+#include <QAbstractItemView>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <memory>
 
@@ -49,6 +52,35 @@ protected:
     }
     QWidget* field(const char* column) const {
         return window->dw_1->editorWidget(QString::fromLatin1(column));
+    }
+    /// Picks the entry showing `name` from a drop-down as the user does: a click
+    /// on the arrow opens the list, a click on the entry takes it.
+    static bool choose(QWidget* w, const QString& name) {
+        auto* box = qobject_cast<QComboBox*>(w);
+        const int row = box ? box->findText(name, Qt::MatchExactly) : -1;
+        if (row < 0)
+            return false;
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        opt.subControls = QStyle::SC_All;
+        const QPoint arrow =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box).center();
+        QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+        QAbstractItemView* view = box->view();
+        if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000))
+            return false;
+        const QModelIndex index = view->model()->index(row, box->modelColumn(), box->rootModelIndex());
+        view->scrollTo(index);
+        // A long entry reaches past the list's edge: its visible part is clicked.
+        const QRect rect = view->visualRect(index).intersected(view->viewport()->rect());
+        const QPoint at = rect.center();
+        QTest::mouseMove(view->viewport(), at - QPoint(1, 1));
+        QTest::mouseMove(view->viewport(), at);
+        // The list ignores a release right after the click that opened it.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        return QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
     }
     /// Sets the form's fields and clicks OK; the window's answer, empty when the
     /// window stayed open.

@@ -144,8 +144,8 @@ TEST_F(PurchaseWindow, ThePickListsHoldTheirClassAndTheAllRows) {
     EXPECT_EQ(messages.count(), 0);
 
     // Picking "苹果" from the list stores its ID; "全部" the all-ID.
-    ASSERT_TRUE(pick(field("f_pname"), QStringLiteral("苹果")));
-    ASSERT_TRUE(pick(field("f_status"), QStringLiteral("全部")));
+    ASSERT_TRUE(choose(field("f_pname"), QStringLiteral("苹果")));
+    ASSERT_TRUE(choose(field("f_status"), QStringLiteral("全部")));
     EXPECT_EQ(window->dw_1->GetItemString(1, "f_status"), QStringLiteral("1"));
     QTest::mouseClick(window->cb_ok, Qt::LeftButton);
     EXPECT_EQ(window->answer(), QStringLiteral("1=1 and pname = 12 "));
@@ -156,7 +156,7 @@ TEST_F(PurchaseWindow, TheOperatorFieldKeepsAWholeLongName) {
     exec(QStringLiteral("INSERT INTO Operators (OpName, AutoLogin, Flag) VALUES (?, 0, '1')"), {name});
     commit();
     open(QStringLiteral("a"));
-    ASSERT_TRUE(pick(field("f_preparedby"), name));
+    ASSERT_TRUE(choose(field("f_preparedby"), name));
     EXPECT_EQ(window->dw_1->GetItemString(1, "f_preparedby"), name);
     QTest::mouseClick(window->cb_ok, Qt::LeftButton);
     EXPECT_EQ(window->answer(), QStringLiteral("1=1 and preparedby = '%1' ").arg(name));
@@ -168,7 +168,7 @@ TEST_F(StockWindow, OnlyTheProductListIsReadAndItsAllEntryRestrictsNothing) {
     dw::DataStore* child = nullptr;
     ASSERT_EQ(window->dw_1->GetChild(QStringLiteral("f_pname"), child), 1);
     EXPECT_EQ(child->RowCount(), 3);
-    ASSERT_TRUE(pick(field("f_pname"), QStringLiteral("全部")));
+    ASSERT_TRUE(choose(field("f_pname"), QStringLiteral("全部")));
     type(field("stock2"), QStringLiteral("5"));
     QTest::mouseClick(window->cb_ok, Qt::LeftButton);
     EXPECT_EQ(window->answer(), QStringLiteral("1=1 AND Stock >= 0 AND Stock <= 5"));
