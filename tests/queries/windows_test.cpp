@@ -174,6 +174,25 @@ TEST_F(StockWindow, OnlyTheProductListIsReadAndItsAllEntryRestrictsNothing) {
     EXPECT_EQ(window->answer(), QStringLiteral("1=1 AND Stock >= 0 AND Stock <= 5"));
 }
 
+/// A class name that finds a column without a pick-list: the column is
+/// reported, the others are read all the same.
+struct StockWithAnOddClass : queries::w_query_stock {
+    StockWithAnOddClass() { m_classNames = {QStringLiteral("ty1"), QStringLiteral("pname")}; }
+};
+
+TEST_F(StockWindow, AColumnWithoutAPickListIsReported) {
+    StockWithAnOddClass odd;
+    dw::DataStore* products = nullptr;
+    ASSERT_EQ(odd.dw_1->GetChild(QStringLiteral("f_pname"), products), 1);
+    products->Reset();
+    messages.clear();
+    odd.wf_retrieve_dddw(odd.dw_1);
+    ASSERT_EQ(messages.count(), 2) << "pqty1 and sqty1 lose \"pq\" and \"sq\" alike";
+    EXPECT_EQ(messages.last().title, QStringLiteral("提示信息"));
+    EXPECT_EQ(messages.last().text, QStringLiteral("获取帮助数据错误!"));
+    EXPECT_EQ(products->RowCount(), 3);
+}
+
 TEST_F(AnalyseWindow, TheProductListHoldsProductsOnly) {
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("利润分析查询"));
