@@ -3,9 +3,10 @@
 // sales and 20,000 purchases.
 //
 // The machine is shared, so a step and its baseline are timed in turns (A, B,
-// A, B, …) and each comparison reports the median of the pairs' ratios with
-// their smallest and largest: a burst of load then falls on both sides of a
-// pair, or on one pair among many, instead of on one whole series.
+// A, B, …) by the processor time of this thread, and each comparison reports
+// the median of the pairs' ratios with their smallest and largest: a burst of
+// load then falls on both sides of a pair, or on one pair among many, instead
+// of on one whole series.
 
 #include "app/schema.h"
 #include "main/list_definitions.h"
@@ -18,9 +19,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <malloc.h>
 #include <memory>
@@ -235,11 +236,20 @@ std::unique_ptr<dw::DataStore> listStore(const dw::DataWindowDefinition& definit
 
 // ---- paired timing ----------------------------------------------------------------------------------
 
+// The processor time this thread spent: time the thread waited for a processor
+// that others held is not counted, which on a shared machine is most of the
+// noise of a wall clock.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double secondsOf(const std::function<void()>& f, int repeats) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (int i = 0; i < repeats; ++i)
         f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
+    return (threadSeconds() - start) / repeats;
 }
 
 // Enough runs of `f` for about 30 ms, so that a fast step is not measured by
@@ -436,9 +446,9 @@ int main(int argc, char** argv) {
     database();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf(
-        "\nmedian ratio of %d interleaved pairs [min - max]; milliseconds per run (ours / baseline)\n",
-        kPairs);
+    std::printf("\nmedian ratio of %d interleaved pairs [min - max]; processor milliseconds per run (ours / "
+                "baseline)\n",
+                kPairs);
     for (const Line& l : lines())
         std::printf("  %-34s %5.2f [%4.2f - %4.2f] target %-6s %8.2f / %8.2f\n", l.name.c_str(), l.p.ratio,
                     l.p.low, l.p.high, l.target.c_str(), l.p.ours * 1e3, l.p.baseline * 1e3);
