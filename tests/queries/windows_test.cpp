@@ -99,6 +99,11 @@ TEST_F(PurchaseWindow, ThePeriodSwitchFreesAndLocksBothDates) {
     tab(field("f_date1"));
     EXPECT_EQ(window->dw_1->GetItemDateTime(1, "f_date1").date(), QDate(2024, 3, 1));
 
+    // An impossible date is dropped without a message.
+    type(field("f_date1"), QStringLiteral("20241340"));
+    tab(field("f_date1"));
+    EXPECT_EQ(window->dw_1->GetItemDateTime(1, "f_date1").date(), QDate(2024, 3, 1));
+
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
     EXPECT_EQ(state(), QStringLiteral("1\n67108864\n1\n67108864"));
     EXPECT_TRUE(lineOf(field("f_date1"))->isReadOnly());
@@ -230,6 +235,14 @@ TEST_F(ClientWindow, ATypedNameIsLookedUpWithoutMakingACode) {
         EXPECT_EQ(window->answer(), QString::fromUtf8(c.answer));
     }
     EXPECT_EQ(count(QStringLiteral("DictDetail")), codes);
+}
+
+TEST_F(ClientWindow, TypingGoesIntoTheMemberNameOnceTheFormHasTheFocus) {
+    open();
+    ASSERT_TRUE(window->cb_ok->hasFocus());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab); // to the cancel button
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab); // into the form
+    EXPECT_TRUE(lineOf(field("f_username"))->hasFocus());
 }
 
 TEST_F(ClientWindow, OpensWithBothCodedFieldsAtAllAndTheMemberNameCurrent) {
