@@ -5,6 +5,7 @@
 #include "platform/dw/views/freeform_view.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/window_frame.h"
 #include "queries/query_definitions.h"
 #include "records/window_support.h"
 
@@ -21,10 +22,7 @@ QueryWindow::QueryWindow(const QString& parameter, const QString& title, const Q
     : ui::AnswerDialog(parameter, parent), m_classNames(std::move(classNames)) {
     registerQueryDefinitions();
     setWindowTitle(title);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
-    setFixedSize(records::clientSizeForUnits(size.width(), size.height()));
+    ui::setupResponseWindow(this, size.width(), size.height());
     records::setBackground(this, QColor(244, 247, 252));
     setFont(records::windowFont());
 
