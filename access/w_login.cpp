@@ -130,7 +130,7 @@ bool w_login::openStep() {
         return false;
     }
     const QString statefile = f_statefilepath(gscurdir, app);
-    if (f_readstate(statefile) == QLatin1String("F") && f_unwrapdatafile(datafile, statefile) < 0)
+    if (prepareDataFile(datafile, statefile) < 0)
         return true;
 
     sqlca.DBMS = QStringLiteral("OLE DB");

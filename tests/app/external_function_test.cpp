@@ -95,7 +95,10 @@ TEST(ExternalFunction, SecondGuardInTheSameFolderFindsTheFirst) {
         ASSERT_NE(first.mutexhandle(), nullptr);
         EXPECT_TRUE(first.mutexhandle()->isFirst());
         int raised = 0;
-        first.mutexhandle()->onRaiseRequested([&] { ++raised; });
+        first.mutexhandle()->onRaiseRequested([&] {
+            ++raised;
+            return true;
+        });
         EXPECT_EQ(first.uf_activaterunning(), -1); // it is the running instance
 
         u_external_function_win32 second;
