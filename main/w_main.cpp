@@ -4,10 +4,11 @@
 #include "access/w_login.h"
 #include "access/w_operator.h"
 #include "access/w_password.h"
+#include "app/globals.h"
 #include "app/korvane.h"
+#include "main/backup_restore.h"
 #include "platform/ui/answer_dialog.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/message_box.h"
 #include "records/w_client.h"
 #include "records/w_dict.h"
 #include "records/w_purchase.h"
@@ -18,14 +19,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
-
-namespace {
-
-void notYetBuilt() {
-    ui::MessageBox(QStringLiteral("提示信息"), QStringLiteral("该功能尚未完成。"));
-}
-
-} // namespace
 
 m_main::m_main(QMainWindow& window) : QObject(&window) {
     setObjectName(QStringLiteral("m_main"));
@@ -54,8 +47,10 @@ m_main::m_main(QMainWindow& window) : QObject(&window) {
         records::w_dict dialog(&window);
         dialog.exec();
     });
-    connect(m_backup, &QAction::triggered, this, &notYetBuilt);
-    connect(m_restore, &QAction::triggered, this, &notYetBuilt);
+    connect(m_backup, &QAction::triggered, this, [] { backupCommand(sqlca); });
+    // Until the record views arrive, the restore's re-read prunes the menu again.
+    connect(m_restore, &QAction::triggered, this,
+            [this] { restoreCommand(sqlca, [this] { hide_menu(*this); }); });
     connect(m_password, &QAction::triggered, &window, [&window] {
         w_password dialog(&window);
         dialog.exec();

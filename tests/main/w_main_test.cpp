@@ -2,6 +2,7 @@
 
 #include "access/w_login.h"
 #include "app/globals.h"
+#include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -72,12 +73,15 @@ TEST_F(MainWindow, AnOperatorWithoutPermissionsKeepsOnlyThePasswordChange) {
     EXPECT_EQ(items(w), (Items{false, false, true, false, true}));
 }
 
-TEST_F(MainWindow, ItemsNotYetBuiltSaySo) {
+TEST_F(MainWindow, BackupAndRestoreAskForTheirFiles) {
+    FileDialogScript dialogs;
     w_main w;
     w.menu().m_backup->trigger();
     w.menu().m_restore->trigger();
-    ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.last().title, QStringLiteral("提示信息"));
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[0].title, QStringLiteral("备份数据"));
+    EXPECT_EQ(dialogs.requests()[1].title, QStringLiteral("恢复备份"));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // Each item opens its window modally; the window is read and closed from inside
