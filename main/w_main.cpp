@@ -2,63 +2,33 @@
 
 #include "access/permissions.h"
 #include "access/w_login.h"
-#include "access/w_operator.h"
-#include "access/w_password.h"
-#include "app/globals.h"
 #include "app/korvane.h"
-#include "main/backup_restore.h"
+#include "main/help.h"
 #include "platform/ui/answer_dialog.h"
 #include "platform/ui/fonts.h"
 #include "records/w_client.h"
-#include "records/w_dict.h"
 #include "records/w_purchase.h"
 #include "records/w_sale.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 
-m_main::m_main(QMainWindow& window) : QObject(&window) {
-    setObjectName(QStringLiteral("m_main"));
-    m_system = window.menuBar()->addMenu(QStringLiteral("系统管理(&S) "));
-    m_system->setObjectName(QStringLiteral("m_system"));
-    m_operator = m_system->addAction(QStringLiteral("操作员(&U)"));
-    m_operator->setObjectName(QStringLiteral("m_operator"));
-    m_dict = m_system->addAction(QStringLiteral("通用字典(&D)"));
-    m_dict->setObjectName(QStringLiteral("m_dict"));
-    m_backup = m_system->addAction(QStringLiteral("备份数据(&B)"));
-    m_backup->setObjectName(QStringLiteral("m_backup"));
-    m_restore = m_system->addAction(QStringLiteral("恢复备份(R)"));
-    m_restore->setObjectName(QStringLiteral("m_restore"));
-    m_system->addSeparator();
-    m_password = m_system->addAction(QStringLiteral("修改密码"));
-    m_password->setObjectName(QStringLiteral("m_password"));
-    m_system->addSeparator();
-    m_exit = m_system->addAction(QStringLiteral("退出(&X)"));
-    m_exit->setObjectName(QStringLiteral("m_exit"));
+w_main::w_main(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("w_main"));
+    setWindowTitle(kMainWindowTitle);
+    setWindowIcon(QApplication::windowIcon());
+    setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
+    m_events.define(QStringLiteral("ue_select"), [this](const ui::EventParms& parms) {
+        m_menu->checkView(static_cast<qint16>(parms.wordParm));
+    });
+    m_events.define(QStringLiteral("ue_help"), [](const ui::EventParms&) { openHelp(); });
+    m_menu = new m_main(*this, m_events);
 
-    connect(m_operator, &QAction::triggered, &window, [&window] {
-        w_operator dialog(&window);
-        dialog.exec();
-    });
-    connect(m_dict, &QAction::triggered, &window, [&window] {
-        records::w_dict dialog(&window);
-        dialog.exec();
-    });
-    connect(m_backup, &QAction::triggered, this, [] { backupCommand(sqlca); });
-    // Until the record views arrive, the restore's re-read prunes the menu again.
-    connect(m_restore, &QAction::triggered, this,
-            [this] { restoreCommand(sqlca, [this] { hide_menu(*this); }); });
-    connect(m_password, &QAction::triggered, &window, [&window] {
-        w_password dialog(&window);
-        dialog.exec();
-    });
-    connect(m_exit, &QAction::triggered, &window, &QWidget::close);
-
-    // Until the record views arrive, new records are entered from this group.
-    m_entry = window.menuBar()->addMenu(QStringLiteral("录入(&E)"));
+    m_entry = menuBar()->addMenu(QStringLiteral("录入(&E)"));
     m_entry->setObjectName(QStringLiteral("m_entry"));
     m_newsale = m_entry->addAction(QStringLiteral("新增销售"));
     m_newsale->setObjectName(QStringLiteral("m_newsale"));
@@ -66,36 +36,15 @@ m_main::m_main(QMainWindow& window) : QObject(&window) {
     m_newpurchase->setObjectName(QStringLiteral("m_newpurchase"));
     m_newclient = m_entry->addAction(QStringLiteral("新增客户"));
     m_newclient->setObjectName(QStringLiteral("m_newclient"));
-    connect(m_newsale, &QAction::triggered, &window, [&window] {
-        ui::AnswerDialog::openWithParm<records::w_sale>(QStringLiteral("new"), nullptr, &window);
+    connect(m_newsale, &QAction::triggered, this, [this] {
+        ui::AnswerDialog::openWithParm<records::w_sale>(QStringLiteral("new"), nullptr, this);
     });
-    connect(m_newpurchase, &QAction::triggered, &window, [&window] {
-        ui::AnswerDialog::openWithParm<records::w_purchase>(QStringLiteral("new"), nullptr, &window);
+    connect(m_newpurchase, &QAction::triggered, this, [this] {
+        ui::AnswerDialog::openWithParm<records::w_purchase>(QStringLiteral("new"), nullptr, this);
     });
-    connect(m_newclient, &QAction::triggered, &window, [&window] {
-        ui::AnswerDialog::openWithParm<records::w_client>(QStringLiteral("new"), nullptr, &window);
+    connect(m_newclient, &QAction::triggered, this, [this] {
+        ui::AnswerDialog::openWithParm<records::w_client>(QStringLiteral("new"), nullptr, this);
     });
-}
-
-void m_main::setOperatorEnabled(bool enabled) {
-    m_operator->setEnabled(enabled);
-}
-void m_main::setDictEnabled(bool enabled) {
-    m_dict->setEnabled(enabled);
-}
-void m_main::setBackupEnabled(bool enabled) {
-    m_backup->setEnabled(enabled);
-}
-void m_main::setRestoreEnabled(bool enabled) {
-    m_restore->setEnabled(enabled);
-}
-
-w_main::w_main(QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("w_main"));
-    setWindowTitle(kMainWindowTitle);
-    setWindowIcon(QApplication::windowIcon());
-    setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
-    m_menu = new m_main(*this);
     auto* note = new QLabel(
         QStringLiteral(
             "记录视图尚未完成：请从“录入”菜单新增销售、采购和客户，从“系统管理”菜单维护字典、操作员和密码。"),
