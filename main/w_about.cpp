@@ -6,7 +6,7 @@
 #include "platform/ui/window_frame.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -113,16 +113,17 @@ void AboutBanner::paintEvent(QPaintEvent*) {
     const dw::DataWindowDefinition& def = m_store.definition();
     const QFont font = ui::makeFont(def.fontFace, def.fontPoints);
     painter.setFont(font);
-    const QFontMetrics metrics(font);
+    // One character a line, a line as high as the font's size.
+    const int pitch = QFontInfo(font).pixelSize();
     for (const dw::Text& t : def.texts) {
         const auto colour = static_cast<std::uint32_t>(m_store.Evaluate(t.colorExpr, 1).toLong());
         painter.setPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
         const QRect box = ui::unitRect(t.x, t.y, t.width, t.height);
         int y = box.top();
         for (const QString& line : verticalLines(t.text)) {
-            painter.drawText(QRect(box.left(), y, box.width(), metrics.height()),
-                             Qt::AlignLeft | Qt::AlignTop, line);
-            y += metrics.height();
+            painter.drawText(QRect(box.left(), y, box.width(), pitch), Qt::AlignLeft | Qt::AlignVCenter,
+                             line);
+            y += pitch;
         }
     }
 }
@@ -139,7 +140,10 @@ w_about::w_about(QWidget* parent) : QDialog(parent) {
 
     dw_1 = new AboutBanner(this);
     dw_1->setObjectName(QStringLiteral("dw_1"));
-    dw_1->setGeometry(ui::unitRect(0, 0, 663, 1544));
+    // The banner runs down the whole client area; the window's frame takes
+    // some of the 1544 units it is given.
+    dw_1->setGeometry(
+        ui::unitRect(0, 0, 663, 1544).intersected(QRect(QPoint(0, 0), ui::windowClientSize(2331, 1616))));
     st_6 = text(this, "st_6", QStringLiteral("       欢迎提出您的建议，我们会不断优化、改进"), 878, 492, 1339,
                 180, 10);
     st_2 = text(this, "st_2",

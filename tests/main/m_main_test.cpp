@@ -104,7 +104,9 @@ TEST_F(MainMenu, TheBarShowsThreeGroupsWithTheirItems) {
     QTest::keyClick(&m_window, Qt::Key_S, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
     EXPECT_EQ(QApplication::activePopupWidget(), m_menu->at("m_system").dropDown());
+    // Escape closes the drop-down, a second one leaves the menu bar.
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(m_window.menuBar(), Qt::Key_Escape);
 }
 
 // The hidden view items can only be reached by the program; whatever an item

@@ -49,6 +49,9 @@ GraphView::GraphView(DataWindow& owner, DataStore& store, QWidget* parent)
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     setRenderHint(QPainter::Antialiasing);
+    // The chart fills the control: no frame and no other colour around it.
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundBrush(Qt::white);
     setChart(new QChart);
     m_store.addObserver(this);
     rebuild();
@@ -166,6 +169,10 @@ void GraphView::rebuild() {
         categories->setTitleText(g.categoryLabel);
         categories->setLabelsFont(textFont);
         categories->setTitleFont(textFont);
+        // Month texts side by side soon run out of room: slanted, they keep whole.
+        categories->setTruncateLabels(false);
+        if (m_data.categories.size() > 3)
+            categories->setLabelsAngle(-45);
         chart->addAxis(categories, Qt::AlignBottom);
         bars->attachAxis(categories);
         auto* values = new QValueAxis;
