@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace sql {
@@ -77,6 +79,49 @@ QString databaseError(const QString& path, const QString& text) {
     return QStringLiteral("%1: %2").arg(path, text);
 }
 
+/// The backup written page by page into the file `path` (empty and its own).
+BackupResult copyIntoFile(Connection& source, const QString& path) {
+    Connection copy(path, SQLITE_OPEN_READWRITE);
+    if (!copy.isOpen())
+        return failure(databaseError(path, copy.error()));
+    // The copy is nobody's database until it is whole, synced and renamed into
+    // place: it needs neither a journal nor syncs of its own.
+    if (!copy.run("PRAGMA journal_mode=OFF") || !copy.run("PRAGMA synchronous=OFF") ||
+        !copy.run("PRAGMA locking_mode=EXCLUSIVE"))
+        return failure(databaseError(path, copy.error()));
+    if (BackupResult copied = copyDatabase(source.handle(), copy.handle()); !copied)
+        return copied;
+    if (!copy.close())
+        return failure(databaseError(path, QStringLiteral("cannot close the copy")));
+    return {true, {}};
+}
+
+/// The backup made in memory and written into `file` in one go: one write
+/// instead of one per page.
+BackupResult copyThroughMemory(Connection& source, const QString& sourcePath, QFile& file) {
+    // A memdb database without a leading '/' is private to its connection.
+    Connection image(QStringLiteral("file:korvane-backup?vfs=memdb"),
+                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
+    if (!image.isOpen())
+        return failure(image.error());
+    // Room for the whole copy from the start, so that it is not moved as it grows.
+    const qint64 room = std::max<qint64>(QFileInfo(sourcePath).size(), 4096);
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(room)));
+    if (!buffer ||
+        sqlite3_deserialize(image.handle(), "main", buffer, 0, room,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+        return failure(image.error());
+    if (BackupResult copied = copyDatabase(source.handle(), image.handle()); !copied)
+        return copied;
+    sqlite3_int64 size = 0;
+    const unsigned char* bytes = sqlite3_serialize(image.handle(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (!bytes)
+        return failure(QStringLiteral("cannot read the copy back from memory"));
+    if (file.write(reinterpret_cast<const char*>(bytes), size) != size || !file.flush())
+        return failure(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+    return {true, {}};
+}
+
 } // namespace
 
 BackupResult copyDatabase(sqlite3* source, sqlite3* target, int pagesPerStep) {
@@ -110,7 +155,8 @@ BackupResult copyDatabase(sqlite3* source, sqlite3* target, int pagesPerStep) {
     return {true, {}};
 }
 
-BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targetPath) {
+BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targetPath,
+                                qint64 inMemoryLimit) {
     if (targetPath.isEmpty())
         return failure(QStringLiteral("no backup file name"));
     if (os::SameFile(databaseFile, targetPath))
@@ -134,17 +180,13 @@ BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targ
     Connection source(databaseFile, SQLITE_OPEN_READONLY);
     if (!source.isOpen())
         return failure(databaseError(databaseFile, source.error()));
-    Connection copy(temp.fileName(), SQLITE_OPEN_READWRITE);
-    if (!copy.isOpen())
-        return failure(databaseError(temp.fileName(), copy.error()));
-    // The copy is nobody's database until it is whole, synced and renamed into
-    // place: it needs neither a journal nor syncs of its own.
-    if (!copy.run("PRAGMA journal_mode=OFF") || !copy.run("PRAGMA synchronous=OFF"))
-        return failure(databaseError(temp.fileName(), copy.error()));
-    if (BackupResult copied = copyDatabase(source.handle(), copy.handle()); !copied)
-        return failure(databaseError(databaseFile, copied.error));
-    if (!copy.close())
-        return failure(databaseError(temp.fileName(), QStringLiteral("cannot close the copy")));
+    // Pages read through a memory map need no copy out of the kernel.
+    (void)source.run("PRAGMA mmap_size=1073741824");
+    const BackupResult written = QFileInfo(databaseFile).size() <= inMemoryLimit
+                                     ? copyThroughMemory(source, databaseFile, temp)
+                                     : copyIntoFile(source, temp.fileName());
+    if (!written)
+        return failure(databaseError(databaseFile, written.error));
     source.close();
 
     if (::fsync(temp.handle()) != 0)

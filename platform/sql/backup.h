@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 struct sqlite3;
 class Transaction;
@@ -10,6 +11,9 @@ class Transaction;
 /// byte: a database file that a connection holds open may be half way through
 /// a write, and only SQLite knows which of its bytes are committed.
 namespace sql {
+
+/// Databases up to this size are backed up through memory.
+inline constexpr qint64 kBackupInMemoryLimit = 256LL * 1024 * 1024;
 
 struct [[nodiscard]] BackupResult {
     bool ok = false;
@@ -32,7 +36,11 @@ BackupResult copyDatabase(sqlite3* source, sqlite3* target, int pagesPerStep = -
 /// an existing target stays as it was until the new copy is whole. Refuses a
 /// target that is the database file itself. Temporary files that an earlier,
 /// interrupted backup to the same target left behind are removed first.
-BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targetPath);
+/// A database of at most `inMemoryLimit` bytes is copied in memory and written
+/// in one go (one write instead of one per page); a larger one page by page
+/// into the temporary file.
+BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targetPath,
+                                qint64 inMemoryLimit = kBackupInMemoryLimit);
 
 /// Whether `path` holds a sound database with every table of `tables` (names
 /// compared without case): it opens read-only, passes `PRAGMA quick_check` and

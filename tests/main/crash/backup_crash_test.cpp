@@ -158,8 +158,9 @@ protected:
 
 TEST_F(BackupCrash, AKilledBackupLeavesTheDataFileAndAWholeOrNoBackup) {
     const QString target = m_root.filePath(QStringLiteral("backups/copy.wbp"));
+    // The copy is made in memory and written in one go: few calls, each a state.
     const long calls = countCalls(QStringLiteral("backup"), target);
-    ASSERT_GT(calls, 10);
+    ASSERT_GE(calls, 5);
     ASSERT_EQ(clientsIn(target), m_committed);
     QRandomGenerator random(static_cast<quint32>(m_seed));
     for (int run = 1; run <= m_runs; ++run) {

@@ -49,16 +49,29 @@ protected:
     }
 };
 
+// Both ways of writing the copy: through memory (small databases) and page by
+// page into the file.
+const qint64 kLimits[] = {sql::kBackupInMemoryLimit, 0};
+
 TEST_F(Backup, AWriteTransactionLeftOpenIsNotPartOfTheCopy) {
+    for (const qint64 limit : kLimits) {
+        Transaction t;
+        connect(t);
+        ASSERT_EQ(t.Execute(QStringLiteral("INSERT INTO Item(Name) VALUES('uncommitted')")), 0);
+        const QString copy = path(QStringLiteral("copy%1.wbp").arg(limit));
+        const sql::BackupResult result = sql::backupDatabaseFile(m_path, copy, limit);
+        ASSERT_TRUE(result) << result.error.toStdString();
+        EXPECT_EQ(names(copy), (QStringList{"pen", "ink"}));
+        ASSERT_EQ(t.Rollback(), 0);
+        EXPECT_EQ(contents(copy).size(), contents(m_path).size()) << limit;
+    }
     Transaction t;
     connect(t);
-    ASSERT_EQ(t.Execute(QStringLiteral("INSERT INTO Item(Name) VALUES('uncommitted')")), 0);
-    const sql::BackupResult result = sql::backupDatabaseFile(m_path, path("copy.wbp"));
-    ASSERT_TRUE(result) << result.error.toStdString();
-    EXPECT_EQ(names(path("copy.wbp")), (QStringList{"pen", "ink"}));
+    ASSERT_EQ(t.Execute(QStringLiteral("INSERT INTO Item(Name) VALUES('committed later')")), 0);
+    ASSERT_TRUE(sql::backupDatabaseFile(m_path, path("before.wbp")));
     ASSERT_EQ(t.Commit(), 0);
-    EXPECT_EQ(names(m_path), (QStringList{"pen", "ink", "uncommitted"}));
-    EXPECT_EQ(names(path("copy.wbp")), (QStringList{"pen", "ink"}));
+    EXPECT_EQ(names(m_path), (QStringList{"pen", "ink", "committed later"}));
+    EXPECT_EQ(names(path("before.wbp")), (QStringList{"pen", "ink"}));
 }
 
 TEST_F(Backup, TheCopyIsOwnerOnlyAndReplacesAnExistingFileWhole) {
@@ -71,8 +84,11 @@ TEST_F(Backup, TheCopyIsOwnerOnlyAndReplacesAnExistingFileWhole) {
     EXPECT_EQ(names(path("copy.wbp")), (QStringList{"pen", "ink"}));
     EXPECT_TRUE(hiddenFiles().isEmpty()) << hiddenFiles().join(' ').toStdString();
 
-    ASSERT_TRUE(sql::backupDatabaseFile(m_path, path("new.wbp")));
-    EXPECT_EQ(modeOf(path("new.wbp")), 0600u);
+    for (const qint64 limit : kLimits) {
+        const QString copy = path(QStringLiteral("new%1.wbp").arg(limit));
+        ASSERT_TRUE(sql::backupDatabaseFile(m_path, copy, limit));
+        EXPECT_EQ(modeOf(copy), 0600u);
+    }
 }
 
 TEST_F(Backup, AFailedCopyLeavesTheExistingFileAndNoTemporaryFile) {
