@@ -1,53 +1,19 @@
 #pragma once
 
-#include "access/system_menu.h"
+#include "main/m_main.h"
+#include "platform/ui/menu.h"
 
 #include <QMainWindow>
 
 class QAction;
 class QMenu;
 
-/// The main window's menu `m_main`, as far as it is built: the system group
-/// "系统管理(&S) " with the operator window, the code-table dictionary, backup,
-/// restore, the password change and exit. The four maintenance items start
-/// enabled; only `hide_menu` changes them.
-class m_main : public QObject, public SystemMenu {
-    Q_OBJECT
-public:
-    explicit m_main(QMainWindow& window);
-
-    void setOperatorEnabled(bool enabled) override;
-    void setDictEnabled(bool enabled) override;
-    void setBackupEnabled(bool enabled) override;
-    void setRestoreEnabled(bool enabled) override;
-
-    QMenu* m_system = nullptr;
-    QAction* m_operator = nullptr;
-    QAction* m_dict = nullptr;
-    QAction* m_backup = nullptr;
-    QAction* m_restore = nullptr;
-    QAction* m_password = nullptr;
-    QAction* m_exit = nullptr;
-
-    QMenu* m_entry = nullptr;
-    QAction* m_newsale = nullptr;
-    QAction* m_newpurchase = nullptr;
-    QAction* m_newclient = nullptr;
-
-    /// Until the record views arrive, each list opens here in a plain grid with
-    /// its query window.
-    QMenu* m_query = nullptr;
-    QAction* m_querysale = nullptr;
-    QAction* m_querypurchase = nullptr;
-    QAction* m_querystock = nullptr;
-    QAction* m_queryanalyse = nullptr;
-    QAction* m_queryclient = nullptr;
-};
-
-/// The main window (title "禾曜鹿鸣簿记"), for now a plain window with the menu:
-/// the record views, side bar and toolbar strip come later. Its open step closes
-/// the login window and prunes the menu for the logged-in operator; closing it
-/// is always allowed and, as the last window, ends the run.
+/// The main window (title "禾曜鹿鸣簿记"), for now a plain window with the main
+/// menu `m_main`: the record views, side bar and toolbar strip come later. Its
+/// open step closes the login window and prunes the menu for the logged-in
+/// operator; closing it is always allowed and, as the last window, ends the run.
+/// Its events `ue_select` (the menu's part: the view items' check marks) and
+/// `ue_help` are raised by name.
 class w_main : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,12 +21,29 @@ public:
     ~w_main() override;
 
     m_main& menu() { return *m_menu; }
+    ui::EventTable& events() { return m_events; }
 
     /// The open step: shows the window, closes the login window when it is
     /// still open and prunes the menu.
     void openStep();
 
+    // Until the record views arrive, new records are entered from this group.
+    QMenu* m_entry = nullptr;
+    QAction* m_newsale = nullptr;
+    QAction* m_newpurchase = nullptr;
+    QAction* m_newclient = nullptr;
+
+    // Until the record views arrive, each list opens here in a plain grid with
+    // its query window.
+    QMenu* m_query = nullptr;
+    QAction* m_querysale = nullptr;
+    QAction* m_querypurchase = nullptr;
+    QAction* m_querystock = nullptr;
+    QAction* m_queryanalyse = nullptr;
+    QAction* m_queryclient = nullptr;
+
 private:
+    ui::EventTable m_events;
     m_main* m_menu = nullptr;
 };
 
