@@ -5,6 +5,7 @@
 #include "access/w_operator.h"
 #include "access/w_password.h"
 #include "app/korvane.h"
+#include "exchange/w_import_taobao.h"
 #include "platform/ui/answer_dialog.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
@@ -71,6 +72,14 @@ m_main::m_main(QMainWindow& window) : QObject(&window) {
     m_newpurchase->setObjectName(QStringLiteral("m_newpurchase"));
     m_newclient = m_entry->addAction(QStringLiteral("新增客户"));
     m_newclient->setObjectName(QStringLiteral("m_newclient"));
+    // The marketplace order import, until the toolbar strip offers "导入".
+    m_entry->addSeparator();
+    m_import = m_entry->addAction(QStringLiteral("导入"));
+    m_import->setObjectName(QStringLiteral("m_import"));
+    connect(m_import, &QAction::triggered, &window, [&window] {
+        exchange::w_import_taobao dialog(nullptr, &window);
+        dialog.openModal();
+    });
     connect(m_newsale, &QAction::triggered, &window, [&window] {
         ui::AnswerDialog::openWithParm<records::w_sale>(QStringLiteral("new"), nullptr, &window);
     });

@@ -33,6 +33,7 @@ public:
     QAction* m_newsale = nullptr;
     QAction* m_newpurchase = nullptr;
     QAction* m_newclient = nullptr;
+    QAction* m_import = nullptr;
 };
 
 /// The main window (title "禾曜鹿鸣簿记"), for now a plain window with the menu:

@@ -94,6 +94,7 @@ TEST_F(MainWindow, MenuItemsOpenTheirWindows) {
         {w.menu().m_newsale, QStringLiteral("卖出记录")},
         {w.menu().m_newpurchase, QStringLiteral("进货记录")},
         {w.menu().m_newclient, QStringLiteral("买家客户")},
+        {w.menu().m_import, QStringLiteral("导入淘宝记录")},
     };
     for (const auto& c : cases) {
         QString opened;
