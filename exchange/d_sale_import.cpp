@@ -16,7 +16,7 @@ struct FileColumn {
 
 // The order file's columns in the order the marketplace writes them.
 const FileColumn kColumns[kOrderFileColumns] = {
-    {"f_ddbh", "订单编号", ColumnType::Char, 30, 480},
+    {"f_ddbh", "订单编号", ColumnType::Char, 30, 660},
     {"f_hym", "买家会员名", ColumnType::Char, 100, 400},
     {"f_alipay", "买家支付宝", ColumnType::Char, 100, 480},
     {"f_yfk", "应付款", ColumnType::Decimal, 2, 260},

@@ -21,6 +21,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace exchange {
 
 namespace {
@@ -54,6 +56,9 @@ QCheckBox* makeOption(QWidget* parent, const QString& text, int x, int y, int wi
     box->setChecked(true);
     box->setFocusPolicy(Qt::ClickFocus);
     records::placeUnits(box, x, y, width, height);
+    // The stand-in face runs a little wider than the one the layout was made
+    // for; the option's text must not be cut.
+    box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     return box;
 }
 
@@ -89,6 +94,8 @@ w_import_taobao::w_import_taobao(AfterAddListener* mainWindow, QWidget* parent)
     dw_1->setObjectName(QStringLiteral("dw_1"));
     dw_1->SetDataObject(QStringLiteral("d_sale_import"));
     records::placeUnits(dw_1, 18, 220, 3378, 1444);
+    // The grid fills the rest of the window: its last pixel row stays inside.
+    dw_1->resize(dw_1->width(), std::min(dw_1->height(), height() - dw_1->y()));
     setTabOrder(dw_1, cb_open);
     setTabOrder(cb_open, cb_import);
 

@@ -1,11 +1,13 @@
 #include "exchange/w_import_taobao.h"
 
 #include "platform/dw/views/datawindow.h"
+#include "platform/ui/fonts.h"
 #include "tests/exchange/order_file.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/file_dialog_script.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -470,6 +472,45 @@ TEST_F(ImportWindowTest, AFailureLeavesNothingBehindAndKeepsTheRows) {
         if (c.trigger)
             exec("DROP TRIGGER refuse_new");
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- how the window looks ----------------------------------------------------------------------
+
+/// Grabs the window with a file of 50 orders into a PNG under the build tree,
+/// for a look, and checks that the options' and buttons' captions fit.
+TEST_F(ImportWindowTest, ScreenWithFiftyOrders) {
+    ui::installFontSubstitutions();
+    openWindow();
+    QList<Order> orders;
+    const QStringList products{"手工皂", "香薰蜡烛", "竹编收纳篮", "陶瓷马克杯", "棉麻围裙"};
+    const QStringList statuses{"交易成功", "卖家已发货，等待买家确认", "交易关闭"};
+    for (int i = 1; i <= 50; ++i) {
+        Order o = order(QString::number(202405010000LL + i), QStringLiteral("买家%1").arg(i));
+        o.title = products[i % products.size()];
+        o.status = statuses[i % statuses.size()];
+        o.quantity = QString::number(1 + i % 3);
+        o.amount = QString::number(9.9 * (1 + i % 3), 'f', 2);
+        o.payTime = QStringLiteral("2024-05-%1 1%2:%3:00")
+                        .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                        .arg(i % 10)
+                        .arg(10 + i, 2, 10, QChar(u'0'));
+        orders << o;
+    }
+    openOrders(orders);
+    ASSERT_EQ(rows(), 50);
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(KORVANE_BINARY_DIR) + QStringLiteral("/screens");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/w_import_taobao.png")));
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        EXPECT_LE(b->sizeHint().width(), b->width()) << b->objectName().toStdString();
+        EXPECT_TRUE(window->rect().contains(b->geometry())) << b->objectName().toStdString();
+    }
+    EXPECT_TRUE(window->rect().contains(window->dw_1->geometry()));
 }
 
 } // namespace
