@@ -1,0 +1,136 @@
+// korvane_export_sample <workbook.xlsx>
+//
+// Builds a delivered database in a temporary folder, books two sales in it,
+// reads them into a small sales list (row number, order number, product through
+// its code table, quantity, amount, a phone with a leading zero, the amount's
+// total "amount_sum") and exports the list as the export command does, copying
+// the workbook to the given path. Prints the texts a reader must find in it.
+
+#include "app/schema.h"
+#include "exchange/gf_pb2excel.h"
+#include "platform/dw/datastore.h"
+#include "platform/sql/transaction.h"
+#include "records/dddw_definitions.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+dw::DataWindowDefinition sampleList() {
+    dw::DataWindowDefinition d;
+    d.name = QStringLiteral("d_sample_sale");
+    d.select = QStringLiteral("SELECT Sale.OrderNo, Sale.PName, Sale.Qty, Sale.Amount, Client.Phone "
+                              "FROM Sale LEFT JOIN Client ON Sale.ClientID = Client.ID ORDER BY Sale.ID");
+    struct Spec {
+        const char* name;
+        dw::ColumnType type;
+        int size;
+        int width;
+        const char* caption;
+    };
+    const Spec specs[] = {{"orderno", dw::ColumnType::Char, 30, 800, "订单编号"},
+                          {"pname", dw::ColumnType::Long, 0, 1806, "商品名称"},
+                          {"qty", dw::ColumnType::Real, 0, 402, "数量"},
+                          {"amount", dw::ColumnType::Real, 0, 439, "支付金额"},
+                          {"client_phone", dw::ColumnType::Char, 20, 530, "手机"}};
+    d.texts << dw::Text{
+        .name = QStringLiteral("getrow_t"), .text = QStringLiteral("序号"), .x = 9, .width = 215};
+    int x = 224;
+    for (const Spec& s : specs) {
+        dw::Column c;
+        c.name = QString::fromLatin1(s.name);
+        c.type = s.type;
+        c.size = s.size;
+        c.x = x;
+        c.width = s.width;
+        if (c.name == QLatin1String("pname")) {
+            c.edit.kind = dw::EditKind::DropDownDW;
+            c.edit.dddwName = QStringLiteral("d_dddw_dict");
+            c.edit.dddwDataColumn = QStringLiteral("id");
+            c.edit.dddwDisplayColumn = QStringLiteral("dname");
+        }
+        d.columns << c;
+        d.texts << dw::Text{.name = c.name + QStringLiteral("_t"),
+                            .text = QString::fromUtf8(s.caption),
+                            .x = x,
+                            .width = s.width};
+        x += s.width;
+    }
+    d.computes << dw::Computed{.name = QStringLiteral("getrow"),
+                               .expression = QStringLiteral("getrow()"),
+                               .type = dw::ColumnType::Long,
+                               .x = 9,
+                               .width = 215};
+    d.computes << dw::Computed{.name = QStringLiteral("amount_sum"),
+                               .band = dw::Band::Summary,
+                               .expression = QStringLiteral("sum(amount)")};
+    return d;
+}
+
+bool book(Transaction& trans) {
+    const char* statements[] = {
+        "INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (501, 'pname', 1, '手工皂')",
+        "INSERT INTO Client (ID, ClientClass, Username, Phone) VALUES (1, '1', '', '05718888')",
+        "INSERT INTO Sale (ID, OrderNo, ClientID, PName, Qty, Amount) VALUES (1, '0012', 1, 501, 2.0, 5.0)",
+        "INSERT INTO Sale (ID, OrderNo, ClientID, PName, Qty, Amount) VALUES (2, '1002', 1, 501, 1.0, 7.5)",
+    };
+    for (const char* sql : statements) {
+        if (trans.Execute(QString::fromUtf8(sql)) != 0)
+            return false;
+    }
+    return trans.Commit() == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: korvane_export_sample <workbook.xlsx>\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    QString error;
+    const QString database = dir.filePath(QStringLiteral("korvane.wdf"));
+    if (!dir.isValid() || !createDeliveredDatabase(database, &error)) {
+        std::fprintf(stderr, "cannot build the database: %s\n", qPrintable(error));
+        return 1;
+    }
+    Transaction trans;
+    trans.DBParm = QStringLiteral("DATASOURCE='%1'").arg(database);
+    if (trans.Connect() != 0 || !book(trans)) {
+        std::fprintf(stderr, "cannot book the sales: %s\n", qPrintable(trans.SQLErrText));
+        return 1;
+    }
+    records::registerDddwDefinitions();
+    dw::DataStore list(sampleList());
+    list.SetTransObject(trans);
+    dw::DataStore* child = nullptr;
+    list.GetChild(QStringLiteral("pname"), child);
+    child->SetTransObject(trans);
+    child->Retrieve(QStringLiteral("pname"));
+    list.Retrieve();
+
+    QString written;
+    exchange::setWorkbookOpener([&written](const QString& path) {
+        written = path;
+        return true;
+    });
+    if (exchange::gf_pb2excel(list, QStringLiteral("卖出记录")) != 1)
+        return 1;
+    const QString target = QString::fromLocal8Bit(argv[1]);
+    QFile::remove(target);
+    if (!QFile::copy(written, target)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(written));
+        return 1;
+    }
+    QFile::remove(written);
+    // What the workbook shows, one text a line.
+    std::printf("卖出记录\n支付金额合计：12.50\n序号\n订单编号\n0012\n手工皂\n05718888\n7.5\n");
+    trans.Disconnect();
+    return 0;
+}
