@@ -23,6 +23,7 @@ struct Source {
     SheetColumn column;
     bool isColumn = true;
     std::shared_ptr<const dw::Expression> expression; ///< computed fields
+    bool total = false; ///< of the footer or summary band: one value over all rows
 };
 
 } // namespace
@@ -59,8 +60,10 @@ Sheet sheetOf(dw::DataStore& list, const QString& title) {
         s.column.width = rt::Dec(list.Describe(object + QStringLiteral("_t.width"))) / 35.0;
         s.column.text =
             rt::Upper(list.Describe(object + QStringLiteral(".coltype"))).contains(QLatin1String("CHAR"));
-        if (!isColumn)
+        if (!isColumn) {
             s.expression = list.compile(list.Describe(object + QStringLiteral(".expression")));
+            s.total = band != QLatin1String("detail");
+        }
         if (object == QLatin1String("getrow"))
             rowNumber = std::move(s);
         else
@@ -79,15 +82,25 @@ Sheet sheetOf(dw::DataStore& list, const QString& title) {
         sheet.totals = sumCaption + QStringLiteral("合计：") + rt::String(amount, QStringLiteral("0.00"));
     }
 
-    for (const Source& s : sources)
+    // A total is the same at every row: it is evaluated once, not once per row
+    // over all rows.
+    std::vector<QString> totals(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Source& s = sources[i];
         sheet.columns.push_back(s.column);
+        if (s.total && s.expression && rows > 0)
+            totals[i] = textOf(list.evaluate(*s.expression, 1));
+    }
     sheet.rows.reserve(static_cast<std::size_t>(std::max(0L, rows)));
     for (long row = 1; row <= rows; ++row) {
         QStringList cells;
         cells.reserve(static_cast<qsizetype>(sources.size()));
-        for (const Source& s : sources) {
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const Source& s = sources[i];
             if (s.isColumn)
                 cells << list.LookupDisplay(row, s.column.object);
+            else if (s.total)
+                cells << totals[i];
             else
                 cells << (s.expression ? textOf(list.evaluate(*s.expression, row)) : QString());
         }
