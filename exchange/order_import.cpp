@@ -207,40 +207,25 @@ private:
         if (!l.orderNo.isEmpty() &&
             !smallestId(QStringLiteral("SELECT min(ID) FROM Sale WHERE OrderNo = ?"), {l.orderNo}, &existing))
             return false;
-        const SqlParams values{l.orderNo,        clientId,
-                               l.status,         l.comments,
-                               l.shippingMethod, l.payTime,
-                               product,          l.quantity,
-                               l.price,          l.amount,
-                               l.deliveryNo,     l.deliveryCompany,
-                               l.phoneOrder,     m_options.operatorName,
-                               l.remark};
-        if (existing) {
-            if (!m_options.overwrite)
-                return true;
-            SqlParams params = values;
-            params << *existing;
-            if (!m_tx.execute(
-                    QStringLiteral("UPDATE Sale SET OrderNo = ?, ClientID = ?, Status = ?, Comments = ?, "
-                                   "ShippingMethod = ?, PayTime = ?, PName = ?, Qty = ?, Price = ?, "
-                                   "Amount = ?, DeliveryNo = ?, DeliveryCmp = ?, isPhoneOrder = ?, "
-                                   "PreparedBy = ?, Remark = ? WHERE ID = ?"),
-                    params))
-                return false;
-            *written = true;
+        if (existing && !m_options.overwrite)
             return true;
-        }
-        std::int64_t id = 0;
-        if (!nextId("Sale", &id))
+        std::int64_t id = existing.value_or(0);
+        if (!existing && !nextId("Sale", &id))
             return false;
-        SqlParams params{id};
-        params << values;
-        if (!m_tx.execute(
-                QStringLiteral("INSERT INTO Sale (ID, OrderNo, ClientID, Status, Comments, ShippingMethod, "
-                               "PayTime, PName, Qty, Price, Amount, DeliveryNo, DeliveryCmp, "
-                               "isPhoneOrder, PreparedBy, Remark) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                params))
+        // Both statements take the sale's ID last.
+        const QString sql =
+            existing
+                ? QStringLiteral("UPDATE Sale SET OrderNo = ?, ClientID = ?, Status = ?, Comments = ?, "
+                                 "ShippingMethod = ?, PayTime = ?, PName = ?, Qty = ?, Price = ?, "
+                                 "Amount = ?, DeliveryNo = ?, DeliveryCmp = ?, isPhoneOrder = ?, "
+                                 "PreparedBy = ?, Remark = ? WHERE ID = ?")
+                : QStringLiteral("INSERT INTO Sale (OrderNo, ClientID, Status, Comments, ShippingMethod, "
+                                 "PayTime, PName, Qty, Price, Amount, DeliveryNo, DeliveryCmp, "
+                                 "isPhoneOrder, PreparedBy, Remark, ID) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        if (!m_tx.execute(sql, {l.orderNo, clientId, l.status, l.comments, l.shippingMethod, l.payTime,
+                                product, l.quantity, l.price, l.amount, l.deliveryNo, l.deliveryCompany,
+                                l.phoneOrder, m_options.operatorName, l.remark, id}))
             return false;
         *written = true;
         return true;
