@@ -404,8 +404,8 @@ void BM_PlainWorkbook(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ImportOrders)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ImportOrders)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_PlainWorkbook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace exchange {
 
@@ -80,10 +82,18 @@ private:
     bool code(const char* cls, QString* value) {
         if (value->isEmpty())
             return true;
+        // Statuses, products and carriers repeat from order to order: a name
+        // resolved once in this transaction keeps its code until it ends.
+        const QString key = QLatin1String(cls) + u'\n' + *value;
+        if (const auto known = m_codes.find(key); known != m_codes.end()) {
+            *value = known->second;
+            return true;
+        }
         const records::CodeLookup found =
             records::lookupCode(m_trans, &m_grid, QString::fromLatin1(cls), *value, records::CodeValue::Name);
         if (found.id.isEmpty())
             return fail(found.error.isEmpty() ? QStringLiteral("“%1”没有得到代码").arg(*value) : found.error);
+        m_codes.emplace(key, found.id);
         *value = found.id;
         return true;
     }
@@ -97,14 +107,10 @@ private:
         return true;
     }
 
-    /// The table's largest ID plus one (1 for an empty table).
-    bool nextId(const char* table, std::int64_t* id) {
-        Value v;
-        if (!m_tx.select(QStringLiteral("SELECT max(ID) FROM %1").arg(QLatin1String(table)), {}, &v))
-            return false;
-        const std::int64_t largest = v.isNull() ? 0 : v.toLong();
-        *id = (largest < 1 ? 0 : largest) + 1;
-        return true;
+    /// The value that gives a new row of `table` the table's largest ID plus one
+    /// (1 for an empty table), read as the row is inserted.
+    static QString nextId(const char* table) {
+        return QStringLiteral("(SELECT max(coalesce(max(ID), 0), 0) + 1 FROM %1)").arg(QLatin1String(table));
     }
 
     /// A number column of the grid: null stays 0 unless the file held a text
@@ -173,31 +179,33 @@ private:
                                                "Address = ?, Tel = ?, Phone = ? WHERE ID = ?"),
                                 {l.username, l.alipay, l.consignee, l.address, l.tel, l.phone, *existing});
         }
-        if (!nextId("Client", clientId))
+        if (!m_tx.execute(QStringLiteral("INSERT INTO Client (ID, ClientClass, Username, Alipay, Consignee, "
+                                         "Address, Tel, Phone) VALUES (%1, '1', ?, ?, ?, ?, ?, ?)")
+                              .arg(nextId("Client")),
+                          {l.username, l.alipay, l.consignee, l.address, l.tel, l.phone}))
             return false;
-        return m_tx.execute(
-            QStringLiteral("INSERT INTO Client (ID, ClientClass, Username, Alipay, Consignee, "
-                           "Address, Tel, Phone) VALUES (?, '1', ?, ?, ?, ?, ?, ?)"),
-            {*clientId, l.username, l.alipay, l.consignee, l.address, l.tel, l.phone});
+        *clientId = m_trans.LastInsertId();
+        return true;
     }
 
     /// A product without any purchase gets one of 100 at price 0, dated 1 January.
     bool writePlaceholderPurchase(std::int64_t product) {
+        if (m_purchased.contains(product))
+            return true;
+        m_purchased.insert(product); // it has a purchase once this step succeeds
         Value purchases;
         if (!m_tx.select(QStringLiteral("SELECT count(1) FROM Purchase WHERE PName = ?"), {product},
                          &purchases))
             return false;
         if (purchases.toLong() > 0)
             return true;
-        std::int64_t id = 0;
-        if (!nextId("Purchase", &id))
-            return false;
         const QString dealTime = rt::canonicalDate(QDate(m_options.today.year(), 1, 1));
         return m_tx.execute(
             QStringLiteral("INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, "
                            "Supplier, PreparedBy, Remark) "
-                           "VALUES (?, ?, ?, 100.0, 0.0, 0.0, '1', '', ?, '自动生成')"),
-            {id, dealTime, product, m_options.operatorName});
+                           "VALUES (%1, ?, ?, 100.0, 0.0, 0.0, '1', '', ?, '自动生成')")
+                .arg(nextId("Purchase")),
+            {dealTime, product, m_options.operatorName});
     }
 
     /// Writes the sale (new, or again in place); `written` tells whether it was.
@@ -209,24 +217,32 @@ private:
             return false;
         if (existing && !m_options.overwrite)
             return true;
-        std::int64_t id = existing.value_or(0);
-        if (!existing && !nextId("Sale", &id))
+        SqlParams values{l.orderNo,        clientId,
+                         l.status,         l.comments,
+                         l.shippingMethod, l.payTime,
+                         product,          l.quantity,
+                         l.price,          l.amount,
+                         l.deliveryNo,     l.deliveryCompany,
+                         l.phoneOrder,     m_options.operatorName,
+                         l.remark};
+        if (existing) {
+            values.append(Value(*existing));
+            if (!m_tx.execute(
+                    QStringLiteral("UPDATE Sale SET OrderNo = ?, ClientID = ?, Status = ?, Comments = ?, "
+                                   "ShippingMethod = ?, PayTime = ?, PName = ?, Qty = ?, Price = ?, "
+                                   "Amount = ?, DeliveryNo = ?, DeliveryCmp = ?, isPhoneOrder = ?, "
+                                   "PreparedBy = ?, Remark = ? WHERE ID = ?"),
+                    values))
+                return false;
+        } else if (!m_tx.execute(
+                       QStringLiteral("INSERT INTO Sale (OrderNo, ClientID, Status, Comments, "
+                                      "ShippingMethod, PayTime, PName, Qty, Price, Amount, DeliveryNo, "
+                                      "DeliveryCmp, isPhoneOrder, PreparedBy, Remark, ID) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1)")
+                           .arg(nextId("Sale")),
+                       values)) {
             return false;
-        // Both statements take the sale's ID last.
-        const QString sql =
-            existing
-                ? QStringLiteral("UPDATE Sale SET OrderNo = ?, ClientID = ?, Status = ?, Comments = ?, "
-                                 "ShippingMethod = ?, PayTime = ?, PName = ?, Qty = ?, Price = ?, "
-                                 "Amount = ?, DeliveryNo = ?, DeliveryCmp = ?, isPhoneOrder = ?, "
-                                 "PreparedBy = ?, Remark = ? WHERE ID = ?")
-                : QStringLiteral("INSERT INTO Sale (OrderNo, ClientID, Status, Comments, ShippingMethod, "
-                                 "PayTime, PName, Qty, Price, Amount, DeliveryNo, DeliveryCmp, "
-                                 "isPhoneOrder, PreparedBy, Remark, ID) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        if (!m_tx.execute(sql, {l.orderNo, clientId, l.status, l.comments, l.shippingMethod, l.payTime,
-                                product, l.quantity, l.price, l.amount, l.deliveryNo, l.deliveryCompany,
-                                l.phoneOrder, m_options.operatorName, l.remark, id}))
-            return false;
+        }
         *written = true;
         return true;
     }
@@ -255,6 +271,8 @@ private:
     dw::DataStore& m_grid;
     const OrderImportOptions& m_options;
     QString m_error;
+    std::unordered_map<QString, QString> m_codes;
+    std::unordered_set<std::int64_t> m_purchased;
 };
 
 } // namespace
