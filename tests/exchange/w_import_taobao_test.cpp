@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <sqlite3.h>
+
 using exchange::w_import_taobao;
 using order_file::Encoding;
 using order_file::Order;
@@ -474,9 +476,24 @@ TEST_F(ImportWindowTest, AFailureLeavesNothingBehindAndKeepsTheRows) {
     }
 }
 
-} // namespace
+TEST_F(ImportWindowTest, ARefusedCommitIsAFailureNotASuccess) {
+    const Counts before = counts();
+    openOrders({order("7001"), order("7002")});
+    // The database turns the commit into a rollback.
+    sqlite3_commit_hook(
+        sqlca.handle(), [](void*) { return 1; }, nullptr);
+    clickImport();
+    sqlite3_commit_hook(sqlca.handle(), nullptr, nullptr);
 
-namespace {
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("保存数据失败 !")))
+        << messages.last().text.toStdString();
+    EXPECT_FALSE(messages.texts().contains(QStringLiteral("已导入 2 条订单记录!")));
+    EXPECT_EQ(counts(), before);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(mainWindow.afterAdds, 0);
+}
 
 // ---- how the window looks ----------------------------------------------------------------------
 
