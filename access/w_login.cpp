@@ -10,6 +10,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/units.h"
+#include "platform/ui/window_frame.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -72,9 +73,7 @@ w_login::w_login(QWidget* parent)
     setObjectName(QStringLiteral("w_login"));
     setWindowTitle(kLoginWindowTitle);
     setWindowIcon(QApplication::windowIcon());
-    // The runtime's 2263 x 1304 units include the frame and the title bar; the
-    // client area holds the banner's full width and the lowest controls.
-    setFixedSize(ui::unitsToPixelsX(2263) - 2, ui::unitsToPixelsY(1304 - 104));
+    ui::setWindowSize(this, 2263, 1304);
 
     // Controls in the order the window creates them.
     st_4 = staticText(this, "st_4", QStringLiteral("Admin初始密码为空"), 123, 1088, 672, 80, 10);
@@ -131,7 +130,7 @@ bool w_login::openStep() {
         return false;
     }
     const QString statefile = f_statefilepath(gscurdir, app);
-    if (f_readstate(statefile) == QLatin1String("F") && f_unwrapdatafile(datafile, statefile) < 0)
+    if (prepareDataFile(datafile, statefile) < 0)
         return true;
 
     sqlca.DBMS = QStringLiteral("OLE DB");
@@ -173,8 +172,10 @@ QString w_login::welcomeText(const QString& opname, const QDate& day) {
 void w_login::okStep() {
     if (!cb_ok->isEnabled())
         return;
-    const QString vsname = rt::Trim(ddlb_login->currentText());
-    if (vsname.isEmpty()) {
+    // The list holds the names exactly as stored; an operator stored with
+    // blanks around its name is found by that exact text.
+    const QString vsname = ddlb_login->currentText();
+    if (rt::Trim(vsname).isEmpty()) {
         QApplication::beep();
         ui::MessageBox(kTitle, QStringLiteral("请选择用户名！"));
         ddlb_login->setFocus();

@@ -23,10 +23,11 @@ using MainWindowFactory = std::function<QWidget*()>;
 void setMainWindowFactory(MainWindowFactory factory);
 
 /// The login window, the first window of every run (title "系统登录", no close
-/// box). Its open step finds the data file, unwraps it when the state file says
-/// it is wrapped, connects `sqlca` and lists the operators offered at login; its
-/// OK step checks the chosen operator's password, records `glopid` and `gsopname`
-/// and opens the main window; three wrong passwords, 取消 or Esc close it.
+/// box). Its open step finds the data file, brings it into its plain form (read
+/// from its content; see prepareDataFile), connects `sqlca` and lists the
+/// operators offered at login; its OK step checks the chosen operator's
+/// password, records `glopid` and `gsopname` and opens the main window; three
+/// wrong passwords, 取消 or Esc close it.
 ///
 /// Messages go through platform/ui's message service. The window closes itself
 /// (Close) where the run must end; the application's close step then wraps the

@@ -4,12 +4,15 @@
 #include "app/globals.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/text/runtime.h"
+#include "platform/ui/database_error.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/units.h"
+#include "platform/ui/window_frame.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,11 +57,8 @@ dw::DataWindow* dataWindow(QWidget* parent, const char* name, const dw::DataWind
 w_operator::w_operator(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("w_operator"));
     setWindowTitle(QStringLiteral("操作员"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QApplication::windowIcon());
-    setModal(true);
-    // The runtime's 2322 x 1704 units include the frame and the title bar.
-    setFixedSize(ui::unitsToPixelsX(2322) - 2, ui::unitsToPixelsY(1704 - 104));
+    ui::setupResponseWindow(this, 2322, 1704);
 
     // Controls in the order the window creates them.
     cb_exit = button(this, "cb_exit", QStringLiteral("关闭"), QStringLiteral("微软雅黑"), 1815, 32);
@@ -222,15 +222,28 @@ void w_operator::add() {
     setAllTicks(0);
 }
 
+void w_operator::keyPressEvent(QKeyEvent* event) {
+    // The window has no cancel button: Esc must not drop what was typed.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void w_operator::reportFailure(QString text) {
     // `text` is a copy: the rollback replaces the database's text.
     sqlca.Rollback();
-    ui::MessageBox(kTitle, QStringLiteral("保存数据失败!") + text);
+    const QList<ui::FieldCaption> captions = {
+        {QStringLiteral("Operators.OpName"), QStringLiteral("操作员名称")}};
+    ui::MessageBox(kTitle, QStringLiteral("保存数据失败!") + ui::readableDatabaseError(text, captions));
 }
 
 void w_operator::save() {
-    const QString name = sle_opname->text();
-    if (rt::Trim(name).isEmpty()) {
+    // The login offers names as stored and finds the operator by the trimmed
+    // choice: blanks around a name would lock its operator out.
+    const QString name = rt::Trim(sle_opname->text());
+    if (name.isEmpty()) {
         ui::MessageBox(kTitle, QStringLiteral("请录入操作员!"));
         return;
     }

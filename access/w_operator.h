@@ -21,7 +21,10 @@ class DataWindow;
 /// The operator named "Admin" is shown with every function ticked and its name,
 /// 全选 and 删除 locked. A save or a delete runs as one transaction: every
 /// statement is tested, the first failure rolls back and shows "保存数据失败!"
-/// with the database's text, and the window keeps what was typed.
+/// with the database's text (a name that is too long or already stored is
+/// named in words), and the window keeps what was typed. A name is stored
+/// without blanks around it. Esc does not close the window, so nothing typed is
+/// lost by a key.
 class w_operator : public QDialog {
     Q_OBJECT
 public:
@@ -56,6 +59,9 @@ public:
     void add();
     void save();
     void remove();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void loadOperator(long currentrow);

@@ -6,6 +6,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/units.h"
+#include "platform/ui/window_frame.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -45,12 +46,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 w_password::w_password(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("w_password"));
     setWindowTitle(QStringLiteral("修改密码"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QApplication::windowIcon());
-    setModal(true);
+    ui::setupResponseWindow(this, 1655, 744);
     setFont(ui::makeFont(QStringLiteral("宋体"), 9));
-    // The runtime's 1655 x 744 units include the frame and the title bar.
-    setFixedSize(ui::unitsToPixelsX(1655) - 2, ui::unitsToPixelsY(744 - 104));
 
     gb_1 = new QGroupBox(this);
     gb_1->setObjectName(QStringLiteral("gb_1"));

@@ -8,8 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +30,90 @@ void showDataFileError(const char* code) {
     ui::MessageBox(kMessageTitle, QStringLiteral("读取数据文件错误 %1 !").arg(QLatin1String(code)));
 }
 
+/// The login's message for a data file it will not connect to, with the reason
+/// in the database's own words.
+void showNoConnection(const QString& reason) {
+    ui::MessageBox(kMessageTitle, QStringLiteral("数据文件错误：") + reason);
+}
+
+QString notADatabase(const QString& path) {
+    return QStringLiteral("Cannot open %1: file is not a database").arg(path);
+}
+
+// The SQLite file header: 16 magic bytes, then the page size and the fixed
+// payload fractions that every database carries.
+constexpr char kSqliteMagic[] = "SQLite format 3";
+constexpr qsizetype kSqliteHeaderLength = 100;
+
+/// The page size of the SQLite header in `header` (at least 100 bytes), or 0
+/// when it is no valid header.
+qint64 sqlitePageSize(const char* header) {
+    if (std::memcmp(header, kSqliteMagic, sizeof kSqliteMagic) != 0)
+        return 0;
+    const auto byte = [header](int at) { return static_cast<unsigned char>(header[at]); };
+    qint64 pageSize = (byte(16) << 8) | byte(17);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return 0;
+    const bool versionsKnown = byte(18) >= 1 && byte(18) <= 2 && byte(19) >= 1 && byte(19) <= 2;
+    const bool fractionsFixed = byte(21) == 64 && byte(22) == 32 && byte(23) == 32;
+    const bool usable = pageSize - byte(20) >= 480;
+    return versionsKnown && fractionsFixed && usable ? pageSize : 0;
+}
+
+/// Whether a database of `length` bytes, whose header is `header`, stands there.
+bool databaseAt(const QByteArray& header, qint64 length) {
+    if (header.size() < kSqliteHeaderLength || length < kSqliteHeaderLength)
+        return false;
+    const qint64 pageSize = sqlitePageSize(header.constData());
+    return pageSize > 0 && length % pageSize == 0;
+}
+
+DataFileForm formOf(const QByteArray& head, const QByteArray& afterFiller, qint64 length) {
+    if (databaseAt(head, length))
+        return DataFileForm::Plain;
+    if (databaseAt(afterFiller, length - kFillerLength))
+        return DataFileForm::Wrapped;
+    return DataFileForm::Unknown;
+}
+
+/// Why the data file could not be written, or empty when it and its folder can
+/// be: SQLite would open it read-only, or fail to create its journal, and only
+/// the first save would tell.
+QString writeProblem(const QString& path) {
+    const auto refused = [](const QString& what) {
+        return QStringLiteral("Cannot open %1 for writing (%2): attempt to write a readonly database")
+            .arg(what, QString::fromLocal8Bit(std::strerror(errno)));
+    };
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
+        return refused(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return refused(folder);
+    return {};
+}
+
 } // namespace
+
+DataFileForm f_datafileform(const QString& as_datafile) {
+    QFile file(localPath(as_datafile));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return DataFileForm::Unreadable;
+    const qint64 length = file.size();
+    const QByteArray head = file.read(kSqliteHeaderLength);
+    QByteArray afterFiller;
+    if (length > kFillerLength && file.seek(kFillerLength))
+        afterFiller = file.read(kSqliteHeaderLength);
+    if (file.error() != QFileDevice::NoError)
+        return DataFileForm::Unreadable;
+    return formOf(head, afterFiller, length);
+}
+
+DataFileForm f_datafileform(const QByteArray& ablob) {
+    return formOf(ablob.left(kSqliteHeaderLength), ablob.mid(kFillerLength, kSqliteHeaderLength),
+                  ablob.size());
+}
 
 qint64 f_chunkcount(qint64 length) {
     if (length <= kFileChunk)
@@ -104,24 +192,56 @@ int f_writestate(const QString& as_statefile, const QString& value) {
 }
 
 int f_unwrapdatafile(const QString& as_datafile, const QString& as_statefile) {
-    QByteArray wrapped;
-    if (f_read_file(as_datafile, wrapped) < 0) {
+    QByteArray bytes;
+    if (f_read_file(as_datafile, bytes) < 0) {
         showDataFileError("0010");
         return -1;
     }
-    const int written = f_write_file(as_datafile, wrapped.mid(kFillerLength));
-    if (written == -1) {
-        showDataFileError("0020");
+    switch (f_datafileform(bytes)) {
+    case DataFileForm::Plain:
+        break;
+    case DataFileForm::Wrapped:
+        if (f_write_file(as_datafile, bytes.mid(kFillerLength)) != 1) {
+            showDataFileError("0020");
+            return -1;
+        }
+        break;
+    case DataFileForm::Unknown:
+    case DataFileForm::Unreadable:
+        showNoConnection(notADatabase(localPath(as_datafile)));
         return -1;
     }
-    if (written == 1 && f_writestate(as_statefile, QStringLiteral("T")) < 0) {
-        // The plain form is on disk but the state file still says "F", and the
-        // next start would cut 12034 bytes off the database: put the wrapped
-        // form back so the two agree and a later start can try again.
-        (void)f_write_file(as_datafile, wrapped);
-        showDataFileError("0020");
+    // The form on disk is read from the content at every start; a state that
+    // could not be recorded only leaves a stale hint.
+    (void)f_writestate(as_statefile, QStringLiteral("T"));
+    return 1;
+}
+
+int prepareDataFile(const QString& as_datafile, const QString& as_statefile) {
+    const QString path = localPath(as_datafile);
+    const DataFileForm form = f_datafileform(path);
+    if (form == DataFileForm::Unreadable) {
+        showDataFileError("0010");
         return -1;
     }
+    if (form == DataFileForm::Unknown) {
+        showNoConnection(notADatabase(path));
+        return -1;
+    }
+    if (const QString problem = writeProblem(path); !problem.isEmpty()) {
+        showNoConnection(problem);
+        return -1;
+    }
+    if (form == DataFileForm::Wrapped) {
+        if (f_unwrapdatafile(path, as_statefile) < 0)
+            return -1;
+    } else if (f_readstate(as_statefile) == QLatin1String("F")) {
+        (void)f_writestate(as_statefile, QStringLiteral("T"));
+    }
+    // The data file is known good now: copies that a crash left half way
+    // through a whole-file write are of no use any more.
+    os::removeLeftoverCopies(path);
+    os::removeLeftoverCopies(localPath(as_statefile));
     return 1;
 }
 
@@ -131,21 +251,23 @@ int f_wrapdatafile(const QString& as_datafile, const QString& as_statefile, cons
         os::FileDelete(localPath(as_lockfile));
         return -1;
     }
-    if (plain.isEmpty())
+    switch (f_datafileform(plain)) {
+    case DataFileForm::Plain:
+        break;
+    case DataFileForm::Wrapped:
+        (void)f_writestate(as_statefile, QStringLiteral("F"));
+        return 1;
+    case DataFileForm::Unknown:
+    case DataFileForm::Unreadable:
+        // Wrapping would only hide what is there from the next start.
         return -1;
+    }
     const QByteArray wrapped = f_wrapbytes(plain, os::Rand(500));
     if (f_write_file(as_datafile, wrapped) == -1) {
         os::FileDelete(localPath(as_lockfile));
         showDataFileError("0040");
         return -1;
     }
-    if (f_writestate(as_statefile, QStringLiteral("F")) < 0) {
-        // The state file would say "T" beside a wrapped file and the next start
-        // would not unwrap it: put the plain form back.
-        (void)f_write_file(as_datafile, plain);
-        os::FileDelete(localPath(as_lockfile));
-        showDataFileError("0040");
-        return -1;
-    }
+    (void)f_writestate(as_statefile, QStringLiteral("F"));
     return 1;
 }

@@ -7,16 +7,38 @@
 ///
 /// Between runs the data file lies on disk wrapped: 12034 filler bytes stand in
 /// front of the plain database. The state file (INI, section "CHECK", key "CN")
-/// says which form is on disk: "F" wrapped, "T" plain. The unwrap step runs at
-/// login before the connection, the wrap step at close after the disconnection.
-/// Every whole-file write goes to a temporary file beside the target and is
-/// renamed over it only when complete, so a failed write leaves the old file.
+/// records which form is on disk: "F" wrapped, "T" plain. It is only a hint:
+/// the form is read from the file's content, and the state file is corrected to
+/// match, so a crash between a step's rename and its state write, or a plain
+/// database copied in by hand, never makes a step cut bytes off a database. The
+/// login prepares the file before the connection, the wrap step runs at close
+/// after the disconnection. Every whole-file write goes to a temporary file
+/// beside the target and is renamed over it only when complete, so a failed
+/// write leaves the old file; SQLite's "-journal" file is never touched.
 /// Paths may use '\' or '/' as separator.
 
 /// Size of the chunks in which whole files are moved.
 inline constexpr qint64 kFileChunk = 32765;
 /// Length of the filler in front of the wrapped form.
 inline constexpr qint64 kFillerLength = 12034;
+
+/// The form a data file's content is in.
+enum class DataFileForm {
+    Plain,      ///< a database from the first byte
+    Wrapped,    ///< a database after the 12034 filler bytes
+    Unknown,    ///< neither, an empty file included: no database to open
+    Unreadable, ///< missing, or cannot be read
+};
+
+/// The form of the data file, read from its content. A database stands at an
+/// offset when a valid SQLite header is there and the bytes from there to the
+/// end are a whole number (one or more) of the header's pages. The page count
+/// in the header is not compared: after a crash in a save it may differ until
+/// SQLite rolls the hot journal back. 12034 is no multiple of any page size, so
+/// a file is never both plain and wrapped.
+DataFileForm f_datafileform(const QString& as_datafile);
+/// The same for a whole file held in memory.
+DataFileForm f_datafileform(const QByteArray& ablob);
 
 /// Number of chunks for a file of `length` bytes: 1 up to one chunk, else
 /// length / 32765 rounded up.
@@ -51,17 +73,34 @@ QString f_readstate(const QString& as_statefile);
 /// Records `value` ("T" or "F") in the state file; 1 or -1.
 int f_writestate(const QString& as_statefile, const QString& value);
 
-/// The unwrap step: drops the 12034 filler bytes of the data file and records "T".
-/// 1 when the plain form is on disk (or nothing was kept, as with a wrapped file
-/// of at most 12034 bytes, which stays as it was); -1 after showing
-/// "读取数据文件错误 0010 !" (read failed) or "读取数据文件错误 0020 !" (write
-/// failed), with the file and the state left as they were.
+/// The unwrap step: drops the 12034 filler bytes of a wrapped data file and
+/// records "T". A file that is already plain keeps every byte and only the
+/// state is recorded. 1 when the plain form is on disk; -1 after showing
+/// "读取数据文件错误 0010 !" (read failed), "读取数据文件错误 0020 !" (write
+/// failed) or "数据文件错误：" with the reason (the file holds no database),
+/// with the file and the state left as they were. The state is a hint: a failed
+/// state write does not undo the unwrap.
 int f_unwrapdatafile(const QString& as_datafile, const QString& as_statefile);
+
+/// The login's step before it connects. Reads the data file's form from its
+/// content: a wrapped file is unwrapped (whatever the state file says), a plain
+/// one is left as it is and a state of "F" beside it is corrected to "T". Then
+/// removes the hidden temporary copies that a crash in a whole-file write left
+/// beside the data file and the state file. 1 when the plain form is on disk
+/// and the connection may be tried; -1 after showing a message, with the data
+/// file untouched:
+/// - "读取数据文件错误 0010 !" when it cannot be read,
+/// - "数据文件错误：" with the reason when it holds no database, or when it
+///   or its folder can only be opened read-only (a save would fail later),
+/// - the unwrap step's own messages when unwrapping fails.
+int prepareDataFile(const QString& as_datafile, const QString& as_statefile);
 
 /// The wrap step: puts a filler in front of the plain data file and records "F".
 /// When the read fails it deletes the lock file and ends silently; when the write
 /// fails it deletes the lock file and shows "读取数据文件错误 0040 !". Either way
-/// the plain form stays on disk and the state keeps "T". An empty data file holds
-/// no database and is left as it is. Never touches SQLite's "-journal" file.
-/// 1 when wrapped, -1 otherwise.
+/// the plain form stays on disk and the state keeps "T". A file that holds no
+/// plain database (an empty one included) is left as it is; one that is already
+/// wrapped only has "F" recorded. The state is a hint: a failed state write does
+/// not undo the wrap. Never touches SQLite's "-journal" file. 1 when the
+/// wrapped form is on disk, -1 otherwise.
 int f_wrapdatafile(const QString& as_datafile, const QString& as_statefile, const QString& as_lockfile);

@@ -86,7 +86,7 @@ int f_init(const QString& papp) {
     const std::uint16_t handle = static_cast<std::uint16_t>(guextfunset->uf_getmodulehandle(papp + ".exe"));
     if (handle == 0) {
         if (os::SingleInstance* guard = guextfunset->mutexhandle())
-            guard->onRaiseRequested([] { raiseOwnWindow(); });
+            guard->onRaiseRequested([] { return raiseOwnWindow(); });
         return 1;
     }
     return guextfunset->uf_getmoduleusage(handle) < 2 ? 1 : -1;

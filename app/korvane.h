@@ -56,8 +56,9 @@ int f_init(const QString& papp);
 bool gfcreateextfun(std::unique_ptr<u_external_function_win32>& puoext);
 
 /// Asks the running instance to bring its window to the front (its main window
-/// when open, else its login window). 1 when it did, -1 when it could not be
-/// reached. `pswintitle` is the window the running instance tries first.
+/// when shown, else its login window). 1 when it raised one; -1 when it has no
+/// such window shown or could not be reached. `pswintitle` is the window the
+/// running instance tries first.
 int gif_activeapp(const QString& pswintitle);
 
 /// In the running instance: brings its main window, else its login window, to

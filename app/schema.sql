@@ -121,12 +121,11 @@ CREATE TABLE RecentItem (
 
 -- The lookups made for every imported order and every saved record: a code by
 -- class and name (and a class's largest code), an order by its number, a buyer
--- by member name and payment account, a product's purchases.
+-- by member name and payment account (a product's purchases: PurchaseProduct below).
 CREATE INDEX DictDetailClassName ON DictDetail (Class, DName);
 CREATE INDEX DictDetailClassCode ON DictDetail (Class, DCode);
 CREATE INDEX SaleOrderNo ON Sale (OrderNo);
 CREATE INDEX ClientBuyer ON Client (Username, Alipay);
-CREATE INDEX PurchasePName ON Purchase (PName);
 
 -- Delivered rows: the administrator (no password), the three functions the menu
 -- checks, granted to the administrator, and the "all" entry of the query forms.
@@ -143,3 +142,9 @@ INSERT INTO Purview (OperID, FuncId, Flag) VALUES (1, 8, 1);
 INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) VALUES (1, 'All', 1, '全部', '', '');
 
 COMMIT;
+
+-- The stock and profit lists add up the sales and the purchases per product:
+-- these indexes hand them each product's quantities and amounts in order,
+-- without a sort and without reading the rows themselves.
+CREATE INDEX SaleProduct ON Sale (PName, Qty, Amount);
+CREATE INDEX PurchaseProduct ON Purchase (PName, Qty, Amount);

@@ -37,7 +37,8 @@ public:
     /// `pihandle` read as a 16-bit signed value.
     std::int16_t uf_getmoduleusage(std::uint16_t pihandle) override;
     /// Asks the running instance to bring its own window (main window first, else
-    /// login window) to the front. 1 when it answered, -1 when none could be reached.
+    /// login window) to the front. 1 when it raised one, -1 when it had none shown
+    /// or could not be reached.
     std::int16_t uf_activaterunning();
     /// The single-instance guard held since uf_getmodulehandle (null before).
     os::SingleInstance* mutexhandle() const { return m_mutex.get(); }

@@ -8,6 +8,7 @@
 #include "platform/ui/busy_pointer.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/window_frame.h"
 #include "records/after_add.h"
 #include "records/window_support.h"
 
@@ -70,10 +71,7 @@ w_import_taobao::w_import_taobao(AfterAddListener* mainWindow, QWidget* parent)
     setObjectName(QStringLiteral("w_import_taobao"));
     setWindowTitle(QStringLiteral("导入淘宝记录"));
     setWindowIcon(QApplication::windowIcon());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
-    setFixedSize(records::clientSizeForUnits(3442, 1784));
+    ui::setupResponseWindow(this, 3442, 1784);
     records::setBackground(this, palette().color(QPalette::Button));
     setFont(records::windowFont());
 

@@ -6,6 +6,7 @@
 #include "access/w_password.h"
 #include "app/korvane.h"
 #include "exchange/w_import_taobao.h"
+#include "main/list_viewer.h"
 #include "platform/ui/answer_dialog.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -89,6 +91,30 @@ m_main::m_main(QMainWindow& window) : QObject(&window) {
     connect(m_newclient, &QAction::triggered, &window, [&window] {
         ui::AnswerDialog::openWithParm<records::w_client>(QStringLiteral("new"), nullptr, &window);
     });
+
+    m_query = window.menuBar()->addMenu(QStringLiteral("查询(&Q)"));
+    m_query->setObjectName(QStringLiteral("m_query"));
+    const struct {
+        QAction** action;
+        const char* name;
+        const char* text;
+        const char* list;
+    } views[] = {{&m_querysale, "m_querysale", "卖出记录", "d_sale"},
+                 {&m_querypurchase, "m_querypurchase", "进货记录", "d_purchase"},
+                 {&m_querystock, "m_querystock", "库存余量", "d_stock"},
+                 {&m_queryanalyse, "m_queryanalyse", "利润分析", "d_analyse"},
+                 {&m_queryclient, "m_queryclient", "买家客户", "d_client"}};
+    for (const auto& l : views) {
+        *l.action = m_query->addAction(QString::fromUtf8(l.text));
+        (*l.action)->setObjectName(QString::fromLatin1(l.name));
+        const QString list = QString::fromLatin1(l.list), title = QString::fromUtf8(l.text);
+        connect(*l.action, &QAction::triggered, &window, [&window, list, title] {
+            ListViewer viewer(list, title, &window);
+            // The query window opens over the list as soon as the list is shown.
+            QTimer::singleShot(0, &viewer, &ListViewer::query);
+            viewer.exec();
+        });
+    }
 }
 
 void m_main::setOperatorEnabled(bool enabled) {

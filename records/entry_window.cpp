@@ -5,7 +5,9 @@
 #include "platform/dw/views/freeform_view.h"
 #include "platform/os/clock.h"
 #include "platform/text/runtime.h"
+#include "platform/ui/database_error.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/window_frame.h"
 #include "records/after_add.h"
 #include "records/entry_rules.h"
 #include "records/record_definitions.h"
@@ -62,10 +64,7 @@ EntryWindow::EntryWindow(const QString& parameter, AfterAddListener* mainWindow,
       m_codedColumns(std::move(codedColumns)) {
     registerRecordDefinitions();
     setWindowTitle(title);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
-    setFixedSize(clientSizeForUnits(2555, 1632));
+    ui::setupResponseWindow(this, 2555, 1632);
     setBackground(this, QColor(244, 247, 252));
     setFont(windowFont());
 
@@ -189,8 +188,26 @@ bool EntryWindow::resolveCode(SaveTransaction& tx, long row, const char* column,
     const bool unresolved = !value.isEmpty() && found.id.isEmpty();
     *id = found.id;
     if (unresolved)
-        tx.fail(found.error);
+        tx.fail(readableCodeError(column, found.error));
     return !unresolved;
+}
+
+QString EntryWindow::readableError(const QString& databaseText) const {
+    return ui::readableDatabaseError(databaseText, fieldCaptions(dw_1->store().definition()));
+}
+
+QString EntryWindow::readableCodeError(const char* column, const QString& databaseText) const {
+    // A name the code table refuses is the field's own text: the code table's
+    // columns take the field's caption.
+    QString caption;
+    for (const ui::FieldCaption& f : fieldCaptions(dw_1->store().definition())) {
+        if (f.column.section(u'.', -1).compare(QString::fromLatin1(column), Qt::CaseInsensitive) == 0)
+            caption = f.caption;
+    }
+    if (caption.isEmpty())
+        return databaseText;
+    return ui::readableDatabaseError(databaseText, {{QStringLiteral("DictDetail.DName"), caption},
+                                                    {QStringLiteral("DictDetail.Referred"), caption}});
 }
 
 bool EntryWindow::nextId(SaveTransaction& tx, const QString& table, std::int64_t* id) {
@@ -234,7 +251,7 @@ void EntryWindow::saveFailed(SaveTransaction& tx) {
     const QString reason = tx.error();
     tx.rollback();
     wf_retrieve_dddw(dw_1);
-    ui::MessageBox(kInfoTitle, kSaveFailed + reason);
+    ui::MessageBox(kInfoTitle, kSaveFailed + readableError(reason));
 }
 
 void EntryWindow::afterAdd() {

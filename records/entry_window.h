@@ -115,6 +115,12 @@ protected:
     /// non-empty value that does not resolve records the failure in `tx`.
     [[nodiscard]] bool resolveCode(SaveTransaction& tx, long row, const char* column, const QString& value,
                                    QString* id);
+    /// The database's text of a failed statement, a refusal that the user
+    /// caused naming the form's field by its caption.
+    QString readableError(const QString& databaseText) const;
+    /// As readableError(), for the code-table row that the lookup of the coded
+    /// field `column` tried to add: the code table's refusal names that field.
+    QString readableCodeError(const char* column, const QString& databaseText) const;
     /// The next ID of `table` ("Sale", "Purchase", "Client"): its largest ID plus
     /// one, 1 in an empty table; read inside the save's transaction.
     [[nodiscard]] static bool nextId(SaveTransaction& tx, const QString& table, std::int64_t* id);

@@ -55,12 +55,14 @@ void w_client::cb_save_clicked() {
     };
     const bool idNotFound = userKind == CodeValue::Picked && rt::IsNumber(susername);
     if (user.id.isEmpty()) {
-        refuse(idNotFound ? QStringLiteral("买家会员名不能为数字 !") : kSaveFailed + user.error);
+        refuse(idNotFound ? QStringLiteral("买家会员名不能为数字 !")
+                          : kSaveFailed + readableCodeError("username", user.error));
         return;
     }
     if (!sconsignee.isEmpty() && consignee.id.isEmpty()) {
         const bool consigneeIdNotFound = consigneeKind == CodeValue::Picked && rt::IsNumber(sconsignee);
-        refuse(consigneeIdNotFound ? QStringLiteral("收货人不能为数字 !") : kSaveFailed + consignee.error);
+        refuse(consigneeIdNotFound ? QStringLiteral("收货人不能为数字 !")
+                                   : kSaveFailed + readableCodeError("consignee", consignee.error));
         return;
     }
 

@@ -3,11 +3,14 @@
 #include "app/globals.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/text/runtime.h"
+#include "platform/ui/database_error.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/window_frame.h"
 #include "records/record_definitions.h"
 #include "records/window_support.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -33,10 +36,7 @@ constexpr DictClass kClasses[] = {
 w_dict::w_dict(QWidget* parent) : QDialog(parent) {
     registerRecordDefinitions();
     setWindowTitle(QStringLiteral("通用字典"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
-    setFixedSize(clientSizeForUnits(2825, 1704));
+    ui::setupResponseWindow(this, 2825, 1704);
     setBackground(this, QColor(236, 235, 231));
     setFont(windowFont());
 
@@ -107,10 +107,37 @@ void w_dict::cb_add_clicked() {
     dw_list->SetItem(row, "class", isclass);
 }
 
+bool w_dict::isUnsaved(long row) const {
+    return dw_list->IsItemNull(row, "id");
+}
+
+bool w_dict::isBlank(long row) const {
+    for (const char* column : {"dname", "referred", "dzjm"}) {
+        if (!rt::Trim(dw_list->GetItemString(row, column)).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void w_dict::keyPressEvent(QKeyEvent* event) {
+    // The window has no cancel button: Esc must not drop the unsaved rows.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void w_dict::cb_save_clicked() {
     // A refused entry ends the save; the focus stays in its cell.
     if (dw_list->AcceptText() != 1)
         return;
+    // An added row left blank holds nothing to keep: it goes, rather than
+    // holding back the other rows.
+    for (long row = dw_list->RowCount(); row >= 1; --row) {
+        if (isUnsaved(row) && isBlank(row))
+            dw_list->DeleteRow(row);
+    }
     // A row without a name could never be picked nor deleted here: refuse it.
     for (long row = 1; row <= dw_list->RowCount(); ++row) {
         const dw::ItemStatus status = dw_list->GetItemStatus(row, 0);
@@ -132,7 +159,8 @@ void w_dict::cb_save_clicked() {
         error = sqlca.SQLErrText;
     if (!error.isEmpty()) {
         sqlca.Rollback();
-        ui::MessageBox(kInfoTitle, QStringLiteral("保存失败!") + error);
+        ui::MessageBox(kInfoTitle, QStringLiteral("保存失败!") +
+                                       ui::readableDatabaseError(error, fieldCaptions(d_dict())));
         return;
     }
     dw_list->ResetUpdate();
@@ -145,6 +173,16 @@ void w_dict::cb_del_clicked() {
         return;
     const Value id = dw_list->GetItemValue(row, "id");
     const QString name = dw_list->GetItemString(row, "dname");
+    // A row that was never saved only leaves the grid; the other unsaved rows
+    // stay. A blank one goes without a question: nothing is lost with it.
+    if (isUnsaved(row)) {
+        if (!isBlank(row) &&
+            ui::MessageBox(kInfoTitle, QStringLiteral("确定要删除 <") + name + QStringLiteral("> ?"),
+                           ui::Icon::Question, ui::Buttons::OKCancel, 2) != 1)
+            return;
+        dw_list->DeleteRow(row);
+        return;
+    }
     if (rt::Trim(name).isEmpty())
         return;
     if (ui::MessageBox(kInfoTitle, QStringLiteral("确定要删除 <") + name + QStringLiteral("> ?"),

@@ -16,9 +16,12 @@ namespace records {
 /// The code-table dictionary window: lists the `DictDetail` rows of one class at a
 /// time in an editable grid, adds rows (their code is their place in the list),
 /// saves the grid's changes as one transaction on `sqlca` and deletes single rows
-/// after a question. Every write ends with its own commit or rollback in the same
-/// click; failures are reported with the database's text. Opened modally without
-/// a parameter; it gives no answer.
+/// after a question. An added row that was never saved leaves the grid alone
+/// when deleted, and is dropped at the save when left blank. Every write ends
+/// with its own commit or rollback in the same click; failures are reported with
+/// the database's text, a refusal the user caused naming the column in words.
+/// Opened modally without a parameter; it gives no answer. Enter and Esc click
+/// nothing, so no key loses the unsaved rows.
 class w_dict : public QDialog {
     Q_OBJECT
 public:
@@ -42,8 +45,15 @@ public:
     void cb_save_clicked();
     void cb_del_clicked();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void retrieve();
+    /// The row was added here and never saved (the database gave it no ID yet).
+    bool isUnsaved(long row) const;
+    /// The row holds no 内容, 简称 or 助记码.
+    bool isBlank(long row) const;
 };
 
 } // namespace records

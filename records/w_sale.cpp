@@ -45,6 +45,14 @@ long w_sale::dw_1_itemchanged(long row, const QString& column, const QString& te
     });
 }
 
+bool w_sale::buyerUnchanged(long row) const {
+    const Value now = dw_1->GetItemValue(row, "username");
+    const Value read = dw_1->GetItemValue(row, "username", dw::Buffer::Primary, true);
+    if (now.isNull() || read.isNull())
+        return now.isNull() && read.isNull();
+    return now.toText() == read.toText();
+}
+
 void w_sale::cb_save_clicked() {
     const long row = acceptedRow();
     if (row == 0)
@@ -80,10 +88,19 @@ void w_sale::cb_save_clicked() {
         return;
     }
 
-    // The buyer: the client with the chosen member name (the smallest ID when
-    // several share it), or 0.
+    // The buyer: an edited sale whose member name is unchanged keeps its client,
+    // even where several clients share that name. Otherwise the client with the
+    // chosen member name (the smallest ID when several share it), or 0.
     std::int64_t clientId = 0;
-    if (!susername.isEmpty()) {
+    if (isupdate != QLatin1String("insert") && buyerUnchanged(row)) {
+        Value stored;
+        if (!tx.select(QStringLiteral("SELECT ClientID FROM Sale WHERE ID = ?"),
+                       {dw_1->GetItemValue(row, "id")}, &stored)) {
+            saveFailed(tx);
+            return;
+        }
+        clientId = stored.isNull() ? 0 : stored.toLong();
+    } else if (!susername.isEmpty()) {
         Value found;
         if (!tx.select(QStringLiteral("SELECT ID FROM Client WHERE Username = ? ORDER BY ID LIMIT 1"),
                        {rt::String(rt::Long(susername))}, &found)) {

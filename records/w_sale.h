@@ -7,7 +7,8 @@ namespace records {
 /// The sale entry window: one sale in the form `d_sale_m`. Choosing a product
 /// presets its last sale's unit price; quantity and unit price keep the amount
 /// equal to their product. The save resolves the coded fields, finds the buyer's
-/// client, writes the sale and the product's remembered buyer and price, and
+/// client (an edited sale keeps its client while its member name is unchanged),
+/// writes the sale and the product's remembered buyer and price, and
 /// commits them as one transaction.
 class w_sale : public EntryWindow {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
 
 protected:
     void newRow(long row, bool afterSave) override;
+
+private:
+    /// The member name is the one the form read (an edited sale's buyer stays).
+    bool buyerUnchanged(long row) const;
 };
 
 } // namespace records

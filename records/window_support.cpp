@@ -1,5 +1,6 @@
 #include "records/window_support.h"
 
+#include "platform/dw/definition.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/units.h"
 
@@ -9,19 +10,8 @@
 
 namespace records {
 
-namespace {
-// The frame around a dialog's client area and its title bar, in pixels.
-constexpr int kFrame = 4;
-constexpr int kTitleBar = 23;
-} // namespace
-
 QFont windowFont() {
     return ui::makeFont(QStringLiteral("微软雅黑"), 10);
-}
-
-QSize clientSizeForUnits(int widthUnits, int heightUnits) {
-    const QSize outer = ui::unitsToPixels(QSize(widthUnits, heightUnits));
-    return {outer.width() - 2 * kFrame, outer.height() - 2 * kFrame - kTitleBar};
 }
 
 void placeUnits(QWidget* w, int x, int y, int width, int height) {
@@ -35,6 +25,27 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, int x, int y, i
     button->setDefault(false);
     placeUnits(button, x, y, width, height);
     return button;
+}
+
+QList<ui::FieldCaption> fieldCaptions(const dw::DataWindowDefinition& definition) {
+    QList<ui::FieldCaption> captions;
+    for (const dw::Column& c : definition.columns) {
+        if (c.dbName.isEmpty())
+            continue;
+        QString caption = c.label;
+        if (caption.isEmpty()) {
+            const QString labelName = c.name + QStringLiteral("_t");
+            for (const dw::Text& t : definition.texts) {
+                if (t.name.compare(labelName, Qt::CaseInsensitive) == 0)
+                    caption = t.text;
+            }
+        }
+        while (caption.endsWith(u'：') || caption.endsWith(u':'))
+            caption.chop(1);
+        if (!caption.isEmpty())
+            captions.append({c.dbName, caption});
+    }
+    return captions;
 }
 
 void setBackground(QWidget* w, const QColor& color) {

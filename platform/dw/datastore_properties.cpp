@@ -6,6 +6,13 @@ namespace dw {
 
 using namespace detail;
 
+namespace {
+
+// How deeply describe('evaluate(…)') may run inside the expressions it evaluates.
+constexpr int kMaxEvaluateNesting = 8;
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Evaluate
 
@@ -241,7 +248,16 @@ QString DataStore::describeOne(const QString& request) const {
             m_error = error;
             return bad;
         }
-        return valueAsText(e->evaluate(*this, row));
+        // An expression may ask Describe to evaluate an expression that asks the
+        // same again (a computed field naming itself through describe): a few
+        // levels answer, deeper ones are refused rather than exhausting the stack.
+        static thread_local int evaluating = 0;
+        if (evaluating >= kMaxEvaluateNesting)
+            return bad;
+        ++evaluating;
+        const Value v = e->evaluate(*this, row);
+        --evaluating;
+        return valueAsText(v);
     }
     if (lower == QLatin1String("datawindow.column.count"))
         return QString::number(columnCount());

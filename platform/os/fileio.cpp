@@ -1,7 +1,9 @@
 #include "platform/os/fileio.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -26,6 +28,13 @@ void syncDirectory(const QString& dir) {
         ::close(fd);
     }
 }
+
+/// The temporary copy of `target` is hidden beside it: ".<name>." and six
+/// characters that QTemporaryFile fills in.
+QString temporaryCopyPrefix(const QFileInfo& target) {
+    return QLatin1Char('.') + target.fileName() + QLatin1Char('.');
+}
+constexpr char kTemporaryCopySuffix[] = "XXXXXX";
 
 } // namespace
 
@@ -66,7 +75,8 @@ WriteResult writeWholeFile(const QString& path, const QByteArray& data) {
         r.error = QStringLiteral("%1: is a folder").arg(path);
         return r;
     }
-    QTemporaryFile temp(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
+    QTemporaryFile temp(
+        QDir(target.absolutePath()).filePath(temporaryCopyPrefix(target) + kTemporaryCopySuffix));
     if (!temp.open()) {
         r.error = QStringLiteral("%1: cannot create a temporary file: %2").arg(path, temp.errorString());
         return r;
@@ -99,6 +109,20 @@ WriteResult writeWholeFile(const QString& path, const QByteArray& data) {
     syncDirectory(target.absolutePath());
     r.ok = true;
     return r;
+}
+
+int removeLeftoverCopies(const QString& path) {
+    const QFileInfo target(path);
+    const QString prefix = temporaryCopyPrefix(target);
+    static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    QDir dir(target.absolutePath());
+    int removed = 0;
+    for (const QString& name :
+         dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(prefix) && suffix.match(name.mid(prefix.size())).hasMatch() && dir.remove(name))
+            ++removed;
+    }
+    return removed;
 }
 
 bool FileExists(const QString& path) {

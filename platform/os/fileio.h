@@ -27,6 +27,11 @@ ReadResult readWholeFile(const QString& path);
 /// The new file keeps the permissions of the file it replaces.
 WriteResult writeWholeFile(const QString& path, const QByteArray& data);
 
+/// Removes the hidden temporary copies ".<name>.XXXXXX" that writeWholeFile
+/// leaves beside `path` when the process dies before its rename. Only call it
+/// while no other writer of `path` runs. Answers how many were removed.
+int removeLeftoverCopies(const QString& path);
+
 bool FileExists(const QString& path);
 /// The size in bytes, -1 when the file does not exist.
 qint64 FileLength(const QString& path);

@@ -20,6 +20,7 @@ namespace {
 
 constexpr char kRaiseRequest[] = "raise\n";
 constexpr char kRaiseAnswer[] = "raised\n";
+constexpr char kNotRaisedAnswer[] = "not raised\n";
 // Local socket paths are limited to about 108 bytes.
 constexpr qsizetype kMaxSocketPath = 100;
 
@@ -91,11 +92,11 @@ void SingleInstance::answerConnections() {
             if (!socket->canReadLine())
                 return;
             const QByteArray line = socket->readLine();
-            // Only an instance that can raise a window says so; otherwise the
-            // later start falls back to its "already running" message.
-            if (line == kRaiseRequest && m_onRaise) {
-                m_onRaise();
-                socket->write(kRaiseAnswer);
+            // Only an instance that raised a window says so; otherwise the later
+            // start falls back to its "already running" message.
+            if (line == kRaiseRequest) {
+                const bool raised = m_onRaise && m_onRaise();
+                socket->write(raised ? kRaiseAnswer : kNotRaisedAnswer);
                 socket->flush();
             }
             socket->disconnectFromServer();

@@ -25,12 +25,14 @@ public:
     /// Takes the lock and starts listening (First), or reports that another
     /// instance holds it (AlreadyRunning). Failed: the lock file cannot be opened.
     Result acquire();
-    /// Asks the running instance to raise its window; true when it answered that
-    /// it did (an instance without an onRaiseRequested callback does not answer).
-    /// Runs a local event loop while it waits, at most `timeoutMs`.
+    /// Asks the running instance to raise its window; true only when it answered
+    /// that it raised one (an instance without an onRaiseRequested callback, or
+    /// whose callback found no window, answers that it did not). Runs a local
+    /// event loop while it waits, at most `timeoutMs`.
     bool askRunningToRaise(int timeoutMs = 3000);
-    /// Called in the first instance whenever a later start asks it to raise.
-    void onRaiseRequested(std::function<void()> callback) { m_onRaise = std::move(callback); }
+    /// Called in the first instance whenever a later start asks it to raise; it
+    /// answers true when it raised a window.
+    void onRaiseRequested(std::function<bool()> callback) { m_onRaise = std::move(callback); }
 
     bool isFirst() const { return m_lockFd >= 0; }
     QString lockFilePath() const;
@@ -46,7 +48,7 @@ private:
     QString m_appName;
     int m_lockFd = -1;
     QLocalServer* m_server = nullptr;
-    std::function<void()> m_onRaise;
+    std::function<bool()> m_onRaise;
     QString m_error;
 };
 

@@ -29,7 +29,7 @@ QString Upper(const QString& s);
 QString Lower(const QString& s);
 /// The longest text that Space, Fill and the expression language build; larger
 /// counts are clamped to it.
-inline constexpr long MaxTextLength = 1L << 20;
+inline constexpr long MaxTextLength = 1L << 16;
 /// The farthest a number is rounded or cut: a double's plain digits end well
 /// within this many places on either side of the point.
 inline constexpr int MaxRoundPlaces = 400;

@@ -10,6 +10,7 @@
 #include "tests/access/window_support.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/window_layout.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -129,6 +130,7 @@ TEST_F(LoginWindow, OpenConnectsAndListsTheOperatorsOfferedAtLogin) {
     EXPECT_TRUE(w.dw_1->hasPicture());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("系统登录"));
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    expectControlsInside(w);
 }
 
 TEST_F(LoginWindow, WrappedDataFileIsUnwrappedBeforeTheConnection) {
@@ -277,6 +279,33 @@ TEST_F(LoginWindow, LookupMatchesTheNameExactly) {
     login(QStringLiteral("ADMIN"), QString());
     EXPECT_EQ(w.attempts(), 1);
     EXPECT_EQ(mainWindowsOpened, 0);
+}
+
+TEST_F(LoginWindow, NameStoredWithBlanksLogsInByItsListText) {
+    // Names are stored trimmed today; an operator stored earlier with blanks
+    // around its name is still found by the exact text the list shows.
+    {
+        Transaction t;
+        t.DBParm = QStringLiteral("DATASOURCE='%1'").arg(datafile);
+        ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
+        ASSERT_EQ(t.Execute(QStringLiteral("INSERT INTO Operators (OpName, AutoLogin, Flag) VALUES "
+                                           "(' dave ', 0, '0')")),
+                  0);
+        ASSERT_EQ(t.Commit(), 0);
+        t.Disconnect();
+    }
+    w_login& w = open();
+    ASSERT_EQ(listed(), (QStringList{QString(), QStringLiteral("Admin"), QStringLiteral(" dave ")}));
+    // Down twice in the list, as the user walks it with the keyboard.
+    w.ddlb_login->setFocus();
+    QTest::keyClick(w.ddlb_login, Qt::Key_Down);
+    QTest::keyClick(w.ddlb_login, Qt::Key_Down);
+    ASSERT_EQ(w.ddlb_login->currentText(), QStringLiteral(" dave "));
+    QTest::mouseClick(w.cb_ok, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
+    EXPECT_EQ(mainWindowsOpened, 1);
+    EXPECT_EQ(gsopname, QStringLiteral(" dave "));
+    EXPECT_GT(glopid, 1);
 }
 
 TEST_F(LoginWindow, CancelClosesWithoutLogin) {

@@ -4,13 +4,16 @@
 #include "tests/access/window_support.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/window_layout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -82,10 +85,16 @@ TEST_F(OperatorWindow, AdministratorIsLockedWithEveryFunctionTicked) {
     EXPECT_TRUE(w.isModal());
 }
 
+TEST_F(OperatorWindow, ResponseWindowWithACloseBoxHoldsItsWholeLayout) {
+    w_operator& w = open();
+    expectCloseBoxOnly(w);
+    expectControlsInside(w);
+}
+
 TEST_F(OperatorWindow, ClickingAnOperatorLoadsItsPermissions) {
     exec(QStringLiteral("UPDATE Operators SET AutoLogin = 1 WHERE ID = ?"), {bob});
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     EXPECT_EQ(w.ilrow, 2);
     EXPECT_EQ(w.ilid, bob);
     EXPECT_EQ(w.sle_opname->text(), QStringLiteral("bob"));
@@ -101,23 +110,23 @@ TEST_F(OperatorWindow, ClickingAnOperatorLoadsItsPermissions) {
 
 TEST_F(OperatorWindow, TickClicksToggleAndDriveSelectAll) {
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
-    clickCell(*w.dw_2, 1, QStringLiteral("f_sel"));
-    clickCell(*w.dw_2, 3, QStringLiteral("f_sel"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_2, 1, QStringLiteral("f_sel"));
+    clickGridCell(*w.dw_2, 3, QStringLiteral("f_sel"));
     EXPECT_EQ(ticks(), (std::vector<long>{1, 1, 1}));
     EXPECT_TRUE(w.cbx_1->isChecked());
-    clickCell(*w.dw_2, 2, QStringLiteral("f_sel"));
+    clickGridCell(*w.dw_2, 2, QStringLiteral("f_sel"));
     EXPECT_EQ(ticks(), (std::vector<long>{1, 0, 1}));
     EXPECT_FALSE(w.cbx_1->isChecked());
     // Other cells change nothing.
-    clickCell(*w.dw_2, 2, QStringLiteral("funcname"));
-    clickCell(*w.dw_2, 2, QStringLiteral("funcid"));
+    clickGridCell(*w.dw_2, 2, QStringLiteral("funcname"));
+    clickGridCell(*w.dw_2, 2, QStringLiteral("funcid"));
     EXPECT_EQ(ticks(), (std::vector<long>{1, 0, 1}));
 }
 
 TEST_F(OperatorWindow, SelectAllTicksAndClearsEveryFunction) {
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     w.cbx_1->click();
     EXPECT_EQ(ticks(), (std::vector<long>{1, 1, 1}));
     w.cbx_1->click();
@@ -126,7 +135,7 @@ TEST_F(OperatorWindow, SelectAllTicksAndClearsEveryFunction) {
 
 TEST_F(OperatorWindow, OperatorOneKeepsItsTicksAgainstClicks) {
     w_operator& w = open();
-    clickCell(*w.dw_2, 2, QStringLiteral("f_sel"));
+    clickGridCell(*w.dw_2, 2, QStringLiteral("f_sel"));
     EXPECT_EQ(ticks(), (std::vector<long>{1, 1, 1}));
 }
 
@@ -142,14 +151,16 @@ TEST_F(OperatorWindow, AddThenSaveInsertsTheOperatorWithItsTicks) {
     EXPECT_TRUE(w.cb_del->isEnabled());
     EXPECT_EQ(ticks(), (std::vector<long>{0, 0, 0}));
 
-    w.sle_opname->setText(QStringLiteral(" o'neil "));
+    // Blanks around the name go: the login finds an operator by the trimmed name.
+    QTest::keyClicks(w.sle_opname, QStringLiteral(" o'neil "));
     w.cbx_2->setChecked(true);
-    clickCell(*w.dw_2, 1, QStringLiteral("f_sel"));
-    clickCell(*w.dw_2, 3, QStringLiteral("f_sel"));
+    clickGridCell(*w.dw_2, 1, QStringLiteral("f_sel"));
+    clickGridCell(*w.dw_2, 3, QStringLiteral("f_sel"));
     w.cb_save->click();
 
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
-    const std::int64_t id = idOf(QStringLiteral(" o'neil "));
+    EXPECT_EQ(idOf(QStringLiteral(" o'neil ")), 0);
+    const std::int64_t id = idOf(QStringLiteral("o'neil"));
     ASSERT_GT(id, bob);
     EXPECT_EQ(countOf(QStringLiteral("SELECT AutoLogin FROM Operators WHERE ID = ?"), {id}), 1);
     EXPECT_EQ(purviewOf(id), (std::vector<std::int64_t>{6, 8}));
@@ -160,17 +171,18 @@ TEST_F(OperatorWindow, AddThenSaveInsertsTheOperatorWithItsTicks) {
     EXPECT_EQ(w.dw_1->RowCount(), 3);
     EXPECT_EQ(w.dw_1->GetRow(), 3);
     EXPECT_TRUE(w.dw_1->IsSelected(3));
-    EXPECT_EQ(w.dw_1->GetItemString(3, "opname"), QStringLiteral(" o'neil "));
-    EXPECT_EQ(w.sle_opname->text(), QStringLiteral(" o'neil "));
+    EXPECT_EQ(w.dw_1->GetItemString(3, "opname"), QStringLiteral("o'neil"));
+    EXPECT_EQ(w.sle_opname->text(), QStringLiteral("o'neil"));
     EXPECT_EQ(ticks(), (std::vector<long>{1, 0, 1}));
 }
 
 TEST_F(OperatorWindow, SaveUpdatesTheShownOperatorAndReplacesItsPermissions) {
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
-    w.sle_opname->setText(QStringLiteral("robert"));
-    clickCell(*w.dw_2, 2, QStringLiteral("f_sel")); // untick 7
-    clickCell(*w.dw_2, 1, QStringLiteral("f_sel")); // tick 6
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
+    w.sle_opname->selectAll();
+    QTest::keyClicks(w.sle_opname, QStringLiteral("  robert "));
+    clickGridCell(*w.dw_2, 2, QStringLiteral("f_sel")); // untick 7
+    clickGridCell(*w.dw_2, 1, QStringLiteral("f_sel")); // tick 6
     w.cb_save->click();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
     EXPECT_EQ(idOf(QStringLiteral("robert")), bob);
@@ -180,8 +192,8 @@ TEST_F(OperatorWindow, SaveUpdatesTheShownOperatorAndReplacesItsPermissions) {
 
 TEST_F(OperatorWindow, SavingWithNoTickRemovesEveryPermission) {
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
-    clickCell(*w.dw_2, 2, QStringLiteral("f_sel"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_2, 2, QStringLiteral("f_sel"));
     w.cb_save->click();
     EXPECT_TRUE(purviewOf(bob).empty());
 }
@@ -203,7 +215,7 @@ TEST_F(OperatorWindow, ShowingAStoredOperatorEndsTheNewEntry) {
     // a second row of its name.
     w_operator& w = open();
     w.cb_add->click();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     EXPECT_FALSE(w.ibnew);
     w.cbx_2->setChecked(true);
     w.cb_save->click();
@@ -214,10 +226,10 @@ TEST_F(OperatorWindow, ShowingAStoredOperatorEndsTheNewEntry) {
 
 TEST_F(OperatorWindow, MakingTheNewRowCurrentChangesNothingShown) {
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     w.cb_add->click();
     w.sle_opname->setText(QStringLiteral("carol"));
-    clickCell(*w.dw_1, 3, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 3, QStringLiteral("opname"));
     EXPECT_FALSE(w.ilid.has_value());
     EXPECT_EQ(w.sle_opname->text(), QStringLiteral("carol"));
     EXPECT_TRUE(w.ibnew);
@@ -226,11 +238,12 @@ TEST_F(OperatorWindow, MakingTheNewRowCurrentChangesNothingShown) {
 }
 
 // Failures: every statement is tested and the first failure rolls the whole
-// save back, showing the database's text after the window's message.
+// save back, showing the database's text after the window's message; a name
+// the database refuses is named in words before it.
 struct SaveFailure {
     const char* name;
-    const char* trigger; // makes one statement of the save fail
-    bool newOperator;
+    const char* trigger;  // makes one statement of the save fail
+    const char* newName;  // typed for a new operator; nullptr: bob is saved
     const char* expected; // the text after "保存数据失败!"
 };
 
@@ -243,48 +256,75 @@ TEST_P(OperatorSaveFailure, RollsBackAndKeepsTheEntry) {
     const std::int64_t before = countOf(QStringLiteral("SELECT count(*) FROM Operators"));
     const auto bobBefore = purviewOf(bob);
     w_operator& w = open();
-    if (c.newOperator) {
+    if (c.newName) {
         w.cb_add->click();
-        w.sle_opname->setText(QStringLiteral("Bob")); // unique index: a name differing only in case
-        if (*c.trigger)
-            w.sle_opname->setText(QStringLiteral("dave"));
+        QTest::keyClicks(w.sle_opname, QString::fromUtf8(c.newName));
     } else {
-        clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+        clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     }
     w.cbx_1->click();
     w.cb_save->click();
 
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, QStringLiteral("提示信息"));
-    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("保存数据失败!")));
-    EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.expected))) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("保存数据失败!") + QString::fromUtf8(c.expected)))
+        << boxes.last().text.toStdString();
     EXPECT_EQ(countOf(QStringLiteral("SELECT count(*) FROM Operators")), before);
     EXPECT_EQ(purviewOf(bob), bobBefore);
-    EXPECT_EQ(w.ibnew, c.newOperator);
+    EXPECT_EQ(w.ibnew, c.newName != nullptr);
     EXPECT_FALSE(w.ibsave);
     EXPECT_EQ(ticks(), (std::vector<long>{1, 1, 1}));
+    if (c.newName) {
+        EXPECT_EQ(w.sle_opname->text(), QString::fromUtf8(c.newName));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, OperatorSaveFailure,
-    ::testing::Values(SaveFailure{"DuplicateName", "", true, "UNIQUE"},
-                      SaveFailure{"PurviewDelete",
-                                  "CREATE TRIGGER no_purview_delete BEFORE DELETE ON Purview BEGIN "
-                                  "SELECT RAISE(ABORT, 'purview delete refused'); END",
-                                  false, "purview delete refused"},
-                      SaveFailure{"PurviewInsert",
-                                  "CREATE TRIGGER no_purview_insert BEFORE INSERT ON Purview BEGIN "
-                                  "SELECT RAISE(ABORT, 'purview insert refused'); END",
-                                  true, "purview insert refused"},
-                      SaveFailure{"OperatorUpdate",
-                                  "CREATE TRIGGER no_operator_update BEFORE UPDATE ON Operators BEGIN "
-                                  "SELECT RAISE(ABORT, 'operator update refused'); END",
-                                  false, "operator update refused"}),
+    ::testing::Values(
+        // The unique index compares names without letter case.
+        SaveFailure{"DuplicateName", "", " Bob ",
+                    "操作员名称已存在\nUNIQUE constraint failed: Operators.OpName"},
+        SaveFailure{"NameTooLong", "", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxy",
+                    "操作员名称不能超过 50 个字符\nCHECK constraint failed: length(OpName) <= 50"},
+        SaveFailure{"PurviewDelete",
+                    "CREATE TRIGGER no_purview_delete BEFORE DELETE ON Purview BEGIN "
+                    "SELECT RAISE(ABORT, 'purview delete refused'); END",
+                    nullptr, "purview delete refused"},
+        SaveFailure{"PurviewInsert",
+                    "CREATE TRIGGER no_purview_insert BEFORE INSERT ON Purview BEGIN "
+                    "SELECT RAISE(ABORT, 'purview insert refused'); END",
+                    "dave", "purview insert refused"},
+        SaveFailure{"OperatorUpdate",
+                    "CREATE TRIGGER no_operator_update BEFORE UPDATE ON Operators BEGIN "
+                    "SELECT RAISE(ABORT, 'operator update refused'); END",
+                    nullptr, "operator update refused"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(OperatorWindow, EscapeAndEnterKeepTheWindowAndWhatWasTyped) {
+    w_operator& w = open();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_2, 1, QStringLiteral("f_sel"));
+    w.sle_opname->setFocus();
+    QTest::keyClicks(w.sle_opname, QStringLiteral("ert"));
+    // Wherever the focus is, neither key closes the window nor clicks a button.
+    for (QWidget* focus : std::initializer_list<QWidget*>{w.sle_opname, w.dw_2->gridTable(), w.cb_save}) {
+        focus->setFocus();
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(focus, key);
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(w.sle_opname->text(), QStringLiteral("bobert"));
+    EXPECT_EQ(ticks(), (std::vector<long>{1, 1, 0}));
+    EXPECT_EQ(idOf(QStringLiteral("bob")), bob);
+}
 
 TEST_F(OperatorWindow, UpdateOfAVanishedOperatorFails) {
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     exec(QStringLiteral("DELETE FROM Operators WHERE ID = ?"), {bob});
     w.cb_save->click();
     ASSERT_EQ(boxes.count(), 1);
@@ -295,7 +335,7 @@ TEST_F(OperatorWindow, UpdateOfAVanishedOperatorFails) {
 
 TEST_F(OperatorWindow, DeleteRemovesTheCurrentOperatorAndItsPermissions) {
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     boxes.answer(1);
     w.cb_del->click();
     ASSERT_EQ(boxes.count(), 1);
@@ -317,7 +357,7 @@ TEST_F(OperatorWindow, DeleteUsesTheCurrentRowsIdEvenAfterAnAdd) {
     // After an add the window's own ID is 0; the permissions of the current
     // row's operator go with it all the same.
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     w.cb_add->click();
     boxes.answer(1);
     w.cb_del->click();
@@ -327,7 +367,7 @@ TEST_F(OperatorWindow, DeleteUsesTheCurrentRowsIdEvenAfterAnAdd) {
 
 TEST_F(OperatorWindow, DeleteCancelledChangesNothing) {
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     boxes.answer(2);
     w.cb_del->click();
     EXPECT_EQ(idOf(QStringLiteral("bob")), bob);
@@ -345,7 +385,7 @@ TEST_F(OperatorWindow, DeleteRefusesTheAdministratorAndTheLoggedInOperator) {
     EXPECT_EQ(purviewOf(1), (std::vector<std::int64_t>{6, 7, 8}));
 
     glopid = static_cast<long>(bob);
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     boxes.answer(1);
     w.cb_del->click();
     EXPECT_EQ(boxes.count(), 2);
@@ -356,7 +396,7 @@ TEST_F(OperatorWindow, DeleteRefusesTheAdministratorAndTheLoggedInOperator) {
 TEST_F(OperatorWindow, DeleteOfAnUnsavedRowDoesNothing) {
     w_operator& w = open();
     w.cb_add->click();
-    clickCell(*w.dw_1, 3, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 3, QStringLiteral("opname"));
     w.cb_del->click();
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(countOf(QStringLiteral("SELECT count(*) FROM Operators")), 2);
@@ -374,7 +414,7 @@ TEST_F(OperatorWindow, DeleteFailureRollsBackBothStatements) {
     exec(QStringLiteral("CREATE TRIGGER no_operator_delete BEFORE DELETE ON Operators BEGIN "
                         "SELECT RAISE(ABORT, 'operator delete refused'); END"));
     w_operator& w = open();
-    clickCell(*w.dw_1, 2, QStringLiteral("opname"));
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
     boxes.answer(1);
     w.cb_del->click();
     ASSERT_EQ(boxes.count(), 2);

@@ -5,6 +5,7 @@
 #include "tests/access/window_support.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/window_layout.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"OldPasswordMissing", "", "Abc123", "Abc123", "原密码不正确，请重新输入！",
                               "sle_oldpassword"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PasswordWindow, ResponseWindowWithACloseBoxHoldsItsWholeLayout) {
+    expectCloseBoxOnly(window);
+    EXPECT_TRUE(window.isModal());
+    expectControlsInside(window);
+}
 
 TEST_F(PasswordWindow, RulesOfThePasswordFunctionRefuseOddCharacters) {
     type(QString(), QStringLiteral("a-bc"), QStringLiteral("a-bc"));

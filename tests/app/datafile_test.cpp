@@ -2,6 +2,9 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/profile.h"
+#include "platform/sql/transaction.h"
+#include "tests/app/ordinary_user.h"
+#include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
 #include <QDir>
@@ -12,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +28,18 @@ QByteArray randomBytes(qsizetype n, quint32 seed) {
     QByteArray bytes(n, '\0');
     for (qsizetype i = 0; i < n; ++i)
         bytes[i] = static_cast<char>(gen.bounded(256));
+    return bytes;
+}
+
+/// Bytes laid out as SQLite lays out a database of `pages` pages of `pageSize`
+/// bytes: a valid header, then random bytes.
+QByteArray databaseImage(int pageSize, int pages, quint32 seed) {
+    QByteArray bytes = randomBytes(qsizetype(pageSize) * pages, seed);
+    std::memcpy(bytes.data(), "SQLite format 3", 16);
+    bytes[16] = static_cast<char>(pageSize == 65536 ? 0 : pageSize >> 8);
+    bytes[17] = static_cast<char>(pageSize == 65536 ? 1 : 0);
+    const char rest[] = {1, 1, 0, 64, 32, 32};
+    std::memcpy(bytes.data() + 18, rest, sizeof rest);
     return bytes;
 }
 
@@ -152,9 +171,12 @@ TEST(DataFile, FillerIsAlwaysTwelveThousandThirtyFourBytes) {
 }
 
 TEST_F(DataDir, WrapThenUnwrapGivesThePlainFormBack) {
-    for (const qsizetype n :
-         {qsizetype(10), qsizetype(12532), qsizetype(32765 * 2), qsizetype(32765 * 2 + 1)}) {
-        const QByteArray plain = randomBytes(n, static_cast<quint32>(n) + 1);
+    // One page shorter than the filler, a file shorter than 12533 bytes, one
+    // across chunk boundaries, and the smallest and largest page sizes.
+    const std::pair<int, int> layouts[] = {{512, 1}, {512, 24}, {1024, 33}, {4096, 16}, {65536, 2}};
+    for (const auto& [pageSize, pages] : layouts) {
+        const QByteArray plain = databaseImage(pageSize, pages, static_cast<quint32>(pages));
+        const qsizetype n = plain.size();
         writeRaw(data, plain);
         os::RandomOverride rand([](int limit) { return limit; });
         ASSERT_EQ(f_wrapdatafile(data, state, lock), 1) << n;
@@ -171,7 +193,7 @@ TEST_F(DataDir, WrapThenUnwrapGivesThePlainFormBack) {
 }
 
 TEST_F(DataDir, TwoWrapsDifferOnlyInTheFiller) {
-    const QByteArray plain = randomBytes(40000, 3);
+    const QByteArray plain = databaseImage(1024, 40, 3);
     writeRaw(data, plain);
     {
         os::RandomOverride rand([](int) { return 1; });
@@ -200,13 +222,31 @@ TEST_F(DataDir, StateValuesOtherThanFMeanPlain) {
     EXPECT_EQ(f_readstate(state), u"F"_qs);
 }
 
-TEST_F(DataDir, UnwrapOfAShortWrappedFileKeepsFileAndState) {
-    const QByteArray shortFile = randomBytes(kFillerLength, 9);
-    writeRaw(data, shortFile);
+TEST_F(DataDir, UnwrapRefusesAFileThatHoldsNoDatabase) {
+    const QByteArray cases[] = {
+        randomBytes(kFillerLength, 9), // a "wrapped" file with nothing behind the filler
+        randomBytes(30000, 10),        // no database at all
+        f_wrapbytes(databaseImage(1024, 20, 11), 5).chopped(1), // a wrapped database one byte short
+    };
+    for (const QByteArray& bytes : cases) {
+        writeRaw(data, bytes);
+        ASSERT_EQ(f_writestate(state, u"F"_qs), 1);
+        messages.clear();
+        EXPECT_EQ(f_unwrapdatafile(data, state), -1);
+        EXPECT_EQ(readAll(data), bytes);
+        EXPECT_EQ(f_readstate(state), u"F"_qs);
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"数据文件错误：Cannot open "_qs + data + u": file is not a database"_qs});
+    }
+}
+
+TEST_F(DataDir, UnwrapKeepsEveryByteOfAPlainDatabase) {
+    const QByteArray plain = databaseImage(4096, 5, 12);
+    writeRaw(data, plain);
     ASSERT_EQ(f_writestate(state, u"F"_qs), 1);
     EXPECT_EQ(f_unwrapdatafile(data, state), 1);
-    EXPECT_EQ(readAll(data), shortFile);
-    EXPECT_EQ(f_readstate(state), u"F"_qs);
+    EXPECT_EQ(readAll(data), plain);
+    EXPECT_EQ(f_readstate(state), u"T"_qs);
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -221,7 +261,7 @@ TEST_F(DataDir, UnwrapThatCannotReadShows0010AndChangesNothing) {
 }
 
 TEST_F(DataDir, UnwrapThatCannotWriteShows0020AndChangesNothing) {
-    const QByteArray wrapped = f_wrapbytes(randomBytes(30000, 4), 17);
+    const QByteArray wrapped = f_wrapbytes(databaseImage(1024, 30, 4), 17);
     writeRaw(data, wrapped);
     ASSERT_EQ(f_writestate(state, u"F"_qs), 1);
     {
@@ -234,14 +274,16 @@ TEST_F(DataDir, UnwrapThatCannotWriteShows0020AndChangesNothing) {
     EXPECT_EQ(f_readstate(state), u"F"_qs);
 }
 
-TEST_F(DataDir, UnwrapThatCannotRecordTheStateRestoresTheWrappedForm) {
-    const QByteArray wrapped = f_wrapbytes(randomBytes(30000, 5), 17);
-    writeRaw(data, wrapped);
+TEST_F(DataDir, UnwrapThatCannotRecordTheStateStillLeavesTheDatabaseWhole) {
+    const QByteArray plain = databaseImage(1024, 30, 5);
+    writeRaw(data, f_wrapbytes(plain, 17));
     ASSERT_TRUE(QDir().mkpath(state)); // the state file cannot be written
-    EXPECT_EQ(f_unwrapdatafile(data, state), -1);
-    EXPECT_EQ(readAll(data), wrapped);
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.last().text, u"读取数据文件错误 0020 !"_qs);
+    EXPECT_EQ(f_unwrapdatafile(data, state), 1);
+    EXPECT_EQ(readAll(data), plain);
+    // The stale hint costs nothing: the next start reads the form from the file.
+    EXPECT_EQ(prepareDataFile(data, state), 1);
+    EXPECT_EQ(readAll(data), plain);
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(DataDir, WrapThatCannotReadDeletesTheLockFileSilently) {
@@ -255,7 +297,7 @@ TEST_F(DataDir, WrapThatCannotReadDeletesTheLockFileSilently) {
 }
 
 TEST_F(DataDir, WrapThatCannotWriteShows0040AndKeepsThePlainForm) {
-    const QByteArray plain = randomBytes(30000, 6);
+    const QByteArray plain = databaseImage(1024, 30, 6);
     writeRaw(data, plain);
     writeRaw(lock, "lock");
     ASSERT_EQ(f_writestate(state, u"T"_qs), 1);
@@ -271,33 +313,267 @@ TEST_F(DataDir, WrapThatCannotWriteShows0040AndKeepsThePlainForm) {
     EXPECT_EQ(f_readstate(state), u"T"_qs);
 }
 
-TEST_F(DataDir, WrapThatCannotRecordTheStatePutsThePlainFormBack) {
-    const QByteArray plain = randomBytes(30000, 8);
+TEST_F(DataDir, WrapThatCannotRecordTheStateStillLeavesTheNextStartItsDatabase) {
+    const QByteArray plain = databaseImage(1024, 30, 8);
     writeRaw(data, plain);
     ASSERT_TRUE(QDir().mkpath(state));
-    EXPECT_EQ(f_wrapdatafile(data, state, lock), -1);
+    EXPECT_EQ(f_wrapdatafile(data, state, lock), 1);
+    EXPECT_EQ(readAll(data).mid(kFillerLength), plain);
+    EXPECT_EQ(prepareDataFile(data, state), 1);
     EXPECT_EQ(readAll(data), plain);
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.last().text, u"读取数据文件错误 0040 !"_qs);
+    EXPECT_EQ(messages.count(), 0);
 }
 
-TEST_F(DataDir, AnEmptyDataFileIsNotWrapped) {
-    writeRaw(data, {});
+TEST_F(DataDir, WrapLeavesAFileWithoutAPlainDatabaseAlone) {
+    const QByteArray cases[] = {
+        QByteArray(),                           // empty
+        randomBytes(30000, 13),                 // no database
+        databaseImage(1024, 30, 14).chopped(7), // not a whole number of pages
+    };
+    for (const QByteArray& bytes : cases) {
+        writeRaw(data, bytes);
+        ASSERT_EQ(f_writestate(state, u"T"_qs), 1);
+        EXPECT_EQ(f_wrapdatafile(data, state, lock), -1);
+        EXPECT_EQ(readAll(data), bytes);
+        EXPECT_EQ(f_readstate(state), u"T"_qs);
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(DataDir, WrapOfAnAlreadyWrappedFileOnlyRecordsTheState) {
+    const QByteArray wrapped = f_wrapbytes(databaseImage(1024, 30, 15), 1);
+    writeRaw(data, wrapped);
     ASSERT_EQ(f_writestate(state, u"T"_qs), 1);
-    EXPECT_EQ(f_wrapdatafile(data, state, lock), -1);
-    EXPECT_EQ(QFileInfo(data).size(), 0);
-    EXPECT_EQ(f_readstate(state), u"T"_qs);
+    EXPECT_EQ(f_wrapdatafile(data, state, lock), 1);
+    EXPECT_EQ(readAll(data), wrapped);
+    EXPECT_EQ(f_readstate(state), u"F"_qs);
 }
 
 TEST_F(DataDir, TheJournalFileIsNeverTouched) {
     const QString journal = data + "-journal";
     writeRaw(journal, "journal");
-    writeRaw(data, randomBytes(20000, 10));
+    writeRaw(data, databaseImage(1024, 20, 10));
     ASSERT_EQ(f_wrapdatafile(data, state, lock), 1);
     ASSERT_EQ(f_unwrapdatafile(data, state), 1);
     ASSERT_TRUE(QDir().mkpath(data + ".x"));
     EXPECT_EQ(f_wrapdatafile(data + ".x", state, lock), -1); // the failing path deletes only the lock
+    ASSERT_EQ(f_wrapdatafile(data, state, lock), 1);
+    ASSERT_EQ(prepareDataFile(data, state), 1);
     EXPECT_EQ(readAll(journal), QByteArray("journal"));
+}
+
+/// The delivered database's bytes, made once.
+const QByteArray& deliveredBytes() {
+    static const QByteArray bytes = [] {
+        FreshDatabase db;
+        return db.isValid() ? readAll(db.path()) : QByteArray();
+    }();
+    return bytes;
+}
+
+/// The operator names in a database file, read through a real connection;
+/// nothing when it does not connect or cannot be read.
+std::optional<QStringList> operatorsIn(const QString& path) {
+    Transaction t;
+    t.DBParm = QStringLiteral("DATASOURCE='%1'").arg(path);
+    if (t.Connect() != 0)
+        return std::nullopt;
+    SqlResult result;
+    if (t.Select(QStringLiteral("SELECT OpName FROM Operators ORDER BY ID"), {}, result) != 0)
+        return std::nullopt;
+    QStringList names;
+    for (const auto& row : result.rows)
+        names << row.front().toText();
+    t.Disconnect();
+    return names;
+}
+
+/// Whether the state file exists, and its value.
+std::optional<QString> stateOf(const QString& statefile) {
+    if (!QFile::exists(statefile))
+        return std::nullopt;
+    return f_readstate(statefile);
+}
+
+void putState(const QString& statefile, const std::optional<QString>& value) {
+    QFile::remove(statefile);
+    if (value) {
+        ASSERT_EQ(f_writestate(statefile, *value), 1);
+    }
+}
+
+TEST_F(DataDir, FormIsReadFromTheContent) {
+    const QByteArray db = deliveredBytes();
+    ASSERT_FALSE(db.isEmpty());
+    const int pageSize = (static_cast<unsigned char>(db[16]) << 8) | static_cast<unsigned char>(db[17]);
+    // A crash in a save may leave more (or fewer) pages than the header counts
+    // until SQLite rolls its journal back.
+    const QByteArray grown = db + randomBytes(pageSize * 3, 20);
+    QByteArray oddPageSize = databaseImage(1024, 12, 21);
+    oddPageSize[16] = 0x0C; // 3072 bytes: no power of two
+    oddPageSize.append(randomBytes(1024 * 24, 22));
+    QByteArray badFraction = databaseImage(1024, 12, 23);
+    badFraction[21] = 65;
+    QByteArray magicOnly("SQLite format 3");
+    magicOnly.append('\0').append(randomBytes(496, 24));
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        DataFileForm form;
+    } cases[] = {
+        {"the delivered database", db, DataFileForm::Plain},
+        {"more pages than its header counts", grown, DataFileForm::Plain},
+        {"smallest pages", databaseImage(512, 3, 25), DataFileForm::Plain},
+        {"largest pages", databaseImage(65536, 1, 26), DataFileForm::Plain},
+        {"wrapped", f_wrapbytes(db, 321), DataFileForm::Wrapped},
+        {"wrapped, the filler starting with the header", f_wrapbytes(db, 1), DataFileForm::Wrapped},
+        {"wrapped, more pages than its header counts", f_wrapbytes(grown, 1), DataFileForm::Wrapped},
+        {"wrapped, smallest pages", f_wrapbytes(databaseImage(512, 1, 27), 1), DataFileForm::Wrapped},
+        {"wrapped, largest pages", f_wrapbytes(databaseImage(65536, 1, 28), 1), DataFileForm::Wrapped},
+        {"a database one byte short", db.chopped(1), DataFileForm::Unknown},
+        {"a wrapped database one byte long", f_wrapbytes(db, 7) + 'x', DataFileForm::Unknown},
+        {"empty", QByteArray(), DataFileForm::Unknown},
+        {"a filler and nothing behind it", randomBytes(kFillerLength, 29), DataFileForm::Unknown},
+        {"no database", randomBytes(8192, 30), DataFileForm::Unknown},
+        {"a page size that is no power of two", oddPageSize, DataFileForm::Unknown},
+        {"a payload fraction SQLite does not write", badFraction, DataFileForm::Unknown},
+        {"the magic text alone", magicOnly, DataFileForm::Unknown},
+    };
+    for (const auto& c : cases) {
+        writeRaw(data, c.bytes);
+        EXPECT_EQ(f_datafileform(data), c.form) << c.what;
+        EXPECT_EQ(f_datafileform(c.bytes), c.form) << c.what;
+    }
+    EXPECT_EQ(f_datafileform(data + ".missing"), DataFileForm::Unreadable);
+    EXPECT_EQ(f_datafileform(m_dir.path() + "/dat"), DataFileForm::Unreadable);
+}
+
+TEST_F(DataDir, EveryStartStateIsBroughtToTheWholePlainDatabase) {
+    const QByteArray db = deliveredBytes();
+    ASSERT_FALSE(db.isEmpty());
+    const std::optional<QString> none;
+    const struct {
+        const char* what;
+        QByteArray onDisk;
+        std::optional<QString> before;
+        std::optional<QString> after;
+    } cases[] = {
+        {"at rest", f_wrapbytes(db, 9), u"F"_qs, u"T"_qs},
+        {"at rest, the filler starting with the header", f_wrapbytes(db, 1), u"F"_qs, u"T"_qs},
+        {"crash between the wrap's rename and its state", f_wrapbytes(db, 9), u"T"_qs, u"T"_qs},
+        {"wrapped without a state file", f_wrapbytes(db, 9), none, u"T"_qs},
+        {"crash between the unwrap's rename and its state", db, u"F"_qs, u"T"_qs},
+        {"working", db, u"T"_qs, u"T"_qs},
+        {"no state yet", db, none, none},
+        {"a state other than F or T", db, u"X"_qs, u"X"_qs},
+    };
+    for (const auto& c : cases) {
+        writeRaw(data, c.onDisk);
+        putState(state, c.before);
+        messages.clear();
+        EXPECT_EQ(prepareDataFile(data, state), 1) << c.what;
+        EXPECT_EQ(readAll(data), db) << c.what;
+        EXPECT_EQ(stateOf(state), c.after) << c.what;
+        EXPECT_EQ(operatorsIn(data), QStringList{u"Admin"_qs}) << c.what;
+        EXPECT_EQ(messages.count(), 0) << c.what << ": " << messages.texts().join(u'|').toStdString();
+    }
+}
+
+TEST_F(DataDir, AFileThatHoldsNoDatabaseIsRefusedUntouched) {
+    const QByteArray db = deliveredBytes();
+    const QString notADatabase = u"数据文件错误：Cannot open "_qs + data + u": file is not a database"_qs;
+    const QByteArray cases[] = {
+        QByteArray(),  randomBytes(30000, 31),        randomBytes(kFillerLength, 32),
+        db.chopped(1), f_wrapbytes(db, 1).chopped(1),
+    };
+    for (const QByteArray& bytes : cases) {
+        for (const QString& value : {u"F"_qs, u"T"_qs}) {
+            writeRaw(data, bytes);
+            putState(state, value);
+            messages.clear();
+            EXPECT_EQ(prepareDataFile(data, state), -1);
+            EXPECT_EQ(readAll(data), bytes);
+            EXPECT_EQ(f_readstate(state), value);
+            EXPECT_EQ(messages.texts(), QStringList{notADatabase});
+            EXPECT_EQ(messages.last().title, u"提示信息"_qs);
+        }
+    }
+    // A data file that cannot be read at all.
+    ASSERT_TRUE(QFile::remove(data));
+    ASSERT_TRUE(QDir().mkpath(data));
+    messages.clear();
+    EXPECT_EQ(prepareDataFile(data, state), -1);
+    EXPECT_EQ(messages.texts(), QStringList{u"读取数据文件错误 0010 !"_qs});
+}
+
+TEST_F(DataDir, LeftoverCopiesAreRemovedOnceTheDataFileIsKnownGood) {
+    const QString dat = m_dir.path() + "/dat/";
+    const QString top = m_dir.path() + "/";
+    const QStringList leftovers = {dat + ".korvane.wdf.a1B2c3", dat + ".korvane.wdf.ZZZZZZ",
+                                   top + ".korvane.chc.Xy9z0Q"};
+    const QStringList others = {dat + "korvane.wdf-journal",  dat + ".korvane.wdf.keep",
+                                dat + ".korvane.wdf.abc1234", dat + "korvane.wdf.abcdef",
+                                dat + ".other.wdf.abcdef",    top + ".korvane.chc.Xy9z"};
+    for (const QString& name : leftovers + others)
+        writeRaw(name, "copy");
+    const auto existing = [](const QStringList& names) {
+        QStringList found;
+        for (const QString& name : names) {
+            if (QFile::exists(name))
+                found << name;
+        }
+        return found;
+    };
+
+    // While the data file holds no database, the copies may be all there is.
+    writeRaw(data, randomBytes(30000, 33));
+    ASSERT_EQ(f_writestate(state, u"F"_qs), 1);
+    EXPECT_EQ(prepareDataFile(data, state), -1);
+    EXPECT_EQ(existing(leftovers), leftovers);
+
+    writeRaw(data, f_wrapbytes(deliveredBytes(), 4));
+    EXPECT_EQ(prepareDataFile(data, state), 1);
+    EXPECT_EQ(existing(leftovers), QStringList());
+    EXPECT_EQ(existing(others), others);
+    EXPECT_EQ(readAll(dat + "korvane.wdf-journal"), QByteArray("copy"));
+}
+
+TEST_F(DataDir, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedBeforeAnyChange) {
+    const QString dat = m_dir.path() + "/dat";
+    const QByteArray wrapped = f_wrapbytes(deliveredBytes(), 4);
+    const struct {
+        const char* what;
+        mode_t file;
+        mode_t folder;
+        QString refused;
+    } cases[] = {
+        {"read-only file", 0444, 0777, data},
+        {"read-only folder (no journal can be made)", 0666, 0555, dat},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+    for (const auto& c : cases) {
+        writeRaw(data, wrapped);
+        ASSERT_EQ(f_writestate(state, u"F"_qs), 1);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.file), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(dat).constData(), c.folder), 0);
+        messages.clear();
+        int result = 0;
+        {
+            AsOrdinaryUser user;
+            ASSERT_TRUE(user.ok());
+            result = prepareDataFile(data, state);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(dat).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0644), 0);
+        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_EQ(messages.texts(), QStringList{u"数据文件错误：Cannot open "_qs + c.refused +
+                                                u" for writing (Permission denied): attempt to write a "
+                                                u"readonly database"_qs})
+            << c.what;
+        EXPECT_EQ(readAll(data), wrapped) << c.what;
+        EXPECT_EQ(f_readstate(state), u"F"_qs) << c.what;
+    }
 }
 
 } // namespace

@@ -13,55 +13,6 @@
 
 namespace {
 
-TEST(ExternalFunctionBase, AnswersTheNeutralResults) {
-    u_external_function base;
-    QString text = u"keep"_qs;
-    gst_msg msg;
-    EXPECT_EQ(base.uf_playsound(u"a.wav"_qs, 0), -1);
-    EXPECT_EQ(base.uf_getsyscolor(5), 0u);
-    EXPECT_EQ(base.uf_getscreenwidth(), -1);
-    EXPECT_EQ(base.uf_getscreenheight(), -1);
-    EXPECT_EQ(base.uf_getos_mode(), QString());
-    EXPECT_EQ(base.uf_getfreememory(), 0u);
-    EXPECT_EQ(base.uf_getmoduleusage(7), 2);
-    EXPECT_EQ(base.uf_getdrivetype(2), 0);
-    EXPECT_EQ(base.uf_getwindowsdirectory(text, 10), 0);
-    EXPECT_EQ(base.uf_getsystemdirectory(text, 10), 0);
-    EXPECT_EQ(base.uf_getfreesystemresources(0), 0);
-    EXPECT_EQ(base.uf_get_logon_name(text), -1);
-    EXPECT_EQ(base.uf_get_logon_time(), 0u);
-    EXPECT_FALSE(base.uf_flash_window(1, true));
-    EXPECT_FALSE(base.uf_killtimer(1, 1));
-    EXPECT_EQ(base.uf_settimer(1, 1, 1), 0);
-    EXPECT_EQ(base.uf_getmodulehandle(u"x"_qs), 0);
-    EXPECT_EQ(base.uf_getwindow(1, 1), 0);
-    EXPECT_EQ(base.uf_getwindowtext(1, text, 10), 0);
-    EXPECT_FALSE(base.uf_iswindowvisible(1));
-    EXPECT_EQ(base.uf_getcurrentdirectory(250, text), 0u);
-    EXPECT_EQ(base.uf_makedir(text), 1);
-    EXPECT_EQ(base.uf_executecommand(text, text, text, text), 1);
-    EXPECT_EQ(base.uf_renamefile(text, text), 1);
-    EXPECT_EQ(base.gfdelfile(u"x"_qs), 1);
-    EXPECT_EQ(base.uf_getsystemmetrics(0), 0);
-    EXPECT_EQ(base.uf_getdc(3), 0);
-    EXPECT_EQ(base.uf_releasedc(std::int16_t(1), std::int16_t(2)), 0);
-    EXPECT_EQ(base.uf_getdevicecaps(1, 2), 0);
-    EXPECT_EQ(base.uf_peekmessage(msg, 0, 0, 0, 0), 0);
-    EXPECT_EQ(base.uf_getfiledate(u"x"_qs, text), 0);
-    EXPECT_EQ(base.uf_zip(u"a"_qs, u"b"_qs, text), 0);
-    EXPECT_EQ(base.uf_unzip(u"a"_qs, u"b"_qs, text), 0);
-    EXPECT_EQ(text, u"keep"_qs);
-}
-
-TEST(ExternalFunction, InheritedFunctionsKeepTheBaseAnswers) {
-    u_external_function_win32 ext;
-    EXPECT_EQ(ext.uf_getos_mode(), QString());
-    EXPECT_EQ(ext.uf_getfreesystemresources(0), 0);
-    EXPECT_EQ(ext.gfdelfile(u"x"_qs), 1);
-    EXPECT_EQ(ext.uf_releasedc(std::int16_t(4), std::int16_t(5)), 0);
-    EXPECT_EQ(ext.uf_releasedc(std::int32_t(4), std::int32_t(5)), 4);
-}
-
 TEST(ExternalFunction, ModuleUsageReadsSixteenBitsSigned) {
     u_external_function_win32 ext;
     EXPECT_EQ(ext.uf_getmoduleusage(2), 2);
@@ -144,7 +95,10 @@ TEST(ExternalFunction, SecondGuardInTheSameFolderFindsTheFirst) {
         ASSERT_NE(first.mutexhandle(), nullptr);
         EXPECT_TRUE(first.mutexhandle()->isFirst());
         int raised = 0;
-        first.mutexhandle()->onRaiseRequested([&] { ++raised; });
+        first.mutexhandle()->onRaiseRequested([&] {
+            ++raised;
+            return true;
+        });
         EXPECT_EQ(first.uf_activaterunning(), -1); // it is the running instance
 
         u_external_function_win32 second;

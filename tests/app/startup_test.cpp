@@ -1,16 +1,24 @@
+#include "access/w_login.h"
 #include "app/datafile.h"
 #include "app/globals.h"
 #include "app/korvane.h"
 #include "app/u_external_function_win32.h"
+#include "main/w_main.h"
 #include "platform/os/single_instance.h"
+#include "tests/app/ordinary_user.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +42,7 @@ protected:
     void TearDown() override {
         delete m_login;
         setLoginWindowFactory({});
+        setMainWindowFactory({});
         QDir::setCurrent(m_saved);
         sqlca.Disconnect();
         guextfunset.reset();
@@ -42,8 +51,24 @@ protected:
         gbconnect = false;
     }
     QString dir() const { return m_dir.path() + QLatin1Char('/'); }
+    /// Puts the delivered database in place as the start-up directory's data file.
+    void deliverDataFile() {
+        ASSERT_TRUE(m_delivered.isValid()) << m_delivered.error().toStdString();
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(u"dat"_qs)));
+        ASSERT_TRUE(QFile::copy(m_delivered.path(), m_dir.filePath(u"dat/korvane.wdf"_qs)));
+    }
+    /// Starts with the program's real login window.
+    void useTheRealLoginWindow() {
+        setLoginWindowFactory([this] {
+            QWidget* w = makeLoginWindow();
+            m_login = w;
+            ++m_logins;
+            return w;
+        });
+    }
 
     QTemporaryDir m_dir;
+    FreshDatabase m_delivered;
     QString m_saved;
     QPointer<QWidget> m_login;
     int m_logins = 0;
@@ -70,7 +95,10 @@ TEST_F(StartUp, FirstStartRecordsTheDirectoryAndOpensTheLogin) {
 TEST_F(StartUp, SecondStartRaisesTheRunningInstanceAndEnds) {
     os::SingleInstance running(m_dir.path(), u"korvane.exe"_qs);
     int raised = 0;
-    running.onRaiseRequested([&] { ++raised; });
+    running.onRaiseRequested([&] {
+        ++raised;
+        return true;
+    });
     ASSERT_EQ(running.acquire(), os::SingleInstance::Result::First);
 
     korvane app;
@@ -155,17 +183,90 @@ TEST_F(StartUp, RootDirectoryGetsNoSecondSeparator) {
     QFile::remove(u"/korvane-test-root.exe.instance.sock"_qs);
 }
 
-TEST_F(StartUp, RaisingPrefersTheMainWindow) {
-    EXPECT_FALSE(raiseOwnWindow());
-    QWidget login;
-    login.setWindowTitle(kLoginWindowTitle);
-    login.show();
-    EXPECT_TRUE(raiseOwnWindow());
-    QWidget other;
-    other.setWindowTitle(u"something else"_qs);
-    other.show();
-    login.hide();
-    EXPECT_FALSE(raiseOwnWindow());
+TEST_F(StartUp, SecondStartRaisesTheMainWindowElseTheLoginWindowElseSaysTheProgramRuns) {
+    deliverDataFile();
+    useTheRealLoginWindow();
+    setMainWindowFactory(&openMainWindow);
+    korvane running;
+    running.create();
+    ASSERT_TRUE(running.open());
+    // The running instance's service object, which holds its lock and answers
+    // later starts, is kept aside so that a second start can run in this process.
+    const std::unique_ptr<u_external_function_win32> runningServices = std::move(guextfunset);
+    auto* login = qobject_cast<w_login*>(m_login.data());
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(login->cb_ok->isEnabled());
+
+    QWidget elsewhere; // another program's window, active when the second start comes
+    elsewhere.setWindowTitle(u"另一个程序"_qs);
+    elsewhere.show();
+    const auto secondStartLeavesActive = [&](QWidget* expected) {
+        elsewhere.activateWindow();
+        if (!QTest::qWaitForWindowActive(&elsewhere))
+            return false;
+        korvane second;
+        second.create();
+        EXPECT_FALSE(second.open());
+        guextfunset.reset();
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == expected; }, 2000);
+    };
+
+    // Before the login only the login window is open.
+    EXPECT_TRUE(secondStartLeavesActive(login));
+    EXPECT_EQ(messages.count(), 0);
+
+    // Logged in: the main window has replaced the login window.
+    login->ddlb_login->setCurrentIndex(login->ddlb_login->findText(u"Admin"_qs));
+    QTest::mouseClick(login->cb_ok, Qt::LeftButton);
+    QPointer<QWidget> mainWindow;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<w_main*>(w) && w->isVisible())
+            mainWindow = w;
+    }
+    ASSERT_TRUE(mainWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_login; }));
+    EXPECT_TRUE(secondStartLeavesActive(mainWindow));
+
+    // With a login window shown beside it, the main window still comes first.
+    w_login another;
+    another.show();
+    EXPECT_TRUE(secondStartLeavesActive(mainWindow));
+    EXPECT_EQ(messages.count(), 0);
+
+    // No window of its own is shown: the running instance raises nothing and
+    // says so, and the second start shows its message.
+    mainWindow->close();
+    another.close();
+    EXPECT_TRUE(secondStartLeavesActive(&elsewhere));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().title, u"提示信息"_qs);
+    EXPECT_EQ(messages.last().text, kAlreadyRunning);
+    EXPECT_EQ(messages.last().icon, ui::Icon::Information);
+    EXPECT_EQ(m_logins, 1);
+}
+
+TEST_F(StartUp, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedAtLogin) {
+    deliverDataFile();
+    useTheRealLoginWindow();
+    const QString data = m_dir.filePath(u"dat/korvane.wdf"_qs);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0444), 0);
+    korvane app;
+    app.create();
+    {
+        AsOrdinaryUser user;
+        ASSERT_TRUE(user.ok());
+        ASSERT_TRUE(app.open());
+    }
+    auto* login = qobject_cast<w_login*>(m_login.data());
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_FALSE(login->cb_ok->isEnabled());
+    EXPECT_FALSE(gbconnect);
+    EXPECT_FALSE(sqlca.isConnected());
+    EXPECT_EQ(messages.texts(), QStringList{u"数据文件错误：Cannot open "_qs + data +
+                                            u" for writing (Permission denied): attempt to write a "
+                                            u"readonly database"_qs});
 }
 
 TEST_F(StartUp, CloseWithoutConnectionLeavesTheDataFile) {

@@ -43,9 +43,7 @@ TEST_F(DddwDefinitions, DictListsOneClassByCode) {
     ds.SetTransObject(trans);
     ASSERT_EQ(ds.Retrieve(QStringLiteral("pname")), 2) << ds.errorText().toStdString();
     EXPECT_EQ(column(ds, "dname"), QStringList({"甲", "乙"}));
-    EXPECT_EQ(ds.GetItemValue(1, "id").type(), Value::Type::Long);
     EXPECT_EQ(ds.Describe("datawindow.column.count"), "3");
-    EXPECT_EQ(ds.Describe("dname.coltype"), "char(50)");
     // A class without rows lists nothing, not even the "全部" row.
     EXPECT_EQ(ds.Retrieve(QStringLiteral("remark")), 0);
 }

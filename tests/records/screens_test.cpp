@@ -7,6 +7,7 @@
 
 #include "platform/ui/fonts.h"
 #include "tests/records/records_fixture.h"
+#include "tests/support/window_layout.h"
 
 #include <QDir>
 #include <QLabel>
@@ -14,7 +15,8 @@
 namespace {
 
 /// Grabs each record window into a PNG under the build tree, for a look, and
-/// checks that every caption fits its label.
+/// checks that every caption fits its label, that the window is a response
+/// window with a close box only and that its frame cuts none of its controls.
 class Screens : public RecordsFixture {
 protected:
     void SetUp() override {
@@ -27,6 +29,9 @@ protected:
     void grab(QWidget& window, const QString& name) {
         window.show();
         QApplication::processEvents();
+        expectCloseBoxOnly(window);
+        EXPECT_TRUE(window.isModal());
+        expectControlsInside(window);
         const QString dir = QStringLiteral(KORVANE_BINARY_DIR) + QStringLiteral("/screens");
         QDir().mkpath(dir);
         EXPECT_TRUE(window.grab().save(dir + u'/' + name + QStringLiteral(".png")));

@@ -2,8 +2,13 @@
 
 #include "platform/dw/views/datawindow.h"
 #include "tests/records/records_fixture.h"
+#include "tests/support/grid_cell.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <initializer_list>
 
 using records::w_dict;
 
@@ -20,6 +25,27 @@ protected:
         commit();
         window = std::make_unique<w_dict>();
     }
+    /// Shows the window and waits until it is active, for the keys and clicks.
+    void show() {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    /// Clicks the cell and types `text` over what it holds; Tab leaves the cell.
+    void typeInCell(long row, const char* column, const QString& text) {
+        clickGridCell(*window->dw_list, row, QString::fromLatin1(column));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << column;
+        editor->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+        }
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    static void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     QStringList names() const {
         QStringList out;
         for (long r = 1; r <= window->dw_list->RowCount(); ++r)
@@ -35,15 +61,69 @@ TEST_F(DictWindow, OpensOnProductsOrderedByCode) {
     EXPECT_EQ(window->ddlb_1->count(), 9);
     EXPECT_EQ(window->isclass, "pname");
     EXPECT_EQ(names(), QStringList({"甲", "乙", "丙"}));
-    EXPECT_EQ(window->dw_list->store().definition().column("dcode")->tabOrder, 0);
+}
+
+TEST_F(DictWindow, CodeColumnTakesNoTyping) {
+    show();
+    clickGridCell(*window->dw_list, 1, QStringLiteral("dcode"));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, QStringLiteral("9"));
+    QTest::keyClick(focus, Qt::Key_Tab);
+    EXPECT_EQ(window->dw_list->AcceptText(), 1);
+    EXPECT_EQ(window->dw_list->GetItemNumber(1, "dcode"), 1);
+    EXPECT_EQ(window->dw_list->ModifiedCount(), 0);
+}
+
+TEST_F(DictWindow, ResponseWindowOnWhichEscapeAndEnterClickNothing) {
+    show();
+    click(window->cb_add);
+    typeInCell(4, "dname", QStringLiteral("丁"));
+    typeInCell(1, "referred", QStringLiteral("甲简"));
+    // Wherever the focus is, neither key closes the window nor clicks a button,
+    // and the unsaved rows stay.
+    for (QWidget* focus : std::initializer_list<QWidget*>{window->dw_list->gridTable(), window->ddlb_1,
+                                                          window->cb_add, window->cb_save}) {
+        focus->setFocus();
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(focus, key);
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(names(), QStringList({"甲", "乙", "丙", "丁"}));
+    EXPECT_EQ(window->dw_list->GetItemString(1, "referred"), "甲简");
+    EXPECT_EQ(window->dw_list->ModifiedCount(), 2);
+}
+
+TEST_F(DictWindow, OpensWithTheKeysInTheFirstRowsName) {
+    show();
+    pressKeys(window.get(), "x");
+    EXPECT_EQ(window->dw_list->GetRow(), 1);
+    EXPECT_EQ(window->dw_list->GetColumnName(), "dname");
+    EXPECT_TRUE(window->dw_list->GetText().endsWith("x")) << window->dw_list->GetText().toStdString();
+    EXPECT_EQ(window->dw_list->AcceptText(), 1);
+    EXPECT_TRUE(window->dw_list->GetItemString(1, "dname").endsWith("x"));
+}
+
+TEST_F(DictWindow, DownAndUpMoveTheCurrentRow) {
+    show();
+    const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up};
+    const long rows[] = {2, 3, 3, 2};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window->windowHandle(), keys[i]);
+        EXPECT_EQ(window->dw_list->GetRow(), rows[i]) << i;
+        EXPECT_EQ(window->dw_list->GetColumnName(), "dname") << i;
+    }
 }
 
 TEST_F(DictWindow, ClassChangeListsThatClassAndDropsUnsavedRows) {
     window->cb_add_clicked();
-    window->ddlb_1->setCurrentIndex(window->ddlb_1->findText("物流公司"));
+    show();
+    ASSERT_TRUE(pickWithMouse(window->ddlb_1, "物流公司"));
     EXPECT_EQ(window->isclass, "deliverycmp");
     EXPECT_EQ(names(), QStringList({"顺丰"}));
-    window->ddlb_1->setCurrentIndex(0);
+    ASSERT_TRUE(pickWithKeys(window->ddlb_1, "商品名称"));
+    EXPECT_EQ(window->isclass, "pname");
     EXPECT_EQ(window->dw_list->RowCount(), 3);
 }
 
@@ -71,19 +151,47 @@ TEST_F(DictWindow, AddedRowsTakeTheirPlaceAsCodeAndSaveIntoTheClass) {
     EXPECT_EQ(messages.last().text, "保存成功!");
 }
 
-TEST_F(DictWindow, SaveRefusesARowWithoutAName) {
-    window->cb_add_clicked();
-    window->dw_list->SetItem(1, "dname", QStringLiteral("改名"));
-    const auto before = count("DictDetail");
-    window->cb_save_clicked();
-    EXPECT_EQ(messages.texts(), QStringList({"内容不能为空 !"}));
-    EXPECT_EQ(count("DictDetail"), before);
-    EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE DName = '改名'").toLong(), 0);
-    EXPECT_EQ(window->dw_list->GetRow(), 4);
-    EXPECT_EQ(window->dw_list->GetColumnName(), "dname");
-    window->dw_list->SetItem(4, "dname", QStringLiteral("  "));
-    window->cb_save_clicked();
-    EXPECT_EQ(messages.last().text, "内容不能为空 !");
+TEST_F(DictWindow, BlankAddedRowsAreDroppedAtSaveAndTheOtherRowsSaved) {
+    show();
+    click(window->cb_add); // left blank
+    click(window->cb_add);
+    click(window->cb_add); // left with blanks only
+    typeInCell(5, "dname", QStringLiteral("戊"));
+    typeInCell(6, "dname", QStringLiteral("  "));
+    typeInCell(1, "dname", QStringLiteral("甲甲"));
+    click(window->cb_save);
+    EXPECT_EQ(messages.texts(), QStringList({"保存成功!"}));
+    EXPECT_EQ(names(), QStringList({"甲甲", "乙", "丙", "戊"}));
+    EXPECT_EQ(dictCount("pname"), 4);
+    EXPECT_EQ(scalar("SELECT DCode FROM DictDetail WHERE DName = '戊'").toLong(), 5);
+    EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE DName = '甲甲'").toLong(), 1);
+    EXPECT_EQ(window->dw_list->ModifiedCount(), 0);
+}
+
+TEST_F(DictWindow, SaveRefusesARowWithoutANameThatHoldsSomethingElse) {
+    struct Case {
+        const char* what;
+        long row;
+        const char* column;
+        const char* typed;
+    } cases[] = {
+        {"an added row with only a short name", 4, "referred", "丁简"},
+        {"a stored row whose name was cleared", 2, "dname", ""},
+    };
+    for (const Case& c : cases) {
+        window = std::make_unique<w_dict>();
+        messages.clear();
+        show();
+        click(window->cb_add);
+        typeInCell(c.row, c.column, QString::fromUtf8(c.typed));
+        typeInCell(1, "dzjm", QStringLiteral("jia"));
+        click(window->cb_save);
+        EXPECT_EQ(messages.texts(), QStringList({"内容不能为空 !"})) << c.what;
+        EXPECT_EQ(window->dw_list->GetRow(), c.row) << c.what;
+        EXPECT_EQ(window->dw_list->GetColumnName(), "dname") << c.what;
+        EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE DZJM = 'jia'").toLong(), 0) << c.what;
+        EXPECT_EQ(dictCount("pname"), 3) << c.what;
+    }
 }
 
 TEST_F(DictWindow, RefusedSaveRollsBackAndKeepsTheTypedRows) {
@@ -92,8 +200,8 @@ TEST_F(DictWindow, RefusedSaveRollsBackAndKeepsTheTypedRows) {
     window->dw_list->SetItem(1, "referred", QStringLiteral("12345678901")); // 11 characters
     window->cb_save_clicked();
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.last().text.startsWith("保存失败!"));
-    EXPECT_GT(messages.last().text.size(), QStringLiteral("保存失败!").size());
+    EXPECT_EQ(messages.last().text,
+              "保存失败!简称不能超过 10 个字符\nCHECK constraint failed: length(Referred) <= 10");
     EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE DName = '丁'").toLong(), 0);
     EXPECT_EQ(window->dw_list->RowCount(), 4);
     EXPECT_EQ(window->dw_list->GetItemString(1, "referred"), "12345678901");
@@ -116,12 +224,48 @@ TEST_F(DictWindow, DeleteAsksAndRemovesOnlyOnOk) {
     EXPECT_EQ(names(), QStringList({"甲", "丙"}));
 }
 
-TEST_F(DictWindow, DeleteOfARowWithoutANameDoesNothing) {
-    window->cb_add_clicked();
-    window->dw_list->SetRow(4);
-    window->cb_del_clicked();
+TEST_F(DictWindow, DeleteOfAStoredRowWithoutANameDoesNothing) {
+    addDict("pname", 9, "");
+    commit();
+    window = std::make_unique<w_dict>();
+    show();
+    clickGridCell(*window->dw_list, 4, QStringLiteral("dname"));
+    ASSERT_EQ(window->dw_list->GetRow(), 4);
+    click(window->cb_del);
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(window->dw_list->RowCount(), 4);
+    EXPECT_EQ(dictCount("pname"), 4);
+}
+
+TEST_F(DictWindow, AnAddedRowLeavesTheGridAloneWhenDeleted) {
+    show();
+    typeInCell(1, "dname", QStringLiteral("甲甲")); // an unsaved change that must stay
+    click(window->cb_add);
+    clickGridCell(*window->dw_list, 4, QStringLiteral("dname"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // A blank row goes without a question.
+    click(window->cb_del);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(names(), QStringList({"甲甲", "乙", "丙"}));
+
+    // A named one is asked about first; Cancel keeps it.
+    click(window->cb_add);
+    typeInCell(4, "dname", QStringLiteral("丁"));
+    clickGridCell(*window->dw_list, 4, QStringLiteral("referred"));
+    messages.answers({2, 1});
+    click(window->cb_del);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().text, "确定要删除 <丁> ?");
+    EXPECT_EQ(names(), QStringList({"甲甲", "乙", "丙", "丁"}));
+    click(window->cb_del);
+    EXPECT_EQ(messages.count(), 2);
+    EXPECT_EQ(names(), QStringList({"甲甲", "乙", "丙"}));
+    // Nothing was deleted in the database, and the other change is still unsaved.
+    EXPECT_EQ(dictCount("pname"), 3);
+    EXPECT_EQ(window->dw_list->ModifiedCount(), 1);
+    click(window->cb_save);
+    EXPECT_EQ(messages.last().text, "保存成功!");
+    EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE DName = '甲甲'").toLong(), 1);
 }
 
 TEST_F(DictWindow, FailedDeleteIsRolledBackAndReported) {

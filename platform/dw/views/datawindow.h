@@ -204,6 +204,11 @@ public:
     int commitEditor(CellEditor* editor);
     void userEdited(CellEditor* editor, const QString& text);
 
+protected:
+    /// The control takes no keys itself: focus given to it goes on to the
+    /// editor of the current item (a free form's field, a grid's current cell).
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     enum class Outcome { Accepted, Refused, Dropped };
     Outcome commit(CellEditor* editor);

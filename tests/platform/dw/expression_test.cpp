@@ -139,10 +139,15 @@ TEST_F(ExpressionTest, NumbersBeyondTheirRangeBecomeDecimalsOrNoValue) {
         {"truncate(2.75, 9223372036854775807)", "2.75"},
         {"truncate(2.75, -9223372036854775807 - 1)", "0"},
         {"round(1.25, 4294967297)", "1.25"},
-        {"len(space(2000000000))", "1048576"},
-        {"len(space(9223372036854775807))", "1048576"},
-        {"len(fill('ab', 9223372036854775807))", "1048576"},
-        {"len(space(1000000) + space(1000000))", "1048576"},
+        {"len(space(2000000000))", "65536"},
+        {"len(space(9223372036854775807))", "65536"},
+        {"len(fill('ab', 9223372036854775807))", "65536"},
+        {"len(space(1000000) + space(1000000))", "65536"},
+        // Dates at the ends of a date-time's range, and beyond it (no date-time).
+        {"year(date(292000000, 1, 1))", "292000000"},
+        {"date(292000000, 1, 1) > date(2024, 1, 1)", "1"},
+        {"date(-292000000, 1, 1) < date(2024, 1, 1)", "1"},
+        {"year(date(2000000000, 1, 1))", "<null>"},
     };
     for (const Case& c : cases) {
         const Value v = ds.Evaluate(c.expression, 1);
@@ -156,6 +161,49 @@ TEST_F(ExpressionTest, NumbersBeyondTheirRangeBecomeDecimalsOrNoValue) {
     EXPECT_EQ(ds.compile(QStringLiteral("qty < ") + digits400 + QStringLiteral(".5"), &error), nullptr);
     EXPECT_TRUE(error.contains("out of range")) << error.toStdString();
     EXPECT_NE(ds.compile(QStringLiteral("qty < 1e-999"), &error), nullptr) << error.toStdString();
+}
+
+TEST_F(ExpressionTest, LikeMatchesPiecesInOrderAndStaysFastOnLongTexts) {
+    DataStore ds(saleList());
+    struct Case {
+        const char* expression;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"'abc' like 'a%c'", "1"},
+        {"'abc' like '%B%'", "1"},
+        {"'ab' like 'a_b'", "0"},
+        {"'a%' like 'a%%'", "1"},
+        {"'' like '%'", "1"},
+        {"'' like '_'", "0"},
+        {"'aXbXc' like '%x%x%'", "1"},
+        {"'abcabc' like '%abc'", "1"},
+        {"'abab' like 'ab%ab'", "1"},
+        {"'aba' like 'ab%ab'", "0"},
+        {"'abc' like 'abc%'", "1"},
+        {"'abc' like 'abcd%'", "0"},
+        {"'xaaab' like 'x%a_b'", "1"},
+        // Long texts against long pieces: no backtracking over the text.
+        {"fill('a', 60000) like '%' + fill('a', 30000) + 'b'", "0"},
+        {"fill('a', 60000) like '%' + fill('a', 30000) + '%'", "1"},
+        {"fill('xY', 60000) like '%' + fill('yx', 25000) + '%'", "1"},
+        {"fill('xY', 60000) like '%' + fill('yx', 25000) + 'z%'", "0"},
+        {"fill('ab', 60000) like '%' + fill('a_', 20000) + '%'", "1"},
+        {"fill('ab', 60000) like '%' + fill('a_', 20000) + 'c%'", "0"},
+        {"fill('abcdefgh', 60000) like '%' + fill('A_c_E_g_', 8000) + '%'", "1"},
+        {"fill('abcdefgh', 60000) like '%' + fill('A_c_E_g_', 8000) + 'x%'", "0"},
+        {"fill('abcdefgh', 60000) like '%' + fill('A_c_E_g_', 8000) + 'a_cd%'", "1"},
+        {"fill('ab', 60000) like '%' + fill('_', 3000) + 'B' + fill('_', 3000) + '%' + fill('A', 2) + '%'",
+         "0"},
+        {"fill('ab', 60000) + 'aa' like '%' + fill('_', 3000) + 'B' + fill('_', 3000) + '%' + fill('A', 2) + "
+         "'%'",
+         "1"},
+    };
+    for (const Case& c : cases) {
+        const Value v = ds.Evaluate(QString::fromUtf8(c.expression), 0);
+        EXPECT_EQ(v.isNull() ? QStringLiteral("<null>") : v.toText(), QString::fromUtf8(c.answer))
+            << c.expression << " / " << ds.errorText().toStdString();
+    }
 }
 
 TEST_F(ExpressionTest, AFilterWithAWholeNumberBeyond64BitsComparesItAsADecimal) {

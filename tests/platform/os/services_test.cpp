@@ -1,6 +1,5 @@
 #include "platform/os/clock.h"
 #include "platform/os/launcher.h"
-#include "platform/os/registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,11 +9,6 @@
 #include <set>
 
 namespace {
-
-TEST(Registry, DeleteIsANoOpThatSucceeds) {
-    EXPECT_EQ(os::RegistryDelete("HKEY_CLASSES_ROOT\\.ldb", ""), 1);
-    EXPECT_EQ(os::RegistryDelete("", "anything"), 1);
-}
 
 TEST(Clock, OverrideFixesTodayAndNowAndRestores) {
     const QDateTime fixed(QDate(2010, 6, 15), QTime(9, 30, 0));

@@ -18,7 +18,10 @@ TEST(SingleInstance, SecondStartIsRefusedAndRaisesTheFirst) {
     QTemporaryDir dir;
     os::SingleInstance first(dir.path(), "korvane");
     int raised = 0;
-    first.onRaiseRequested([&] { ++raised; });
+    first.onRaiseRequested([&] {
+        ++raised;
+        return true;
+    });
     ASSERT_EQ(first.acquire(), Result::First);
     EXPECT_TRUE(QFile::exists(first.lockFilePath()));
 
@@ -29,6 +32,26 @@ TEST(SingleInstance, SecondStartIsRefusedAndRaisesTheFirst) {
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(second.askRunningToRaise());
     EXPECT_EQ(raised, 2);
+}
+
+TEST(SingleInstance, RunningInstanceThatRaisedNothingSaysSo) {
+    QTemporaryDir dir;
+    os::SingleInstance first(dir.path(), "korvane");
+    int asked = 0;
+    bool hasWindow = false;
+    first.onRaiseRequested([&] {
+        ++asked;
+        return hasWindow;
+    });
+    ASSERT_EQ(first.acquire(), Result::First);
+
+    os::SingleInstance second(dir.path(), "korvane");
+    ASSERT_EQ(second.acquire(), Result::AlreadyRunning);
+    EXPECT_FALSE(second.askRunningToRaise());
+    EXPECT_EQ(asked, 1);
+    hasWindow = true;
+    EXPECT_TRUE(second.askRunningToRaise());
+    EXPECT_EQ(asked, 2);
 }
 
 TEST(SingleInstance, ReleasedInstanceLetsTheNextStartBeFirst) {
@@ -65,7 +88,7 @@ TEST(SingleInstance, DeepFolderStillGetsAUsableSocket) {
     ASSERT_TRUE(QDir().mkpath(deep));
     os::SingleInstance first(deep, "korvane");
     bool raised = false;
-    first.onRaiseRequested([&] { raised = true; });
+    first.onRaiseRequested([&] { return raised = true; });
     ASSERT_EQ(first.acquire(), Result::First);
     os::SingleInstance second(deep, "korvane");
     EXPECT_EQ(second.acquire(), Result::AlreadyRunning);
@@ -94,7 +117,10 @@ TEST(SingleInstance, SecondProcessRaisesTheFirst) {
     QTemporaryDir dir;
     os::SingleInstance first(dir.path(), "korvane");
     int raised = 0;
-    first.onRaiseRequested([&] { ++raised; });
+    first.onRaiseRequested([&] {
+        ++raised;
+        return true;
+    });
     ASSERT_EQ(first.acquire(), Result::First);
     EXPECT_EQ(runChild(dir.path(), "second"), 0);
     EXPECT_EQ(raised, 1);

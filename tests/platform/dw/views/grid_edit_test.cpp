@@ -1,8 +1,10 @@
 #include "tests/platform/dw/views/views_fixture.h"
 
+#include "tests/support/drop_down.h"
 #include "tests/support/message_recorder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
@@ -96,6 +98,38 @@ TEST_F(GridEditTest, TypedCellIsAcceptedOnTabAndTheEditorMovesOn) {
     EXPECT_EQ(control->GetColumnName(), "referred");
 }
 
+// A drop-down in a grid cell takes a pick from its open list, by mouse and by
+// keys, and keeps it when the cell is left.
+TEST_F(GridEditTest, DropDownCellTakesAPickFromItsOpenList) {
+    dw::DataWindowDefinition d = dictGrid();
+    d.columns[3].edit.kind = dw::EditKind::DropDownList;
+    d.columns[3].edit.codeTable = {{QStringLiteral("简"), QStringLiteral("J")},
+                                   {QStringLiteral("繁"), QStringLiteral("F")}};
+    control->setDefinition(d);
+    ASSERT_EQ(control->Retrieve(QStringLiteral("pname")), 3);
+    struct Case {
+        int row;
+        const char* entry;
+        const char* stored;
+        bool mouse;
+    };
+    const Case cases[] = {{0, "繁", "F", true}, {1, "简", "J", false}, {2, "繁", "F", false}};
+    for (const Case& c : cases) {
+        clickCell(c.row, 2);
+        auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        if (!box && QApplication::focusWidget())
+            box = qobject_cast<QComboBox*>(QApplication::focusWidget()->parentWidget());
+        ASSERT_NE(box, nullptr) << c.row;
+        const QString entry = QString::fromUtf8(c.entry);
+        ASSERT_TRUE(c.mouse ? dropdown::pickWithMouse(box, entry) : dropdown::pickWithKeyboard(box, entry))
+            << c.row;
+        EXPECT_EQ(control->GetItemString(c.row + 1, "referred"), QString::fromUtf8(c.stored)) << c.row;
+        clickCell(c.row, 1);
+        EXPECT_EQ(control->GetItemString(c.row + 1, "referred"), QString::fromUtf8(c.stored)) << c.row;
+        EXPECT_EQ(table()->model()->index(c.row, 2).data().toString(), entry) << c.row;
+    }
+}
+
 TEST_F(GridEditTest, RefusedCellKeepsItsEditorTextAndFocus) {
     clickCell(0, 1);
     QLineEdit* editor = openEditor();
@@ -165,6 +199,37 @@ TEST_F(GridEditTest, CheckBoxReportsItsNewValueBeforeTheItemTakesIt) {
     EXPECT_EQ(control->GetItemString(1, "f_checkdate"), "1");
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     EXPECT_EQ(control->GetItemString(1, "f_checkdate"), "0");
+}
+
+TEST_F(GridEditTest, ACheckBoxOnATransparentBackgroundStillDrawsItsBox) {
+    dw::DataWindowDefinition d;
+    d.name = QStringLiteral("d_test_check_transparent");
+    d.presentation = dw::Presentation::FreeForm;
+    d.rowColorExpr = QStringLiteral("rgb(227,241,252)");
+    dw::Column check = column("f_checkdate", dw::ColumnType::Char, 10, "");
+    check.edit.kind = dw::EditKind::CheckBox;
+    check.backgroundColorExpr = QStringLiteral("553648127"); // transparent
+    check.x = 100;
+    check.y = 40;
+    check.width = 82;
+    check.height = 88;
+    check.tabOrder = 10;
+    d.columns = {check};
+    control->setDefinition(d);
+    control->InsertRow(0);
+    control->resize(200, 100);
+    control->show();
+    QWidget* box = control->editorWidget("f_checkdate");
+    ASSERT_NE(box, nullptr);
+    const QImage image = control->grab().toImage();
+    const QRect area = box->geometry().translated(box->parentWidget()->mapTo(control, QPoint(0, 0)));
+    const QRgb background = qRgb(227, 241, 252);
+    int drawn = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            drawn += image.pixel(x, y) != background;
+    EXPECT_GT(drawn, 20) << "the box's frame shows on the form's colour";
+    EXPECT_EQ(image.pixel(area.right(), area.bottom()), background) << "no fill behind the box";
 }
 
 TEST_F(GridEditTest, CheckBoxColumnInAGridShowsItsState) {
