@@ -6,6 +6,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
 #include "platform/ui/busy_pointer.h"
+#include "platform/ui/database_error.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_frame.h"
@@ -33,6 +34,21 @@ const QString kTitle = QStringLiteral("提示信息");
 constexpr long kFirstOrderLine = 2;
 constexpr long kLastOrderLine = 1000;
 constexpr long kMostOrders = kLastOrderLine - kFirstOrderLine + 1;
+
+// The database columns the import writes from the file, by their captions, so
+// that a value the database refuses is named as the file names it.
+const QList<ui::FieldCaption> kFields = {
+    {QStringLiteral("Sale.OrderNo"), QStringLiteral("订单编号")},
+    {QStringLiteral("Sale.Comments"), QStringLiteral("买家留言")},
+    {QStringLiteral("Sale.PayTime"), QStringLiteral("付款时间")},
+    {QStringLiteral("Sale.DeliveryNo"), QStringLiteral("物流单号")},
+    {QStringLiteral("Sale.PreparedBy"), QStringLiteral("制单人")},
+    {QStringLiteral("Client.Alipay"), QStringLiteral("买家支付宝")},
+    {QStringLiteral("Client.Address"), QStringLiteral("收货人地址")},
+    {QStringLiteral("Client.Tel"), QStringLiteral("联系电话")},
+    {QStringLiteral("Client.Phone"), QStringLiteral("联系手机")},
+    {QStringLiteral("DictDetail.DName"), QStringLiteral("代码名称")},
+};
 
 // The file's text, or false when its bytes are neither UTF-8 (with or without a
 // byte-order mark), UTF-16 with a mark, nor GB18030. GB18030 covers every
@@ -186,7 +202,8 @@ void w_import_taobao::cb_import_clicked() {
                                                   .arg(result.failedRow)
                                             : QStringLiteral("\n（表格第 %1 行）").arg(result.failedRow);
         }
-        ui::MessageBox(kTitle, QStringLiteral("保存数据失败 !") + result.error + where);
+        ui::MessageBox(kTitle, QStringLiteral("保存数据失败 !") +
+                                   ui::readableDatabaseError(result.error, kFields) + where);
         return;
     }
     ui::MessageBox(kTitle, QStringLiteral("已导入 %1 条订单记录!").arg(result.imported));

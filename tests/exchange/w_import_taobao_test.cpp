@@ -429,9 +429,9 @@ TEST_F(ImportWindowTest, AFailureLeavesNothingBehindAndKeepsTheRows) {
     };
     const Case cases[] = {
         {"message too long for Sale.Comments", [](Order& o) { o.message = QString(201, u'字'); },
-         QStringLiteral("CHECK constraint failed")},
+         QStringLiteral("买家留言不能超过 200 个字符\nCHECK constraint failed")},
         {"product name too long for the code table", [](Order& o) { o.title = QString(51, u'货'); },
-         QStringLiteral("CHECK constraint failed")},
+         QStringLiteral("代码名称不能超过 50 个字符\nCHECK constraint failed")},
         {"amount that is no number", [](Order& o) { o.amount = QStringLiteral("十元"); },
          QStringLiteral("实际支付金额“十元”不是数字")},
         {"quantity of 0", [](Order& o) { o.quantity = QStringLiteral("0"); }, QStringLiteral("总数量为 0")},
