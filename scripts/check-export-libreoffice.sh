@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens an exported workbook in LibreOffice (headless) and checks what it reads:
-# builds korvane_export_sample, lets it export a small sales list, converts the
+# builds korvane_export_sample, lets it export the sales list d_sale, converts the
 # workbook to CSV with `soffice --convert-to csv` and looks for the title, the
 # totals line and the values the sample prints. Installs libreoffice-calc-nogui
 # when LibreOffice is missing. Not part of ./scripts/test.sh.

@@ -1,13 +1,13 @@
 // korvane_export_sample <workbook.xlsx>
 //
 // Builds a delivered database in a temporary folder, books two sales in it,
-// reads them into a small sales list (row number, order number, product through
-// its code table, quantity, amount, a phone with a leading zero, the amount's
-// total "amount_sum") and exports the list as the export command does, copying
-// the workbook to the given path. Prints the texts a reader must find in it.
+// reads them into the sales list `d_sale` with its pick-lists and exports the
+// list as the export command does, copying the workbook to the given path.
+// Prints the texts a reader must find in it.
 
 #include "app/schema.h"
 #include "exchange/gf_pb2excel.h"
+#include "main/list_definitions.h"
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
 #include "records/dddw_definitions.h"
@@ -20,63 +20,14 @@
 
 namespace {
 
-dw::DataWindowDefinition sampleList() {
-    dw::DataWindowDefinition d;
-    d.name = QStringLiteral("d_sample_sale");
-    d.select = QStringLiteral("SELECT Sale.OrderNo, Sale.PName, Sale.Qty, Sale.Amount, Client.Phone "
-                              "FROM Sale LEFT JOIN Client ON Sale.ClientID = Client.ID ORDER BY Sale.ID");
-    struct Spec {
-        const char* name;
-        dw::ColumnType type;
-        int size;
-        int width;
-        const char* caption;
-    };
-    const Spec specs[] = {{"orderno", dw::ColumnType::Char, 30, 800, "订单编号"},
-                          {"pname", dw::ColumnType::Long, 0, 1806, "商品名称"},
-                          {"qty", dw::ColumnType::Real, 0, 402, "数量"},
-                          {"amount", dw::ColumnType::Real, 0, 439, "支付金额"},
-                          {"client_phone", dw::ColumnType::Char, 20, 530, "手机"}};
-    d.texts << dw::Text{
-        .name = QStringLiteral("getrow_t"), .text = QStringLiteral("序号"), .x = 9, .width = 215};
-    int x = 224;
-    for (const Spec& s : specs) {
-        dw::Column c;
-        c.name = QString::fromLatin1(s.name);
-        c.type = s.type;
-        c.size = s.size;
-        c.x = x;
-        c.width = s.width;
-        if (c.name == QLatin1String("pname")) {
-            c.edit.kind = dw::EditKind::DropDownDW;
-            c.edit.dddwName = QStringLiteral("d_dddw_dict");
-            c.edit.dddwDataColumn = QStringLiteral("id");
-            c.edit.dddwDisplayColumn = QStringLiteral("dname");
-        }
-        d.columns << c;
-        d.texts << dw::Text{.name = c.name + QStringLiteral("_t"),
-                            .text = QString::fromUtf8(s.caption),
-                            .x = x,
-                            .width = s.width};
-        x += s.width;
-    }
-    d.computes << dw::Computed{.name = QStringLiteral("getrow"),
-                               .expression = QStringLiteral("getrow()"),
-                               .type = dw::ColumnType::Long,
-                               .x = 9,
-                               .width = 215};
-    d.computes << dw::Computed{.name = QStringLiteral("amount_sum"),
-                               .band = dw::Band::Summary,
-                               .expression = QStringLiteral("sum(amount)")};
-    return d;
-}
-
 bool book(Transaction& trans) {
     const char* statements[] = {
         "INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (501, 'pname', 1, '手工皂')",
         "INSERT INTO Client (ID, ClientClass, Username, Phone) VALUES (1, '1', '', '05718888')",
-        "INSERT INTO Sale (ID, OrderNo, ClientID, PName, Qty, Amount) VALUES (1, '0012', 1, 501, 2.0, 5.0)",
-        "INSERT INTO Sale (ID, OrderNo, ClientID, PName, Qty, Amount) VALUES (2, '1002', 1, 501, 1.0, 7.5)",
+        "INSERT INTO Sale (ID, OrderNo, ClientID, PName, Qty, Amount, PayTime) "
+        "VALUES (1, '0012', 1, 501, 2.0, 5.0, '2024-04-02 10:00:00')",
+        "INSERT INTO Sale (ID, OrderNo, ClientID, PName, Qty, Amount, PayTime) "
+        "VALUES (2, '1002', 1, 501, 1.0, 7.5, '2024-04-01 10:00:00')",
     };
     for (const char* sql : statements) {
         if (trans.Execute(QString::fromUtf8(sql)) != 0)
@@ -107,7 +58,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     records::registerDddwDefinitions();
-    dw::DataStore list(sampleList());
+    lists::registerListDefinitions();
+    dw::DataStore list(lists::d_sale());
     list.SetTransObject(trans);
     dw::DataStore* child = nullptr;
     list.GetChild(QStringLiteral("pname"), child);
