@@ -1,7 +1,7 @@
 #include "exchange/gf_pb2excel.h"
 
 #include "platform/dw/datastore.h"
-#include "tests/exchange/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/records/records_fixture.h"
 
 #include <QDir>
