@@ -1,8 +1,8 @@
 #include "exchange/gf_pb2excel.h"
 
 #include "platform/dw/datastore.h"
-#include "tests/support/xlsx_reader.h"
 #include "tests/records/records_fixture.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 #include "exchange/gf_pb2excel.h"
 #include "main/list_definitions.h"
 #include "platform/dw/views/datawindow.h"
-#include "tests/support/xlsx_reader.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QPushButton>
 #include <QTest>
