@@ -3,6 +3,7 @@
 #include "access/permissions.h"
 #include "access/w_login.h"
 #include "app/korvane.h"
+#include "exchange/w_import_taobao.h"
 #include "main/help.h"
 #include "main/list_viewer.h"
 #include "platform/ui/answer_dialog.h"
@@ -38,6 +39,14 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     m_newpurchase->setObjectName(QStringLiteral("m_newpurchase"));
     m_newclient = m_entry->addAction(QStringLiteral("新增客户"));
     m_newclient->setObjectName(QStringLiteral("m_newclient"));
+    // The marketplace order import, until the toolbar strip offers "导入".
+    m_entry->addSeparator();
+    m_import = m_entry->addAction(QStringLiteral("导入"));
+    m_import->setObjectName(QStringLiteral("m_import"));
+    connect(m_import, &QAction::triggered, this, [this] {
+        exchange::w_import_taobao dialog(nullptr, this);
+        dialog.openModal();
+    });
     connect(m_newsale, &QAction::triggered, this, [this] {
         ui::AnswerDialog::openWithParm<records::w_sale>(QStringLiteral("new"), nullptr, this);
     });

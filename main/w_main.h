@@ -32,6 +32,7 @@ public:
     QAction* m_newsale = nullptr;
     QAction* m_newpurchase = nullptr;
     QAction* m_newclient = nullptr;
+    QAction* m_import = nullptr;
 
     // Until the record views arrive, each list opens here in a plain grid with
     // its query window.

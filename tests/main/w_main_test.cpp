@@ -105,6 +105,7 @@ TEST_F(MainWindow, MenuItemsOpenTheirWindows) {
         {w.m_newsale, QStringLiteral("卖出记录")},
         {w.m_newpurchase, QStringLiteral("进货记录")},
         {w.m_newclient, QStringLiteral("买家客户")},
+        {w.m_import, QStringLiteral("导入淘宝记录")},
     };
     for (const auto& c : cases) {
         QString opened;
