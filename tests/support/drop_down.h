@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -24,8 +25,12 @@ inline QPoint arrowCenter(QComboBox* box) {
     return box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box).center();
 }
 
-inline bool waitForList(QComboBox* box, bool shown) {
-    return QTest::qWaitFor([box, shown] { return box->view()->isVisible() == shown; }, 2000);
+/// Waits until the list of `box` is shown or hidden. Taking an entry can end
+/// the editor that owns the box (a grid cell's editor closes once it has the
+/// value, even before the key or click returns), so the box is watched from
+/// before the pick; a box that is gone shows no list.
+inline bool waitForList(const QPointer<QComboBox>& box, bool shown) {
+    return QTest::qWaitFor([&box, shown] { return (box && box->view()->isVisible()) == shown; }, 2000);
 }
 
 /// Clicks the arrow, as the user does to open the list.
@@ -39,6 +44,7 @@ inline bool clickEntry(QComboBox* box, const QString& text, QPoint openedAt) {
     const int row = box->findText(text, Qt::MatchExactly);
     if (row < 0 || !box->view()->isVisible())
         return false;
+    const QPointer<QComboBox> alive(box);
     QAbstractItemView* view = box->view();
     const QModelIndex index = view->model()->index(row, box->modelColumn(), box->rootModelIndex());
     view->scrollTo(index);
@@ -52,7 +58,7 @@ inline bool clickEntry(QComboBox* box, const QString& text, QPoint openedAt) {
     if ((view->viewport()->mapToGlobal(at) - openedAt).manhattanLength() <= 9)
         QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    return waitForList(box, false);
+    return waitForList(alive, false);
 }
 
 /// Opens the list with the mouse and clicks the entry showing `text`.
@@ -80,6 +86,7 @@ inline bool pickWithKeyboard(QComboBox* box, const QString& text, OpenKey open =
     const int row = box->findText(text, Qt::MatchExactly);
     if (row < 0)
         return false;
+    const QPointer<QComboBox> alive(box);
     // A click gives the box the focus; on a box without a text part it also
     // opens the list, and the key is not needed.
     if (!box->hasFocus())
@@ -99,7 +106,7 @@ inline bool pickWithKeyboard(QComboBox* box, const QString& text, OpenKey open =
     if (view->currentIndex().row() != row)
         return false;
     press(box, Qt::Key_Return);
-    return waitForList(box, false);
+    return waitForList(alive, false);
 }
 
 } // namespace dropdown
