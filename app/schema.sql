@@ -8,6 +8,11 @@
 --                              (text compares without case; over-long text is refused)
 --   IDs the database assigns   INTEGER PRIMARY KEY AUTOINCREMENT (never reused)
 --   IDs the program assigns    INTEGER PRIMARY KEY (the program writes max(ID) + 1)
+-- Every table is STRICT: a value that is not of its column's type ('abc' in a
+-- number column) is refused rather than stored as it came. Numbers must be finite,
+-- and a date-time must be a real moment written in that one form: text that reads
+-- back the same through julianday() (so '2024-02-30 00:00:00', '25:61:00' and
+-- fractions of a second are refused).
 -- Links between tables are not enforced: sales keep ClientID 0 and rows survive the
 -- deletion of the rows they point to.
 
@@ -19,16 +24,16 @@ BEGIN;
 -- One row per purchase of goods.
 CREATE TABLE Purchase (
     ID          INTEGER PRIMARY KEY,
-    DealTime    TEXT,
+    DealTime    TEXT CHECK (DealTime IS datetime(julianday(DealTime))),
     PName       INTEGER,
-    Qty         REAL,
-    Price       REAL,
-    Amount      REAL,
+    Qty         REAL CHECK (Qty BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308),
+    Price       REAL CHECK (Price BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308),
+    Amount      REAL CHECK (Amount BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308),
     IsPay       TEXT COLLATE NOCASE CHECK (length(IsPay) <= 1),
     Supplier    TEXT COLLATE NOCASE CHECK (length(Supplier) <= 50),
     PreparedBy  TEXT COLLATE NOCASE CHECK (length(PreparedBy) <= 50),
     Remark      TEXT COLLATE NOCASE CHECK (length(Remark) <= 255)
-);
+) STRICT;
 
 -- One row per sales order line. PreparedBy is as wide as Operators.OpName, so
 -- every operator's name can be stored.
@@ -36,21 +41,21 @@ CREATE TABLE Sale (
     ID              INTEGER PRIMARY KEY,
     OrderNo         TEXT COLLATE NOCASE CHECK (length(OrderNo) <= 30),
     ClientID        INTEGER,
-    Amount          REAL,
+    Amount          REAL CHECK (Amount BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308),
     Status          TEXT COLLATE NOCASE CHECK (length(Status) <= 10),
     Comments        TEXT COLLATE NOCASE CHECK (length(Comments) <= 200),
     ShippingMethod  TEXT COLLATE NOCASE CHECK (length(ShippingMethod) <= 10),
-    OrderTime       TEXT,
-    PayTime         TEXT,
+    OrderTime       TEXT CHECK (OrderTime IS datetime(julianday(OrderTime))),
+    PayTime         TEXT CHECK (PayTime IS datetime(julianday(PayTime))),
     PName           INTEGER,
-    Qty             REAL,
-    Price           REAL,
+    Qty             REAL CHECK (Qty BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308),
+    Price           REAL CHECK (Price BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308),
     DeliveryNo      TEXT COLLATE NOCASE CHECK (length(DeliveryNo) <= 20),
     DeliveryCmp     TEXT COLLATE NOCASE CHECK (length(DeliveryCmp) <= 10),
     isPhoneOrder    TEXT COLLATE NOCASE CHECK (length(isPhoneOrder) <= 1),
     PreparedBy      TEXT COLLATE NOCASE CHECK (length(PreparedBy) <= 50),
     Remark          TEXT COLLATE NOCASE CHECK (length(Remark) <= 10)
-);
+) STRICT;
 
 -- One row per buyer.
 CREATE TABLE Client (
@@ -65,7 +70,7 @@ CREATE TABLE Client (
     ClientRemark  TEXT COLLATE NOCASE CHECK (length(ClientRemark) <= 255),
     QQ            TEXT COLLATE NOCASE CHECK (length(QQ) <= 30),
     Email         TEXT COLLATE NOCASE CHECK (length(Email) <= 50)
-);
+) STRICT;
 
 -- The code table behind every pick-list.
 CREATE TABLE DictDetail (
@@ -75,7 +80,7 @@ CREATE TABLE DictDetail (
     DName     TEXT COLLATE NOCASE CHECK (length(DName) <= 50),
     DZJM      TEXT COLLATE NOCASE CHECK (length(DZJM) <= 20),
     Referred  TEXT COLLATE NOCASE CHECK (length(Referred) <= 10)
-);
+) STRICT;
 
 -- The operators who log in. OpPassword holds a libsodium crypto_pwhash_str
 -- string (at most 127 characters), so it is 255 wide, and it compares exactly
@@ -87,7 +92,7 @@ CREATE TABLE Operators (
     OpPassword  TEXT DEFAULT '' CHECK (length(OpPassword) <= 255),
     AutoLogin   INTEGER,
     Flag        TEXT COLLATE NOCASE DEFAULT '0' CHECK (length(Flag) <= 1)
-);
+) STRICT;
 -- Operators are found by name, so no two share one (letter case aside).
 CREATE UNIQUE INDEX OperatorsOpName ON Operators (OpName COLLATE NOCASE);
 
@@ -96,14 +101,14 @@ CREATE TABLE Purview (
     OperID  INTEGER,
     FuncId  INTEGER,
     Flag    INTEGER
-);
+) STRICT;
 CREATE UNIQUE INDEX PurviewOperFunc ON Purview (OperID, FuncId);
 
 -- The functions that permissions control.
 CREATE TABLE Func (
     FuncID    INTEGER PRIMARY KEY,
     FuncName  TEXT COLLATE NOCASE CHECK (length(FuncName) <= 50)
-);
+) STRICT;
 
 -- Per product, the values of its last saved purchase and sale.
 CREATE TABLE RecentItem (
@@ -112,7 +117,7 @@ CREATE TABLE RecentItem (
     col2  TEXT COLLATE NOCASE CHECK (length(col2) <= 50),
     col3  TEXT COLLATE NOCASE CHECK (length(col3) <= 50),
     col4  TEXT COLLATE NOCASE CHECK (length(col4) <= 50)
-);
+) STRICT;
 
 -- Delivered rows: the administrator (no password), the three functions the menu
 -- checks, granted to the administrator, and the "all" entry of the query forms.

@@ -3,9 +3,14 @@
 #include "platform/text/runtime.h"
 
 #include <QDate>
+#include <QHash>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace dw {
@@ -79,6 +84,43 @@ std::int64_t wallClock(const QDateTime& dt) {
     return static_cast<std::int64_t>(dt.date().toJulianDay()) * 86400000 + dt.time().msecsSinceStartOfDay();
 }
 
+// A result too large for a double is no value: it never becomes infinity, nor 0.
+Value finite(Value v) {
+    if (v.type() == Value::Type::Real && !std::isfinite(v.toReal()))
+        return {};
+    return v;
+}
+
+// Whole-number arithmetic that leaves the 64-bit range is computed as a decimal.
+Value add(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    return __builtin_add_overflow(a, b, &r) ? Value(double(a) + double(b)) : Value(r);
+}
+Value subtract(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    return __builtin_sub_overflow(a, b, &r) ? Value(double(a) - double(b)) : Value(r);
+}
+Value multiply(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    return __builtin_mul_overflow(a, b, &r) ? finite(Value(double(a) * double(b))) : Value(r);
+}
+
+// A whole double as a whole number when it fits 64 bits, else as a decimal.
+Value wholeValue(double d) {
+    if (!std::isfinite(d))
+        return {};
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return Value(static_cast<std::int64_t>(d));
+    return Value(d);
+}
+
+// Text that the language builds is cut at the runtime's longest text.
+QString limited(QString s) {
+    if (s.size() > rt::MaxTextLength)
+        s.truncate(rt::MaxTextLength);
+    return s;
+}
+
 bool numericText(const QString& s, double* out) {
     if (!rt::IsNumber(s))
         return false;
@@ -112,27 +154,115 @@ std::optional<int> compareValues(const Value& a, const Value& b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// SQL-style like: % any run, _ one character; letter case ignored.
-bool likeMatch(const QString& s, const QString& p) {
-    const qsizetype n = s.size(), m = p.size();
-    qsizetype si = 0, pi = 0, starP = -1, starS = 0;
-    while (si < n) {
-        if (pi < m && p[pi] == u'%') {
-            starP = pi++;
-            starS = si;
-        } else if (pi < m && (p[pi] == u'_' || p[pi].toCaseFolded() == s[si].toCaseFolded())) {
-            ++si;
-            ++pi;
-        } else if (starP >= 0) {
-            pi = starP + 1;
-            si = ++starS;
-        } else {
+// ---- like: % any run, _ one character, letter case ignored ----
+
+bool sameLetter(QChar patternChar, QChar textChar) {
+    return patternChar == u'_' || patternChar.toCaseFolded() == textChar.toCaseFolded();
+}
+
+bool matchesAt(const QChar* text, const QChar* piece, qsizetype k) {
+    for (qsizetype i = 0; i < k; ++i) {
+        if (!sameLetter(piece[i], text[i]))
             return false;
+    }
+    return true;
+}
+
+// First place in [from, to - k] where `piece` (no %) matches, or -1. Short
+// searches compare in place; long ones take time in proportion to the text:
+// Knuth-Morris-Pratt for a piece without _, and the shift-and automaton of the
+// piece (a bit per position) for one with _.
+qsizetype findPiece(const QChar* s, qsizetype from, qsizetype to, const QChar* piece, qsizetype k) {
+    if (to - from < k)
+        return -1;
+    const bool wildcards = std::find(piece, piece + k, QChar(u'_')) != piece + k;
+    const qsizetype words = (k + 63) / 64;
+    if ((to - from) * k <= 4096 || (wildcards && words * k > (qsizetype(1) << 22))) {
+        for (qsizetype at = from; at + k <= to; ++at) {
+            if (matchesAt(s + at, piece, k))
+                return at;
+        }
+        return -1;
+    }
+    if (!wildcards) {
+        std::vector<char16_t> folded(static_cast<std::size_t>(k));
+        for (qsizetype i = 0; i < k; ++i)
+            folded[i] = piece[i].toCaseFolded().unicode();
+        std::vector<qsizetype> border(static_cast<std::size_t>(k) + 1, 0);
+        border[0] = -1;
+        for (qsizetype i = 1, b = -1; i <= k; ++i) {
+            while (b >= 0 && folded[b] != folded[i - 1])
+                b = border[b];
+            border[i] = ++b;
+        }
+        qsizetype matched = 0;
+        for (qsizetype t = from; t < to; ++t) {
+            const char16_t c = s[t].toCaseFolded().unicode();
+            while (matched >= 0 && (matched == k || folded[matched] != c))
+                matched = border[matched];
+            if (++matched == k)
+                return t - k + 1;
+        }
+        return -1;
+    }
+    // Bit i of the state: the last i + 1 text characters match the piece's first i + 1.
+    const auto size = static_cast<std::size_t>(words);
+    std::vector<std::uint64_t> any(size, 0);
+    QHash<char16_t, std::vector<std::uint64_t>> letters;
+    for (qsizetype i = 0; i < k; ++i) {
+        const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+        if (piece[i] == u'_') {
+            any[i / 64] |= bit;
+        } else {
+            auto& mask = letters[piece[i].toCaseFolded().unicode()];
+            mask.resize(size, 0);
+            mask[i / 64] |= bit;
         }
     }
-    while (pi < m && p[pi] == u'%')
-        ++pi;
-    return pi == m;
+    const std::uint64_t last = std::uint64_t(1) << ((k - 1) % 64);
+    std::vector<std::uint64_t> state(size, 0);
+    for (qsizetype t = from; t < to; ++t) {
+        const auto found = letters.constFind(s[t].toCaseFolded().unicode());
+        const std::uint64_t* mask = found == letters.cend() ? nullptr : found->data();
+        std::uint64_t carry = 1;
+        for (std::size_t w = 0; w < size; ++w) {
+            const std::uint64_t shifted = (state[w] << 1) | carry;
+            carry = state[w] >> 63;
+            state[w] = shifted & (any[w] | (mask ? mask[w] : 0));
+        }
+        if (state[size - 1] & last)
+            return t - k + 1;
+    }
+    return -1;
+}
+
+// The pieces between the % signs are found left to right, each at its first
+// place, the first piece at the start and the last at the end: time grows with
+// the text, not with the text times the pattern as backtracking would.
+bool likeMatch(const QString& s, const QString& p) {
+    const QChar* text = s.constData();
+    const QChar* pattern = p.constData();
+    const qsizetype n = s.size();
+    const qsizetype m = p.size();
+    const qsizetype firstEnd = p.indexOf(u'%');
+    if (firstEnd < 0)
+        return n == m && matchesAt(text, pattern, m);
+    const qsizetype lastStart = p.lastIndexOf(u'%') + 1;
+    const qsizetype lastPlace = n - (m - lastStart);
+    if (firstEnd > lastPlace || !matchesAt(text, pattern, firstEnd))
+        return false;
+    qsizetype pos = firstEnd;
+    for (qsizetype i = firstEnd + 1; i < lastStart;) {
+        const qsizetype j = p.indexOf(u'%', i);
+        if (j > i) {
+            const qsizetype at = findPiece(text, pos, lastPlace, pattern + i, j - i);
+            if (at < 0)
+                return false;
+            pos = at + (j - i);
+        }
+        i = j + 1;
+    }
+    return matchesAt(text + lastPlace, pattern + lastStart, m - lastStart);
 }
 
 QDateTime dateTimeOf(const Value& v) {
@@ -172,19 +302,25 @@ struct ColumnNode final : ExpressionNode {
 
 enum class Op { Add, Sub, Mul, Div, Pow, Eq, Ne, Lt, Gt, Le, Ge, Like, And, Or };
 
+// `not` or unary minus, applied once or twice: a longer run of either is read
+// as the one or two it amounts to, so that it costs no depth.
 struct Unary final : ExpressionNode {
-    Unary(bool n, NodePtr a) : isNot(n), arg(std::move(a)) {}
+    Unary(bool n, NodePtr a, int t = 1) : isNot(n), times(t), arg(std::move(a)) {}
     Value eval(const ExpressionContext& c, long row) const override {
-        const Value v = arg->eval(c, row);
-        if (v.isNull())
-            return {};
+        Value v = arg->eval(c, row);
+        for (int i = 0; i < times && !v.isNull(); ++i)
+            v = apply(v);
+        return v;
+    }
+    Value apply(const Value& v) const {
         if (isNot)
             return boolValue(!truthy(v));
         if (v.type() == Value::Type::Long)
-            return Value(-v.toLong());
+            return subtract(0, v.toLong());
         return Value(-v.toReal());
     }
     bool isNot;
+    int times;
     NodePtr arg;
 };
 
@@ -206,6 +342,78 @@ Value comparisonResult(Op op, int x) {
         return boolValue(x >= 0);
     }
 }
+
+// `a op b` for the arithmetic operators (+ also joins text).
+Value arithmetic(Op op, const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull())
+        return {};
+    if (op == Op::Add && (!a.isNumber() || !b.isNumber()))
+        return Value(limited(a.toText() + b.toText()));
+    const bool ints = a.type() == Value::Type::Long && b.type() == Value::Type::Long;
+    switch (op) {
+    case Op::Add:
+        return ints ? add(a.toLong(), b.toLong()) : finite(Value(a.toReal() + b.toReal()));
+    case Op::Sub:
+        return ints ? subtract(a.toLong(), b.toLong()) : finite(Value(a.toReal() - b.toReal()));
+    case Op::Mul:
+        return ints ? multiply(a.toLong(), b.toLong()) : finite(Value(a.toReal() * b.toReal()));
+    case Op::Div:
+        if (b.toReal() == 0.0)
+            return {};
+        return finite(Value(a.toReal() / b.toReal()));
+    case Op::Pow: {
+        const double p = std::pow(a.toReal(), b.toReal());
+        return std::isnan(p) ? Value() : finite(Value(p));
+    }
+    default:
+        return {};
+    }
+}
+
+// One step of a three-valued `and`/`or` chain: the left side's value is known,
+// the right side is evaluated only when it can change the answer.
+template <typename Right> Value logicalStep(Op op, const Value& a, Right right) {
+    const bool aNull = a.isNull();
+    const bool at = !aNull && truthy(a);
+    if (op == Op::And && !aNull && !at)
+        return boolValue(false);
+    if (op == Op::Or && at)
+        return boolValue(true);
+    const Value b = right();
+    const bool bNull = b.isNull();
+    const bool bt = !bNull && truthy(b);
+    if (op == Op::And) {
+        if (!bNull && !bt)
+            return boolValue(false);
+        return aNull || bNull ? Value() : boolValue(true);
+    }
+    if (bt)
+        return boolValue(true);
+    return aNull || bNull ? Value() : boolValue(false);
+}
+
+// Operands joined by operators of one level (`or`, `and`, + -, * / ^), grouped
+// from the left and evaluated in a loop: a filter of thousands of terms is a
+// wide node, not a deep one.
+struct Chain final : ExpressionNode {
+    Value eval(const ExpressionContext& c, long row) const override {
+        Value acc = operands[0]->eval(c, row);
+        for (std::size_t i = 1; i < operands.size(); ++i) {
+            const Op op = ops[i - 1];
+            if (op == Op::And || op == Op::Or) {
+                const bool decided = op == Op::And ? !acc.isNull() && !truthy(acc) : truthy(acc);
+                acc = logicalStep(op, acc, [&] { return operands[i]->eval(c, row); });
+                if (decided)
+                    return acc; // every further step keeps this answer
+            } else {
+                acc = arithmetic(op, acc, operands[i]->eval(c, row));
+            }
+        }
+        return acc;
+    }
+    std::vector<NodePtr> operands;
+    std::vector<Op> ops; // ops[i] joins operands[i] and operands[i + 1]
+};
 
 struct Binary final : ExpressionNode {
     Binary(Op o, NodePtr a, NodePtr b) : op(o), l(std::move(a)), r(std::move(b)) {}
@@ -232,53 +440,12 @@ struct Binary final : ExpressionNode {
                 return {};
             return boolValue(likeMatch(a.toText(), b.toText()));
         default:
-            return arithmetic(a, b);
+            return arithmetic(op, a, b);
         }
     }
 
     Value logical(const ExpressionContext& c, long row) const {
-        const Value a = l->eval(c, row);
-        const bool aNull = a.isNull();
-        const bool at = !aNull && truthy(a);
-        if (op == Op::And && !aNull && !at)
-            return boolValue(false);
-        if (op == Op::Or && at)
-            return boolValue(true);
-        const Value b = r->eval(c, row);
-        const bool bNull = b.isNull();
-        const bool bt = !bNull && truthy(b);
-        if (op == Op::And) {
-            if (!bNull && !bt)
-                return boolValue(false);
-            return aNull || bNull ? Value() : boolValue(true);
-        }
-        if (bt)
-            return boolValue(true);
-        return aNull || bNull ? Value() : boolValue(false);
-    }
-
-    Value arithmetic(const Value& a, const Value& b) const {
-        if (a.isNull() || b.isNull())
-            return {};
-        if (op == Op::Add && (!a.isNumber() || !b.isNumber()))
-            return Value(a.toText() + b.toText());
-        const bool ints = a.type() == Value::Type::Long && b.type() == Value::Type::Long;
-        switch (op) {
-        case Op::Add:
-            return ints ? Value(a.toLong() + b.toLong()) : Value(a.toReal() + b.toReal());
-        case Op::Sub:
-            return ints ? Value(a.toLong() - b.toLong()) : Value(a.toReal() - b.toReal());
-        case Op::Mul:
-            return ints ? Value(a.toLong() * b.toLong()) : Value(a.toReal() * b.toReal());
-        case Op::Div:
-            if (b.toReal() == 0.0)
-                return {};
-            return Value(a.toReal() / b.toReal());
-        case Op::Pow:
-            return Value(std::pow(a.toReal(), b.toReal()));
-        default:
-            return {};
-        }
+        return logicalStep(op, l->eval(c, row), [&] { return r->eval(c, row); });
     }
 
     Op op;
@@ -413,7 +580,8 @@ constexpr FnSpec kFunctions[] = {
 };
 
 struct Call final : ExpressionNode {
-    Value eval(const ExpressionContext& c, long row) const override;
+    Value eval(const ExpressionContext& c, long row) const override { return finite(call(c, row)); }
+    Value call(const ExpressionContext& c, long row) const;
     Value aggregate(const ExpressionContext& c) const;
     Value arg(int i, const ExpressionContext& c, long row) const { return args[i]->eval(c, row); }
     Fn fn;
@@ -443,10 +611,8 @@ Value Call::aggregate(const ExpressionContext& c) const {
                 best = v;
             continue;
         }
-        if (v.type() == Value::Type::Long)
-            longTotal += v.toLong();
-        else
-            allLong = false;
+        if (v.type() != Value::Type::Long || __builtin_add_overflow(longTotal, v.toLong(), &longTotal))
+            allLong = false; // from here on the total is a decimal
         total += v.toReal();
     }
     switch (fn) {
@@ -456,15 +622,15 @@ Value Call::aggregate(const ExpressionContext& c) const {
     case Fn::Min:
         return best;
     case Fn::Avg:
-        return count == 0 ? Value() : Value(total / count);
+        return count == 0 ? Value() : finite(Value(total / count));
     default:
         if (count == 0)
             return Value(0.0);
-        return allLong ? Value(longTotal) : Value(total);
+        return allLong ? Value(longTotal) : finite(Value(total));
     }
 }
 
-Value Call::eval(const ExpressionContext& c, long row) const {
+Value Call::call(const ExpressionContext& c, long row) const {
     auto text = [&](int i, bool* isNull) {
         const Value v = arg(i, c, row);
         *isNull = v.isNull();
@@ -510,6 +676,8 @@ Value Call::eval(const ExpressionContext& c, long row) const {
         if (a.type() == Value::Type::Long && b.type() == Value::Type::Long) {
             if (b.toLong() == 0)
                 return {};
+            if (b.toLong() == -1)
+                return Value(std::int64_t(0)); // the one quotient beyond the range
             return Value(a.toLong() % b.toLong());
         }
         if (b.toReal() == 0.0)
@@ -621,9 +789,11 @@ Value Call::eval(const ExpressionContext& c, long row) const {
             return {};
         if (fn == Fn::Long)
             return v.type() == Value::Type::Text ? Value(rt::Long(v.toText())) : Value(v.toLong());
+        if (fn == Fn::Int && v.type() == Value::Type::Long)
+            return v;
         const double d = v.type() == Value::Type::Text ? rt::Dec(v.toText()) : v.toReal();
         if (fn == Fn::Int)
-            return Value(static_cast<std::int64_t>(std::floor(d)));
+            return wholeValue(std::floor(d));
         return Value(d);
     }
     case Fn::Abs:
@@ -633,11 +803,11 @@ Value Call::eval(const ExpressionContext& c, long row) const {
         if (v.isNull())
             return {};
         if (fn == Fn::Ceiling)
-            return Value(static_cast<std::int64_t>(std::ceil(v.toReal())));
+            return v.type() == Value::Type::Long ? v : wholeValue(std::ceil(v.toReal()));
         if (fn == Fn::Sign)
             return Value(static_cast<std::int64_t>(v.toReal() > 0 ? 1 : (v.toReal() < 0 ? -1 : 0)));
         if (v.type() == Value::Type::Long)
-            return Value(v.toLong() < 0 ? -v.toLong() : v.toLong());
+            return v.toLong() < 0 ? subtract(0, v.toLong()) : v;
         return Value(std::fabs(v.toReal()));
     }
     case Fn::Round:
@@ -645,8 +815,9 @@ Value Call::eval(const ExpressionContext& c, long row) const {
         const Value v = arg(0, c, row), n = arg(1, c, row);
         if (v.isNull() || n.isNull())
             return {};
-        return Value(fn == Fn::Round ? rt::Round(v.toReal(), int(n.toLong()))
-                                     : rt::Truncate(v.toReal(), int(n.toLong())));
+        const int places =
+            static_cast<int>(std::clamp<std::int64_t>(n.toLong(), -rt::MaxRoundPlaces, rt::MaxRoundPlaces));
+        return Value(fn == Fn::Round ? rt::Round(v.toReal(), places) : rt::Truncate(v.toReal(), places));
     }
     case Fn::Year:
     case Fn::Month:
@@ -704,10 +875,15 @@ struct Token {
     Value number;
 };
 
+// How deeply parentheses, function calls and computed fields may nest. Parsing
+// and evaluation recurse once per level, so a bound on it bounds the stack they
+// use; no expression a person writes comes near it.
+constexpr int kMaxNesting = 100;
+
 class Parser {
 public:
-    Parser(const QString& text, const ExpressionContext& ctx, int depth)
-        : m_s(text), m_ctx(ctx), m_depth(depth) {}
+    Parser(const QString& text, const ExpressionContext& ctx, int depth, int nesting = 0)
+        : m_s(text), m_ctx(ctx), m_depth(depth), m_nesting(nesting) {}
 
     NodePtr parseAll() {
         if (!advance())
@@ -725,6 +901,24 @@ private:
             m_error = text;
         return nullptr;
     }
+
+    // One level deeper for as long as it lives; false when that is too deep.
+    class Nested {
+    public:
+        explicit Nested(Parser& p) : m_p(p) { ++m_p.m_nesting; }
+        ~Nested() { --m_p.m_nesting; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+        bool ok() {
+            if (m_p.m_nesting <= kMaxNesting)
+                return true;
+            m_p.error(QStringLiteral("expression nested too deeply"));
+            return false;
+        }
+
+    private:
+        Parser& m_p;
+    };
 
     bool isKeyword(const char* kw) const {
         return m_tok.kind == Tok::Name && m_tok.text == QLatin1String(kw);
@@ -760,10 +954,19 @@ private:
             const QString t = m_s.mid(start, m_pos - start);
             m_tok.kind = Tok::Number;
             m_tok.text = t;
-            if (dot)
-                m_tok.number = Value(t.toDouble());
-            else
-                m_tok.number = Value(static_cast<std::int64_t>(t.toLongLong()));
+            // A whole number beyond 64 bits is read as a decimal; one beyond a
+            // double's range is no number at all.
+            bool ok = false;
+            if (!dot)
+                m_tok.number = Value(static_cast<std::int64_t>(t.toLongLong(&ok)));
+            if (!ok) {
+                const double d = t.toDouble(); // infinite when too large, 0 when too small
+                if (!std::isfinite(d)) {
+                    m_error = QStringLiteral("number out of range: %1").arg(t);
+                    return false;
+                }
+                m_tok.number = Value(d);
+            }
             return true;
         }
         if (ch == u'\'' || ch == u'"') {
@@ -859,32 +1062,61 @@ private:
         return true;
     }
 
-    NodePtr parseOr() { return parseKeywordChain("or", Op::Or, &Parser::parseAnd); }
+    NodePtr parseOr() {
+        return parseChain(&Parser::parseAnd,
+                          [this] { return isKeyword("or") ? std::optional(Op::Or) : std::nullopt; });
+    }
 
-    NodePtr parseAnd() { return parseKeywordChain("and", Op::And, &Parser::parseNot); }
+    NodePtr parseAnd() {
+        return parseChain(&Parser::parseNot,
+                          [this] { return isKeyword("and") ? std::optional(Op::And) : std::nullopt; });
+    }
 
-    // Operands joined by the keyword `kw`, grouped from the left.
-    NodePtr parseKeywordChain(const char* kw, Op op, NodePtr (Parser::*operand)()) {
-        NodePtr l = (this->*operand)();
-        while (l && isKeyword(kw)) {
+    // The operator at the current token, for the operators `ops` lists.
+    std::optional<Op> symbol(std::initializer_list<std::pair<char16_t, Op>> ops) const {
+        if (m_tok.kind != Tok::Op || m_tok.text.size() != 1)
+            return std::nullopt;
+        for (const auto& [ch, op] : ops) {
+            if (m_tok.text[0] == QChar(ch))
+                return op;
+        }
+        return std::nullopt;
+    }
+
+    // Operands joined by the operators that `joiner` recognises, grouped from the
+    // left: one Chain node, however many there are.
+    template <typename Joiner> NodePtr parseChain(NodePtr (Parser::*operand)(), Joiner joiner) {
+        NodePtr first = (this->*operand)();
+        if (!first)
+            return nullptr;
+        std::optional<Op> op = joiner();
+        if (!op)
+            return first;
+        auto chain = std::make_unique<Chain>();
+        chain->operands.push_back(std::move(first));
+        for (; op; op = joiner()) {
             if (!next())
                 return nullptr;
             NodePtr r = (this->*operand)();
             if (!r)
                 return nullptr;
-            l = std::make_unique<Binary>(op, std::move(l), std::move(r));
+            chain->ops.push_back(*op);
+            chain->operands.push_back(std::move(r));
         }
-        return l;
+        return chain;
     }
 
     NodePtr parseNot() {
-        if (isKeyword("not")) {
+        int nots = 0;
+        while (isKeyword("not")) {
             if (!next())
                 return nullptr;
-            NodePtr a = parseNot();
-            return a ? std::make_unique<Unary>(true, std::move(a)) : nullptr;
+            ++nots;
         }
-        return parseComparison();
+        NodePtr a = parseComparison();
+        if (!a || nots == 0)
+            return a;
+        return std::make_unique<Unary>(true, std::move(a), nots % 2 ? 1 : 2);
     }
 
     NodePtr parseComparison() {
@@ -977,49 +1209,30 @@ private:
     }
 
     NodePtr parseAdditive() {
-        NodePtr l = parseMultiplicative();
-        while (l && m_tok.kind == Tok::Op &&
-               (m_tok.text == QLatin1String("+") || m_tok.text == QLatin1String("-"))) {
-            const Op op = m_tok.text == QLatin1String("+") ? Op::Add : Op::Sub;
-            if (!next())
-                return nullptr;
-            NodePtr r = parseMultiplicative();
-            if (!r)
-                return nullptr;
-            l = std::make_unique<Binary>(op, std::move(l), std::move(r));
-        }
-        return l;
+        return parseChain(&Parser::parseMultiplicative, [this] {
+            return symbol({{u'+', Op::Add}, {u'-', Op::Sub}});
+        });
     }
 
     NodePtr parseMultiplicative() {
-        NodePtr l = parseUnary();
-        while (l && m_tok.kind == Tok::Op &&
-               (m_tok.text == QLatin1String("*") || m_tok.text == QLatin1String("/") ||
-                m_tok.text == QLatin1String("^"))) {
-            const Op op = m_tok.text == QLatin1String("*")   ? Op::Mul
-                          : m_tok.text == QLatin1String("/") ? Op::Div
-                                                             : Op::Pow;
-            if (!next())
-                return nullptr;
-            NodePtr r = parseUnary();
-            if (!r)
-                return nullptr;
-            l = std::make_unique<Binary>(op, std::move(l), std::move(r));
-        }
-        return l;
+        return parseChain(&Parser::parseUnary, [this] {
+            return symbol({{u'*', Op::Mul}, {u'/', Op::Div}, {u'^', Op::Pow}});
+        });
     }
 
     NodePtr parseUnary() {
-        if (m_tok.kind == Tok::Op && (m_tok.text == QLatin1String("-") || m_tok.text == QLatin1String("+"))) {
-            const bool minus = m_tok.text == QLatin1String("-");
+        int minus = 0;
+        bool signs = false;
+        for (std::optional<Op> sign; (sign = symbol({{u'+', Op::Add}, {u'-', Op::Sub}}));) {
             if (!next())
                 return nullptr;
-            NodePtr a = parseUnary();
-            if (!a)
-                return nullptr;
-            return minus ? std::make_unique<Unary>(false, std::move(a)) : std::move(a);
+            signs = true;
+            minus += *sign == Op::Sub;
         }
-        return parsePrimary();
+        NodePtr a = parsePrimary();
+        if (!a || !signs || minus == 0)
+            return a;
+        return std::make_unique<Unary>(false, std::move(a), minus % 2 ? 1 : 2);
     }
 
     NodePtr parsePrimary() {
@@ -1037,7 +1250,8 @@ private:
             return std::make_unique<Literal>(v);
         }
         case Tok::LParen: {
-            if (!next())
+            Nested nested(*this);
+            if (!nested.ok() || !next())
                 return nullptr;
             NodePtr inner = parseOr();
             if (!inner)
@@ -1081,7 +1295,10 @@ private:
         if (!computed.isNull()) {
             if (m_depth > 16)
                 return error(QStringLiteral("computed field \"%1\" refers to itself").arg(name));
-            Parser inner(computed, m_ctx, m_depth + 1);
+            Nested nested(*this);
+            if (!nested.ok())
+                return nullptr;
+            Parser inner(computed, m_ctx, m_depth + 1, m_nesting);
             NodePtr n = inner.parseAll();
             if (!n)
                 return error(inner.errorText());
@@ -1102,7 +1319,8 @@ private:
             return error(QStringLiteral("unknown function \"%1\"").arg(name));
         auto call = std::make_unique<Call>();
         call->fn = entry->fn;
-        if (!next())
+        Nested nested(*this);
+        if (!nested.ok() || !next())
             return nullptr;
         if (m_tok.kind != Tok::RParen) {
             while (true) {
@@ -1152,6 +1370,7 @@ private:
     QString m_s;
     const ExpressionContext& m_ctx;
     int m_depth;
+    int m_nesting;
     qsizetype m_pos = 0;
     Token m_tok;
     QString m_error;

@@ -100,12 +100,17 @@ Decimal roundDecimal(const Decimal& d, int places, bool truncate = false) {
     return r;
 }
 
+/// The double nearest to `d`; infinite when its whole part is beyond a double's
+/// range, 0 when it is too small to tell from 0.
 double fromDecimal(const Decimal& d) {
     std::string text = d.whole;
     if (!d.fraction.empty())
         text += "." + d.fraction;
     double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    (void)end;
+    if (ec == std::errc::result_out_of_range)
+        v = d.whole.find_first_not_of('0') == std::string::npos ? 0.0 : HUGE_VAL;
     return d.negative ? -v : v;
 }
 
@@ -195,9 +200,16 @@ QString formatWith(const NumberPattern& p, double v, bool withSign) {
         whole.insert(0, p.minWhole - whole.size(), '0');
     if (whole.empty() && fraction.empty())
         whole = "0";
-    if (p.grouping) {
-        for (long i = static_cast<long>(whole.size()) - 3; i > 0; i -= 3)
-            whole.insert(i, 1, ',');
+    if (p.grouping && whole.size() > 3) {
+        // In one pass: a pattern may ask for a great many whole digits.
+        std::string grouped;
+        grouped.reserve(whole.size() + whole.size() / 3);
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            if (i > 0 && (whole.size() - i) % 3 == 0)
+                grouped += ',';
+            grouped += whole[i];
+        }
+        whole = std::move(grouped);
     }
     QString text = QString::fromStdString(whole);
     if (!fraction.empty())
@@ -348,12 +360,13 @@ QString Lower(const QString& s) {
 }
 
 QString Space(long n) {
-    return n <= 0 ? QString() : QString(static_cast<qsizetype>(n), kBlank);
+    return n <= 0 ? QString() : QString(static_cast<qsizetype>(std::min(n, MaxTextLength)), kBlank);
 }
 
 QString Fill(const QString& chars, long n) {
     if (n <= 0 || chars.isEmpty())
         return {};
+    n = std::min(n, MaxTextLength);
     QString out;
     out.reserve(n);
     while (out.size() < n)
@@ -414,16 +427,42 @@ double Dec(const QString& s) {
     QString t;
     if (!numberShape(s, &t))
         return 0;
-    if (t.startsWith(u'+'))
+    Decimal d;
+    d.negative = t.startsWith(u'-');
+    if (t.startsWith(u'+') || t.startsWith(u'-'))
         t.remove(0, 1);
-    const std::string text = t.toStdString();
-    double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
+    const qsizetype point = t.indexOf(u'.');
+    d.whole = t.left(point < 0 ? t.size() : point).toStdString();
+    if (d.whole.empty())
+        d.whole = "0";
+    if (point >= 0)
+        d.fraction = t.mid(point + 1).toStdString();
+    return fromDecimal(d);
 }
 
 double Real(const QString& s) {
     return Dec(s);
+}
+
+std::optional<std::int64_t> WholeNumber(const QString& s) {
+    QString t;
+    if (!numberShape(s, &t))
+        return std::nullopt;
+    const qsizetype point = t.indexOf(u'.');
+    if (point >= 0) {
+        for (qsizetype i = point + 1; i < t.size(); ++i) {
+            if (t[i] != u'0')
+                return std::nullopt;
+        }
+        t.truncate(point);
+    }
+    if (t.isEmpty() || t == QLatin1String("+") || t == QLatin1String("-"))
+        t += u'0';
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<std::int64_t>(v);
 }
 
 QString String(double v) {
@@ -450,11 +489,15 @@ QString String(double v, const QString& pattern) {
 }
 
 double Round(double v, int n) {
-    return fromDecimal(roundDecimal(toDecimal(v), n));
+    if (!std::isfinite(v))
+        return v;
+    return fromDecimal(roundDecimal(toDecimal(v), std::clamp(n, -MaxRoundPlaces, MaxRoundPlaces)));
 }
 
 double Truncate(double v, int n) {
-    return fromDecimal(roundDecimal(toDecimal(v), n, true));
+    if (!std::isfinite(v))
+        return v;
+    return fromDecimal(roundDecimal(toDecimal(v), std::clamp(n, -MaxRoundPlaces, MaxRoundPlaces), true));
 }
 
 // ---- dates -------------------------------------------------------------------------------------

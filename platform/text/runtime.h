@@ -27,6 +27,13 @@ long Len(const QString& s);
 long Pos(const QString& s, const QString& what, long start = 1);
 QString Upper(const QString& s);
 QString Lower(const QString& s);
+/// The longest text that Space, Fill and the expression language build; larger
+/// counts are clamped to it.
+inline constexpr long MaxTextLength = 1L << 16;
+/// The farthest a number is rounded or cut: a double's plain digits end well
+/// within this many places on either side of the point.
+inline constexpr int MaxRoundPlaces = 400;
+
 QString Space(long n);
 QString Fill(const QString& chars, long n);
 QString Replace(const QString& s, long start, long n, const QString& with);
@@ -36,10 +43,14 @@ QString Char(long code);
 /// Optional sign, digits and at most one decimal point (blanks around allowed).
 bool IsNumber(const QString& s);
 bool IsDate(const QString& s);
-/// The value of a number text; 0 when it is no number.
+/// The value of a number text; 0 when it is no number. Long saturates; Dec is
+/// infinite for a number too large for a double (test with std::isfinite).
 std::int64_t Long(const QString& s);
 double Dec(const QString& s);
 double Real(const QString& s);
+/// The whole number a number text stands for ("12", "-7", "12.00"), when it has
+/// no fraction and fits 64 bits; nothing otherwise.
+std::optional<std::int64_t> WholeNumber(const QString& s);
 
 /// Plain digits: no grouping, no trailing zeros, no exponent ("12", "12.5", "-0.25").
 QString String(double v);
@@ -52,7 +63,9 @@ QString String(double v, const QString& pattern);
 QString String(const QDateTime& v, const QString& pattern);
 QString String(const QDate& v, const QString& pattern);
 
-/// Rounds half away from zero to n decimals, on the decimal value of `v`.
+/// Rounds half away from zero to n decimals, on the decimal value of `v`; n is
+/// clamped to ±MaxRoundPlaces. A result beyond a double's range is infinite, and
+/// infinity and NaN come back as they are.
 double Round(double v, int n);
 double Truncate(double v, int n);
 

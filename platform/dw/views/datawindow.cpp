@@ -8,6 +8,8 @@
 
 #include <QStackedLayout>
 
+#include <cmath>
+
 namespace dw {
 
 namespace {
@@ -25,12 +27,16 @@ bool convertEntry(const QString& text, ColumnType type, Value* out) {
         if (rt::Trim(text).isEmpty() || !rt::IsNumber(text))
             return false;
         if (type == ColumnType::Long) {
-            const double d = rt::Dec(text);
-            if (d != static_cast<double>(static_cast<std::int64_t>(d)))
+            const std::optional<std::int64_t> n = rt::WholeNumber(text);
+            if (!n)
                 return false;
-            *out = Value(static_cast<std::int64_t>(d));
+            *out = Value(*n);
         } else {
-            *out = Value(rt::Dec(text));
+            // Too many digits for a number: infinite, and refused.
+            const double d = rt::Dec(text);
+            if (!std::isfinite(d))
+                return false;
+            *out = Value(d);
         }
         return true;
     }

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,6 +174,78 @@ TEST_F(SchemaTest, RealColumnsDivideInFloatingPoint) {
     EXPECT_EQ(row[0], Value(1.5));
     EXPECT_EQ(row[1], Value(1.5));
     EXPECT_EQ(row[2], Value("real"));
+}
+
+TEST_F(SchemaTest, ValuesOfTheWrongTypeAreRefused) {
+    struct Case {
+        const char* column;
+        Value value;
+    };
+    const Case cases[] = {
+        {"Qty", "abc"},
+        {"Qty", ""},
+        {"Price", QByteArray("\x01\x02", 2)},
+        {"Amount", std::numeric_limits<double>::infinity()},
+        {"Amount", -std::numeric_limits<double>::infinity()},
+        {"PName", "seven"},
+        {"PName", 2.5},
+        {"DealTime", "not a date"},
+        {"DealTime", "2024-02-30 00:00:00"},
+        {"DealTime", "2024-02-30 25:61:00"},
+        {"DealTime", "2024-01-01 24:00:00"},
+        {"DealTime", "2024-01-01"},
+        {"DealTime", "2024-01-01 10:00:00.500"},
+        {"DealTime", "2024-1-1 10:00:00"},
+        {"DealTime", 20240101},
+    };
+    long id = 0;
+    for (const Case& c : cases) {
+        const QString sql = QStringLiteral("INSERT INTO Purchase (ID, %1) VALUES (?, ?)").arg(c.column);
+        EXPECT_EQ(sqlca.Execute(sql, {++id, c.value}), -1)
+            << c.column << " " << c.value.toText().toStdString();
+    }
+    for (const char* sql : {"INSERT INTO Sale (ID, PayTime) VALUES (1, '2023-02-29 00:00:00')",
+                            "INSERT INTO Sale (ID, OrderTime) VALUES (1, 'soon')",
+                            "INSERT INTO Sale (ID, ClientID) VALUES (1, 'nobody')",
+                            "INSERT INTO Operators (OpName, AutoLogin) VALUES ('clerk', 'yes')",
+                            "INSERT INTO Purview (OperID, FuncId, Flag) VALUES (1, 'x', 1)"})
+        EXPECT_EQ(sqlca.Execute(QString::fromUtf8(sql)), -1) << sql;
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Purchase")), QStringList{"0"});
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Sale")), QStringList{"0"});
+}
+
+TEST_F(SchemaTest, ValuesThatConvertWithoutLossAreStoredTyped) {
+    // Numbers that arrive as decimal text, whole reals in whole-number columns and
+    // numbers in text columns are stored in the column's own type.
+    ASSERT_EQ(
+        sqlca.Execute(QStringLiteral("INSERT INTO Purchase (ID, PName, Qty, Price, Amount, Supplier, "
+                                     "DealTime) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      {"1", 7.0, "2.5", 3, std::numeric_limits<double>::max(), 12, "2024-02-29 23:59:59"}),
+        0)
+        << sqlca.SQLErrText.toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT typeof(ID) || typeof(PName) || typeof(Qty) || typeof(Price) || "
+                                    "typeof(Amount) || typeof(Supplier) FROM Purchase")),
+              QStringList{"integerintegerrealrealrealtext"});
+    std::vector<Value> row;
+    ASSERT_EQ(
+        sqlca.SelectInto(QStringLiteral("SELECT ID, PName, Qty, Price / 2, Supplier FROM Purchase"), {}, row),
+        0);
+    EXPECT_EQ(row, (std::vector<Value>{Value(1), Value(7), Value(2.5), Value(1.5), Value("12")}));
+}
+
+TEST_F(SchemaTest, EveryMomentInCanonicalFormIsAccepted) {
+    // Each second of a day, on a leap day, a day of a clock change and the
+    // ends of the range, reads back the same through the date check.
+    const QString moments = QStringLiteral(
+        "WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < 86399), "
+        "d(day) AS (VALUES ('0000-01-01'), ('2000-02-29'), ('2024-03-10'), ('9999-12-31')) "
+        "SELECT day || ' ' || printf('%02d:%02d:%02d', n / 3600, n / 60 % 60, n % 60) AS m FROM d, s");
+    ASSERT_EQ(sqlca.Execute(QStringLiteral("INSERT INTO Sale (ID, PayTime) SELECT row_number() OVER (), m "
+                                           "FROM (%1)")
+                                .arg(moments)),
+              0)
+        << sqlca.SQLErrText.toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Sale")), QStringList{"345600"});
 }
 
 TEST_F(SchemaTest, TextComparesWithoutCase) {

@@ -1,5 +1,8 @@
 #include "tests/platform/dw/dw_fixture.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/dw/datastore.h"
 
 using dw::DataStore;
@@ -254,6 +257,48 @@ TEST_F(DataStoreTest, SetItemConvertsAndMarksTheRow) {
     EXPECT_EQ(ds.GetItemStatus(row, 0), dw::ItemStatus::NewModified);
     EXPECT_EQ(ds.ModifiedCount(), 2);
     EXPECT_EQ(ds.InsertRow(99), -1);
+}
+
+TEST_F(DataStoreTest, SetItemRefusesNumbersBeyondTheColumnsRange) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    const QString digits400(400, u'9');
+    struct Case {
+        const char* column;
+        Value value;
+        const char* stored; // text of the item afterwards; nullptr: refused, item kept
+    };
+    const Case cases[] = {
+        {"qty", digits400, nullptr},
+        {"qty", QStringLiteral("-") + digits400, nullptr},
+        {"qty", std::numeric_limits<double>::infinity(), nullptr},
+        {"qty", std::nan(""), nullptr},
+        {"qty", QStringLiteral("1") + QString(300, u'0'), nullptr}, // stored, checked below
+        {"pname", QStringLiteral("99999999999999999999"), nullptr},
+        {"pname", QStringLiteral("9223372036854775808"), nullptr},
+        {"pname", 1e19, nullptr},
+        {"pname", -1e300, nullptr},
+        {"pname", QStringLiteral("9223372036854775807"), "9223372036854775807"},
+        {"pname", QStringLiteral("-9223372036854775808"), "-9223372036854775808"},
+        {"pname", QStringLiteral("12.00"), "12"},
+        {"pname", QStringLiteral("12.7"), "12"},
+        {"pname", 7.0, "7"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ds.SetItem(1, "qty", 5), 1);
+        ASSERT_EQ(ds.SetItem(1, "pname", 12), 1);
+        const bool big = c.value.toText().size() == 301;
+        const bool refused = !c.stored && !big;
+        EXPECT_EQ(ds.SetItem(1, c.column, c.value), refused ? -1 : 1)
+            << c.column << c.value.toText().left(20).toStdString();
+        if (c.stored)
+            EXPECT_EQ(ds.GetItemString(1, c.column), c.stored) << c.column;
+        else if (big)
+            EXPECT_EQ(ds.GetItemNumber(1, c.column), 1e300);
+        else
+            EXPECT_EQ(ds.GetItemString(1, c.column), c.column == std::string("qty") ? "5" : "12");
+    }
 }
 
 TEST_F(DataStoreTest, InsertIntoEmptyStoreMakesTheRowCurrent) {

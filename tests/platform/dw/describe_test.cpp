@@ -178,3 +178,17 @@ TEST_F(DescribeTest, ChildWithoutArgumentsReadsItselfWhenARowIsInserted) {
     ASSERT_EQ(ds.GetChild("f_preparedby", child), 1);
     EXPECT_EQ(child->RowCount(), 3);
 }
+
+TEST_F(DescribeTest, AnExpressionThatEvaluatesItselfThroughDescribeIsCutShort) {
+    dw::DataWindowDefinition d = saleList();
+    d.computes << dw::Computed{.name = QStringLiteral("again"),
+                               .expression = QStringLiteral("describe('evaluate(~'again~', 1)') + 'x'")};
+    d.computes << dw::Computed{.name = QStringLiteral("once"),
+                               .expression = QStringLiteral("describe('evaluate(~'qty * 2~', 1)')")};
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    // Each level adds its "x" until the deepest answers "!" (refused).
+    EXPECT_EQ(ds.Evaluate(QStringLiteral("again"), 1).toText(), QStringLiteral("!") + QString(9, u'x'));
+    EXPECT_EQ(ds.Describe(QStringLiteral("evaluate('once', 1)")), "10");
+}

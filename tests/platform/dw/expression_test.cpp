@@ -96,3 +96,169 @@ TEST_F(ExpressionTest, NamesResolveAtParseTime) {
     DataStore looped(d);
     EXPECT_EQ(looped.compile(QStringLiteral("loop"), &error), nullptr);
 }
+
+TEST_F(ExpressionTest, NumbersBeyondTheirRangeBecomeDecimalsOrNoValue) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    const QString digits400(400, u'9');
+    struct Case {
+        QString expression;
+        const char* answer; // text of the value; "<null>" for null
+    };
+    const Case cases[] = {
+        // Whole numbers that leave 64 bits go on as decimals.
+        {"9223372036854775807 + 1", "9223372036854775808"},
+        {"-9223372036854775807 - 5000 < -9223372036854775807", "1"},
+        {"3037000500 * 3037000500 > 9223372036854775807", "1"},
+        {"-(-9223372036854775807 - 1)", "9223372036854775808"},
+        {"abs(-9223372036854775807 - 1)", "9223372036854775808"},
+        {"mod(-9223372036854775807 - 1, -1)", "0"},
+        {"sum(9223372036854775807) > 4 * 9223372036854775807.0", "1"},
+        {"int(1e300) = 1e300", "1"},
+        {"ceiling(-1e300) = -1e300", "1"},
+        {"int(-9.5) + int(9223372036854775807)", "9223372036854775797"},
+        // A whole number literal above 2^63 - 1 is a decimal, not 0.
+        {"99999999999999999999", "100000000000000000000"},
+        {"99999999999999999999 > 9223372036854775807", "1"},
+        // Results beyond a double's range are no value, never infinity or 0.
+        {"1e300 * 1e10", "<null>"},
+        {"1e308 + 1e308", "<null>"},
+        {"-1e308 - 1e308", "<null>"},
+        {"1e300 / 1e-300", "<null>"},
+        {"2 ^ 5000", "<null>"},
+        {"(-8) ^ 0.5", "<null>"},
+        {"dec('" + digits400 + "')", "<null>"},
+        {"real('-" + digits400 + "') * 0", "<null>"},
+        {"round(1e308 * 1.7, -308)", "<null>"},
+        {"sum(1e308) ", "<null>"},
+        {"avg(1e308 * 1.5)", "<null>"},
+        // Counts of places and characters are clamped.
+        {"round(1.5, -2147483648)", "0"},
+        {"round(1.5, 2000000000)", "1.5"},
+        {"truncate(2.75, 9223372036854775807)", "2.75"},
+        {"truncate(2.75, -9223372036854775807 - 1)", "0"},
+        {"round(1.25, 4294967297)", "1.25"},
+        {"len(space(2000000000))", "65536"},
+        {"len(space(9223372036854775807))", "65536"},
+        {"len(fill('ab', 9223372036854775807))", "65536"},
+        {"len(space(1000000) + space(1000000))", "65536"},
+    };
+    for (const Case& c : cases) {
+        const Value v = ds.Evaluate(c.expression, 1);
+        const QString text = v.isNull() ? QStringLiteral("<null>") : v.toText();
+        EXPECT_EQ(text, QString::fromUtf8(c.answer))
+            << c.expression.left(80).toStdString() << " / " << ds.errorText().toStdString();
+    }
+    // A literal beyond a double's range is no number: the expression is refused.
+    QString error;
+    EXPECT_EQ(ds.compile(QStringLiteral("qty < 1e999"), &error), nullptr);
+    EXPECT_EQ(ds.compile(QStringLiteral("qty < ") + digits400 + QStringLiteral(".5"), &error), nullptr);
+    EXPECT_TRUE(error.contains("out of range")) << error.toStdString();
+    EXPECT_NE(ds.compile(QStringLiteral("qty < 1e-999"), &error), nullptr) << error.toStdString();
+}
+
+TEST_F(ExpressionTest, LikeMatchesPiecesInOrderAndStaysFastOnLongTexts) {
+    DataStore ds(saleList());
+    struct Case {
+        const char* expression;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"'abc' like 'a%c'", "1"},
+        {"'abc' like '%B%'", "1"},
+        {"'ab' like 'a_b'", "0"},
+        {"'a%' like 'a%%'", "1"},
+        {"'' like '%'", "1"},
+        {"'' like '_'", "0"},
+        {"'aXbXc' like '%x%x%'", "1"},
+        {"'abcabc' like '%abc'", "1"},
+        {"'abab' like 'ab%ab'", "1"},
+        {"'aba' like 'ab%ab'", "0"},
+        {"'abc' like 'abc%'", "1"},
+        {"'abc' like 'abcd%'", "0"},
+        {"'xaaab' like 'x%a_b'", "1"},
+        // Long texts against long pieces: no backtracking over the text.
+        {"fill('a', 60000) like '%' + fill('a', 30000) + 'b'", "0"},
+        {"fill('a', 60000) like '%' + fill('a', 30000) + '%'", "1"},
+        {"fill('xY', 60000) like '%' + fill('yx', 25000) + '%'", "1"},
+        {"fill('xY', 60000) like '%' + fill('yx', 25000) + 'z%'", "0"},
+        {"fill('ab', 60000) like '%' + fill('a_', 20000) + '%'", "1"},
+        {"fill('ab', 60000) like '%' + fill('a_', 20000) + 'c%'", "0"},
+        {"fill('ab', 60000) like '%' + fill('_', 3000) + 'B' + fill('_', 3000) + '%' + fill('A', 2) + '%'",
+         "0"},
+        {"fill('ab', 60000) + 'aa' like '%' + fill('_', 3000) + 'B' + fill('_', 3000) + '%' + fill('A', 2) + "
+         "'%'",
+         "1"},
+    };
+    for (const Case& c : cases) {
+        const Value v = ds.Evaluate(QString::fromUtf8(c.expression), 0);
+        EXPECT_EQ(v.isNull() ? QStringLiteral("<null>") : v.toText(), QString::fromUtf8(c.answer))
+            << c.expression << " / " << ds.errorText().toStdString();
+    }
+}
+
+TEST_F(ExpressionTest, AFilterWithAWholeNumberBeyond64BitsComparesItAsADecimal) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    ASSERT_EQ(ds.SetFilter(QStringLiteral("qty < 99999999999999999999")), 1) << ds.errorText().toStdString();
+    ASSERT_EQ(ds.Filter(), 1);
+    EXPECT_EQ(ds.RowCount(), 5);
+    ASSERT_EQ(ds.SetFilter(QStringLiteral("qty > -99999999999999999999 and qty > 18446744073709551616")), 1);
+    ASSERT_EQ(ds.Filter(), 1);
+    EXPECT_EQ(ds.RowCount(), 0);
+}
+
+TEST_F(ExpressionTest, LongFiltersRunAndDeepNestingIsRefused) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    auto repeat = [](const QString& first, const QString& each, int n, const QString& last = {}) {
+        QString s = first;
+        for (int i = 0; i < n; ++i)
+            s += each;
+        return s + last;
+    };
+
+    // 30,000 terms in one filter: qty = 1000 or … or qty = 10.
+    const QString wide = repeat(QStringLiteral("qty = 1000"), QStringLiteral(" or qty = 1000"), 30000,
+                                QStringLiteral(" or qty = 10"));
+    ASSERT_EQ(ds.SetFilter(wide), 1) << ds.errorText().toStdString();
+    ASSERT_EQ(ds.Filter(), 1);
+    EXPECT_EQ(ds.RowCount(), 1);
+    EXPECT_EQ(ds.GetItemString(1, "orderno"), "A'04");
+
+    struct Case {
+        QString expression;
+        const char* answer;
+    };
+    const Case long_[] = {
+        {repeat("1", " and 1", 30000), "1"},
+        {repeat("0", " + 1", 50000), "50000"},
+        {repeat("1", " * 1", 50000) + " - 2", "-1"},
+        {repeat("", "not ", 100001, "1 = 1"), "0"},
+        {repeat("", "- ", 100000, "3"), "3"},
+        {repeat("", "- ", 100001, "3"), "-3"},
+        {repeat("", "(", 90, "7") + repeat("", ")", 90), "7"},
+        {repeat("", "abs(", 90, "-7") + repeat("", ")", 90), "7"},
+    };
+    for (const Case& c : long_) {
+        const Value v = ds.Evaluate(c.expression, 1);
+        EXPECT_EQ(v.isNull() ? QStringLiteral("<null>") : v.toText(), QString::fromUtf8(c.answer))
+            << c.expression.left(40).toStdString() << " / " << ds.errorText().toStdString();
+    }
+
+    // Nesting thousands deep is refused like any bad filter, and the old filter stays.
+    const QString deep[] = {
+        repeat("", "(", 10000, "qty = 5") + repeat("", ")", 10000),
+        repeat("", "abs(", 10000, "qty") + repeat("", ")", 10000) + " = 5",
+        repeat("", "if(qty = 5, ", 10000, "1") + repeat("", ", 0)", 10000),
+        repeat("", "(", 10000),
+    };
+    for (const QString& filter : deep)
+        EXPECT_EQ(ds.SetFilter(filter), -1) << filter.left(40).toStdString();
+    EXPECT_EQ(ds.GetFilter(), wide);
+    ASSERT_EQ(ds.Filter(), 1);
+    EXPECT_EQ(ds.RowCount(), 1);
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 struct StringCase {
@@ -159,6 +162,50 @@ TEST(RuntimeNumber, RoundAndTruncate) {
     }
 }
 
+TEST(RuntimeNumber, RoundAndTruncateClampTheirPlaces) {
+    struct Case {
+        double v;
+        int n;
+        double round, truncate;
+    } cases[] = {
+        {1.5, std::numeric_limits<int>::min(), 0, 0},
+        {1.5, std::numeric_limits<int>::max(), 1.5, 1.5},
+        {1.5, 2000000000, 1.5, 1.5},
+        {-2.25, -2000000000, 0, 0},
+        {5e-324, 2000000000, 5e-324, 5e-324},
+        {1e308, -300, 1e308, 1e308},
+        {1e308, 400, 1e308, 1e308},
+        {std::numeric_limits<double>::max(), std::numeric_limits<int>::max(),
+         std::numeric_limits<double>::max(), std::numeric_limits<double>::max()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rt::Round(c.v, c.n), c.round) << c.v << " " << c.n;
+        EXPECT_EQ(rt::Truncate(c.v, c.n), c.truncate) << c.v << " " << c.n;
+    }
+    // Rounding past the largest double gives infinity rather than 0.
+    EXPECT_EQ(rt::Round(std::numeric_limits<double>::max(), -308), HUGE_VAL);
+    EXPECT_EQ(rt::Round(-std::numeric_limits<double>::max(), -308), -HUGE_VAL);
+    EXPECT_TRUE(std::isnan(rt::Round(std::nan(""), 2)));
+}
+
+TEST(RuntimeNumber, DecOfANumberBeyondADoubleIsInfiniteNotZero) {
+    const QString digits400 = QString(400, u'9');
+    EXPECT_EQ(rt::Dec(digits400), HUGE_VAL);
+    EXPECT_EQ(rt::Dec(u'-' + digits400 + QStringLiteral(".5")), -HUGE_VAL);
+    EXPECT_EQ(rt::Dec(QStringLiteral("0.") + QString(400, u'0') + u'1'), 0.0);
+    EXPECT_EQ(rt::Dec(QStringLiteral("-.5")), -0.5);
+    EXPECT_EQ(rt::Dec(QStringLiteral("5.")), 5.0);
+    EXPECT_EQ(rt::Dec(QStringLiteral("000123.2500")), 123.25);
+    EXPECT_EQ(rt::Long(digits400), std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(RuntimeText, SpaceAndFillClampHugeCounts) {
+    EXPECT_EQ(rt::Space(std::numeric_limits<long>::max()).size(), rt::MaxTextLength);
+    EXPECT_EQ(rt::Fill("ab", std::numeric_limits<long>::max()).size(), rt::MaxTextLength);
+    EXPECT_EQ(rt::Fill("ab", rt::MaxTextLength + 1).size(), rt::MaxTextLength);
+    EXPECT_EQ(rt::Space(rt::MaxTextLength - 1).size(), rt::MaxTextLength - 1);
+}
+
 TEST(RuntimeDate, PatternsFollowTheRuntime) {
     const QDateTime t(QDate(2009, 3, 7), QTime(8, 5, 9));
     expectAll({
@@ -223,3 +270,28 @@ TEST(RuntimeDate, RelativeDateAndDaysAfter) {
 }
 
 } // namespace
+
+TEST(RuntimeNumber, WholeNumberIsExactWithin64Bits) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> want;
+    } cases[] = {
+        {"12", 12},
+        {" -7 ", -7},
+        {"+3.000", 3},
+        {"5.", 5},
+        {".0", 0},
+        {"-.0", 0},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"12.5", std::nullopt},
+        {"12.0001", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rt::WholeNumber(c.text), c.want) << c.text;
+}
