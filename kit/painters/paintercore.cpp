@@ -183,6 +183,12 @@ std::uint32_t PainterCore::createpolygonrgn(const point* points, std::int16_t co
     return gdi::CreatePolygonRgn(p.data(), count, fillmode);
 }
 
+std::uint32_t PainterCore::chord(std::int32_t dc, std::int32_t left, std::int32_t top, std::int32_t right,
+                                 std::int32_t bottom, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                 std::int32_t y2) {
+    return gdi::Chord(gdi::Handle(dc), left, top, right, bottom, x1, y1, x2, y2) ? 1 : 0;
+}
+
 // --- state and helpers ---------------------------------------------------------
 
 std::int16_t PainterCore::of_sethdc(std::int32_t al_hdc) {
@@ -349,6 +355,20 @@ void PainterCore::of_xpgradient(std::int32_t al_color1, std::int32_t al_color2, 
                   ab_vertical ? gradient_fill_rect_v : gradient_fill_rect_h);
 }
 
+void PainterCore::of_horizontalgradient(std::int32_t al_color1, std::int32_t al_color2) {
+    setcolor(corner[0], al_color1);
+    setcolor(corner[2], al_color2);
+    band(corner, gradient_fill_rect_h);
+}
+
+void PainterCore::of_horizontalgradient(std::int32_t al_color1, std::int32_t al_color2, QWidget* ado_palette,
+                                        bool ab_border) {
+    // A missing control leaves the area as it was; the fill goes ahead on it.
+    of_setdevicecontext(ado_palette);
+    ib_displayborder = ab_border;
+    of_horizontalgradient(al_color1, al_color2);
+}
+
 // --- fonts and text ------------------------------------------------------------
 
 logfont PainterCore::of_logfont(const QString& as_name, std::int32_t al_size, bool ab_underline) {
@@ -501,6 +521,37 @@ void PainterCore::of_drawline(std::int16_t x1, std::int16_t y1, std::int16_t x2,
                               std::int32_t al_color1) {
     stroke(gdi::UnitsToPixelsX(x1), gdi::UnitsToPixelsY(y1), gdi::UnitsToPixelsX(x2), gdi::UnitsToPixelsY(y2),
            al_color1);
+}
+
+void PainterCore::of_drawline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                              std::int32_t al_color1, bool ab_double) {
+    const std::int32_t px1 = gdi::UnitsToPixelsX(x1);
+    const std::int32_t py1 = gdi::UnitsToPixelsY(y1);
+    const std::int32_t px2 = gdi::UnitsToPixelsX(x2);
+    const std::int32_t py2 = gdi::UnitsToPixelsY(y2);
+    stroke(px1, py1, px2, py2, al_color1);
+    if (ab_double)
+        stroke(px1, py1 + 1, px2, py2 + 1, white);
+}
+
+void PainterCore::of_drawcircle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                                std::int32_t al_color1, std::int32_t al_color2) {
+    const std::int32_t left = gdi::UnitsToPixelsX(x1);
+    const std::int32_t top = gdi::UnitsToPixelsY(y1);
+    const std::int32_t right = gdi::UnitsToPixelsX(x2);
+    const std::int32_t bottom = gdi::UnitsToPixelsY(y2);
+    const auto dc = std::uint32_t(il_hdc);
+    const std::uint32_t pen = createpen(0, 0, std::uint32_t(al_color1));
+    const std::uint32_t oldPen = selectobject(dc, pen);
+    const std::uint32_t brush = createsolidbrush(al_color2);
+    const std::uint32_t oldBrush = selectobject(dc, brush);
+    // Equal radial points make each chord the whole ellipse of its box.
+    chord(il_hdc, left - 1, top - 1, right + 1, bottom + 1, 1, 1, 1, 1);
+    chord(il_hdc, left, top, right, bottom, 1, 1, 1, 1);
+    selectobject(dc, oldBrush);
+    selectobject(dc, oldPen);
+    deleteobject(brush);
+    deleteobject(pen);
 }
 
 void PainterCore::of_drawverticalline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,

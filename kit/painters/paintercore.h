@@ -113,42 +113,50 @@ public:
     static constexpr std::int32_t gm_advanced = 2;
 
     explicit PainterCore(TextRules rules);
+    virtual ~PainterCore() = default;
+    PainterCore(const PainterCore&) = default;
+    PainterCore& operator=(const PainterCore&) = default;
 
-    // --- bindings of the drawing layer ---
-    std::uint32_t setbkmode(std::uint32_t hdc, std::uint32_t mode);
-    std::int32_t getclientrect(std::int32_t hwnd, rect& r);
-    bool gradientrectangle(std::int32_t hdc, const trivertex* vertices, std::uint32_t count,
-                           const gradient_rect* mesh, std::uint32_t meshCount, std::uint32_t mode);
-    std::uint32_t rectangle(std::uint32_t hdc, std::int32_t left, std::int32_t top, std::int32_t right,
-                            std::int32_t bottom);
-    std::uint32_t createpen(std::uint32_t style, std::uint32_t width, std::uint32_t color);
-    std::uint32_t createsolidbrush(std::int32_t color);
-    std::uint32_t selectobject(std::uint32_t hdc, std::uint32_t object);
-    bool deleteobject(std::uint32_t object);
-    std::uint32_t drawtext(std::uint32_t hdc, const QString& text, std::uint32_t count, rect& r,
-                           std::uint32_t format);
-    std::uint32_t settextcolor(std::uint32_t hdc, std::uint32_t color);
-    std::uint32_t createfontindirect(const logfont& lf);
-    std::uint32_t roundrect(std::uint32_t hdc, std::int32_t left, std::int32_t top, std::int32_t right,
-                            std::int32_t bottom, std::int32_t width, std::int32_t height);
-    std::uint32_t fillrgn(std::int32_t hdc, std::int32_t region, std::int32_t brush);
-    std::uint32_t createrectrgn(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
-    std::uint32_t createroundrectrgn(std::int32_t left, std::int32_t top, std::int32_t right,
-                                     std::int32_t bottom, std::int32_t width, std::int32_t height);
+    // --- bindings of the drawing layer (virtual so that a test can log the calls) ---
+    virtual std::uint32_t setbkmode(std::uint32_t hdc, std::uint32_t mode);
+    virtual std::int32_t getclientrect(std::int32_t hwnd, rect& r);
+    virtual bool gradientrectangle(std::int32_t hdc, const trivertex* vertices, std::uint32_t count,
+                                   const gradient_rect* mesh, std::uint32_t meshCount, std::uint32_t mode);
+    virtual std::uint32_t rectangle(std::uint32_t hdc, std::int32_t left, std::int32_t top,
+                                    std::int32_t right, std::int32_t bottom);
+    virtual std::uint32_t createpen(std::uint32_t style, std::uint32_t width, std::uint32_t color);
+    virtual std::uint32_t createsolidbrush(std::int32_t color);
+    virtual std::uint32_t selectobject(std::uint32_t hdc, std::uint32_t object);
+    virtual bool deleteobject(std::uint32_t object);
+    virtual std::uint32_t drawtext(std::uint32_t hdc, const QString& text, std::uint32_t count, rect& r,
+                                   std::uint32_t format);
+    virtual std::uint32_t settextcolor(std::uint32_t hdc, std::uint32_t color);
+    virtual std::uint32_t createfontindirect(const logfont& lf);
+    virtual std::uint32_t roundrect(std::uint32_t hdc, std::int32_t left, std::int32_t top,
+                                    std::int32_t right, std::int32_t bottom, std::int32_t width,
+                                    std::int32_t height);
+    virtual std::uint32_t fillrgn(std::int32_t hdc, std::int32_t region, std::int32_t brush);
+    virtual std::uint32_t createrectrgn(std::int32_t left, std::int32_t top, std::int32_t right,
+                                        std::int32_t bottom);
+    virtual std::uint32_t createroundrectrgn(std::int32_t left, std::int32_t top, std::int32_t right,
+                                             std::int32_t bottom, std::int32_t width, std::int32_t height);
     /// Points given as gradient_rect records: upperleft is x, lowerright is y.
-    std::uint32_t polyline(std::int32_t hdc, const gradient_rect* points, std::int16_t count);
-    bool ellipse(std::uint32_t hdc, std::int32_t left, std::int32_t top, std::int32_t right,
-                 std::int32_t bottom);
-    std::int32_t selectcliprgn(std::uint32_t hdc, std::uint32_t region);
-    std::int32_t ptinregion(std::uint32_t region, std::int16_t x, std::int16_t y);
-    bool imagelist_draw(std::int32_t imagelist, std::int32_t index, std::int32_t hdc, std::int32_t x,
-                        std::int32_t y, std::uint32_t style);
-    bool imagelist_drawex(std::int32_t imagelist, std::int32_t index, std::int32_t hdc, std::int32_t x,
-                          std::int32_t y, std::int32_t width, std::int32_t height, std::int32_t background,
-                          std::int32_t foreground, std::uint32_t style);
-    std::uint32_t textout(std::uint32_t hdc, std::uint32_t x, std::uint32_t y, const QString& text,
-                          std::uint32_t count);
-    std::uint32_t createpolygonrgn(const point* points, std::int16_t count, std::int16_t fillmode);
+    virtual std::uint32_t polyline(std::int32_t hdc, const gradient_rect* points, std::int16_t count);
+    virtual bool ellipse(std::uint32_t hdc, std::int32_t left, std::int32_t top, std::int32_t right,
+                         std::int32_t bottom);
+    virtual std::int32_t selectcliprgn(std::uint32_t hdc, std::uint32_t region);
+    virtual std::int32_t ptinregion(std::uint32_t region, std::int16_t x, std::int16_t y);
+    virtual bool imagelist_draw(std::int32_t imagelist, std::int32_t index, std::int32_t hdc, std::int32_t x,
+                                std::int32_t y, std::uint32_t style);
+    virtual bool imagelist_drawex(std::int32_t imagelist, std::int32_t index, std::int32_t hdc,
+                                  std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                                  std::int32_t background, std::int32_t foreground, std::uint32_t style);
+    virtual std::uint32_t textout(std::uint32_t hdc, std::uint32_t x, std::uint32_t y, const QString& text,
+                                  std::uint32_t count);
+    virtual std::uint32_t createpolygonrgn(const point* points, std::int16_t count, std::int16_t fillmode);
+    virtual std::uint32_t chord(std::int32_t hdc, std::int32_t left, std::int32_t top, std::int32_t right,
+                                std::int32_t bottom, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                std::int32_t y2);
 
     // --- the core routines ---
     /// Stores the device context every routine draws into until the next call. Answers 1.
@@ -176,6 +184,13 @@ public:
     void of_xpgradient(std::int32_t al_color1, std::int32_t al_color2, QWidget* ado_palette,
                        bool ab_displayborder, std::int32_t al_bordercolor, bool ab_vertical);
 
+    /// Fills the area held in `corner` left to right: the first colour at the left edge.
+    void of_horizontalgradient(std::int32_t al_color1, std::int32_t al_color2);
+    /// Takes the area from the control, then records ab_border, which therefore
+    /// decides the inset of the next call that takes an area, not of this one.
+    void of_horizontalgradient(std::int32_t al_color1, std::int32_t al_color2, QWidget* ado_palette,
+                               bool ab_border);
+
     /// The font record the factories fill (pixel height, weight 400, face cut to 31).
     static logfont of_logfont(const QString& as_name, std::int32_t al_size, bool ab_underline);
     std::uint32_t of_createfont(const QString& as_name, std::int32_t al_size, bool ab_underline);
@@ -201,6 +216,12 @@ public:
     /// One line; coordinates in layout units.
     void of_drawline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                      std::int32_t al_color1);
+    /// One line in layout units, and with ab_double a white companion one pixel below.
+    void of_drawline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                     std::int32_t al_color1, bool ab_double);
+    /// A disc of al_color2 in the box (layout units) with a two-pixel rim of al_color1.
+    void of_drawcircle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                       std::int32_t al_color1, std::int32_t al_color2);
     /// Etched line in pixels with a white companion one pixel to the right.
     void of_drawverticalline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                              std::int32_t al_color1);

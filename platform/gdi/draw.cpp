@@ -162,6 +162,11 @@ bool Chord(Handle hdc, int left, int top, int right, int bottom, int x1, int y1,
     double span = a2 - a1;
     while (span <= 0)
         span += 360.0;
+    if (span >= 360.0) {
+        // Both radial points on one ray: the chord is the whole ellipse, drawn as one.
+        d->painter->drawEllipse(shapeBox(left, top, right, bottom));
+        return true;
+    }
     d->painter->drawChord(shapeBox(left, top, right, bottom), int(std::lround(a1 * 16)),
                           int(std::lround(span * 16)));
     return true;

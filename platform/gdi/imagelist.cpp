@@ -57,6 +57,17 @@ int ImageList_Add(Handle himl, Handle bitmap, Handle) {
     return int(l->images.size()) - 1;
 }
 
+bool ImageList_Remove(Handle himl, int index) {
+    ImageList* l = list(himl);
+    if (!l || index < -1 || index >= l->images.size())
+        return false;
+    if (index == -1)
+        l->images.clear();
+    else
+        l->images.removeAt(index);
+    return true;
+}
+
 int ImageList_GetImageCount(Handle himl) {
     const ImageList* l = list(himl);
     return l ? int(l->images.size()) : 0;

@@ -25,6 +25,8 @@ bool ImageList_Destroy(Handle himl);
 /// Appends a bitmap, scaled to the list's size; the index of the new image, -1 when
 /// nothing was added (bad list or bitmap). The list keeps its own copy.
 int ImageList_Add(Handle himl, Handle bitmap, Handle mask);
+/// Removes the image at `index`, or every image for -1; the list itself stays.
+bool ImageList_Remove(Handle himl, int index);
 int ImageList_GetImageCount(Handle himl);
 bool ImageList_GetIconSize(Handle himl, int& cx, int& cy);
 /// The image at `index` (a copy); null for a bad list or index.

@@ -15,7 +15,7 @@ namespace painters::test {
 /// white image of the same size that the painter draws into through a context.
 class Surface {
 public:
-    Surface(int w, int h) : m_image(gdi::test::canvas(w, h)) {
+    Surface(int w, int h, QColor fill = Qt::white) : m_image(gdi::test::canvas(w, h, fill)) {
         widget.resize(w, h);
         m_dc = std::make_unique<gdi::PaintDC>(&m_image);
     }

@@ -138,6 +138,19 @@ TEST(GdiPolyline, DiagonalStepsOnePixelPerRow) {
     EXPECT_EQ(px(image, 5, 5), white);
 }
 
+TEST(GdiChord, EqualRadialPointsDrawTheWholeEllipseOfTheBox) {
+    QImage chord = canvas(40, 40);
+    QImage ellipse = canvas(40, 40);
+    {
+        PaintDC a(&chord);
+        Chord(a, 9, 9, 31, 31, 1, 1, 1, 1);
+        PaintDC b(&ellipse);
+        Ellipse(b, 9, 9, 31, 31);
+    }
+    EXPECT_EQ(chord, ellipse);
+    EXPECT_EQ(gdi::test::inkBox(chord), QRect(QPoint(9, 9), QPoint(30, 30)));
+}
+
 TEST(GdiPixel, SetPixelAndGetPixel) {
     QImage image = canvas(4, 4);
     PaintDC dc(&image);
