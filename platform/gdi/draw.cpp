@@ -135,8 +135,23 @@ bool RoundRect(Handle hdc, int left, int top, int right, int bottom, int width, 
     DC* d = boxContext(hdc, left, top, right, bottom);
     if (!d)
         return false;
-    applyShapeTools(*d, toolsOf(*d));
-    d->painter->drawRoundedRect(shapeBox(left, top, right, bottom), width / 2.0, height / 2.0);
+    const Tools t = toolsOf(*d);
+    // The shape covers the box without its right column and bottom row (one
+    // more of each without a pen); the outline is its rim, as wide as the pen,
+    // and the brush fills what lies inside the rim.
+    const int grow = t.pen ? 1 : 0;
+    const QRegion shape = roundRectRegion(left, top, right + grow, bottom + grow, width, height);
+    QRegion inner = shape;
+    if (t.pen)
+        for (int i = 0; i < t.penWidth; ++i)
+            inner = inner & inner.translated(1, 0) & inner.translated(-1, 0) & inner.translated(0, 1) &
+                    inner.translated(0, -1);
+    if (t.brush)
+        for (const QRect& r : inner)
+            fillPixels(*d, r, t.brushColor);
+    if (t.pen)
+        for (const QRect& r : shape - inner)
+            fillPixels(*d, r, t.penColor);
     return true;
 }
 

@@ -85,7 +85,7 @@ void prepare(DC& d) {
     else if (d.baseClip)
         p.setClipRegion(*d.baseClip);
     else
-        p.setClipping(false);
+        p.setClipRegion(QRegion(), Qt::NoClip);
 }
 
 void fillPixels(DC& d, const QRect& r, COLORREF color) {

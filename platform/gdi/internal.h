@@ -53,6 +53,9 @@ void releaseDC(Handle h);
 /// Prepares the context's painter for one drawing call: no antialiasing, the
 /// context's clip region (or none), plain source-over composition.
 void prepare(DC& d);
+/// The pixels of a rounded rectangle with the right column and bottom row left
+/// out, as CreateRoundRectRgn makes it.
+QRegion roundRectRegion(int left, int top, int right, int bottom, int width, int height);
 /// Fills one span of pixels honouring the clip.
 void fillPixels(DC& d, const QRect& r, COLORREF color);
 

@@ -42,7 +42,7 @@ Handle CreateRectRgn(int left, int top, int right, int bottom) {
     return addRegion(QRegion(QRect(left, top, right - left, bottom - top)));
 }
 
-Handle CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+QRegion detail::roundRectRegion(int left, int top, int right, int bottom, int width, int height) {
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
@@ -55,8 +55,7 @@ Handle CreateRoundRectRgn(int left, int top, int right, int bottom, int width, i
     const double rx = std::min(std::abs(width) / 2.0, (r - l) / 2.0);
     const double ry = std::min(std::abs(height) / 2.0, (b - t) / 2.0);
     if (rx < 1.0 || ry < 1.0 || r <= l || b <= t)
-        return addRegion(
-            QRegion(QRect(left, top, std::max(0, right - 1 - left), std::max(0, bottom - 1 - top))));
+        return QRegion(QRect(left, top, std::max(0, right - 1 - left), std::max(0, bottom - 1 - top)));
     QList<QRect> rows;
     for (int y = top; y < bottom - 1; ++y) {
         const double cy = y + 0.5;
@@ -73,7 +72,11 @@ Handle CreateRoundRectRgn(int left, int top, int right, int bottom, int width, i
     }
     QRegion region;
     region.setRects(rows.constData(), int(rows.size()));
-    return addRegion(region);
+    return region;
+}
+
+Handle CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+    return addRegion(roundRectRegion(left, top, right, bottom, width, height));
 }
 
 Handle CreatePolygonRgn(const POINT* points, int count, int fillMode) {

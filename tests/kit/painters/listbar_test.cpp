@@ -209,6 +209,11 @@ TEST(ListBarPainter, OnlySelectedOrHoveredItemsStandOnAPlate) {
     EXPECT_EQ(px(img, 70, 35), white); // the plain item leaves the background alone
     EXPECT_EQ(px(img, 70, 70), gdi::COLORREF(top));
     EXPECT_EQ(px(img, 70, 130), gdi::COLORREF(top));
+    // Each plate keeps its outline at the right and the bottom, the second one too.
+    for (int y : {90, 150})
+        EXPECT_EQ(px(img, 129, y), gdi::COLORREF(itemBorder)) << y;
+    EXPECT_EQ(px(img, 70, 119), gdi::COLORREF(itemBorder));
+    EXPECT_EQ(px(img, 70, 179), gdi::COLORREF(itemBorder));
 }
 
 TEST(ListBarPainter, ItemsWhollyAboveOrBelowTheBarAreSkipped) {

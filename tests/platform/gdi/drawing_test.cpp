@@ -138,6 +138,51 @@ TEST(GdiPolyline, DiagonalStepsOnePixelPerRow) {
     EXPECT_EQ(px(image, 5, 5), white);
 }
 
+TEST(GdiClip, EveryClipRegionHoldsAfterUnclippedDrawing) {
+    QImage image = canvas(60, 60);
+    {
+        PaintDC dc(&image);
+        for (int top : {5, 35}) {
+            const Handle region = CreateRoundRectRgn(10, top, 31, top + 21, 7, 7);
+            RoundRect(dc, 0, top, 8, top + 8, 4, 4); // a shape drawn without a clip
+            SelectClipRgn(dc, region);
+            const RECT all{0, 0, 60, 60};
+            const Handle brush = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, all, brush);
+            DeleteObject(brush);
+            SelectClipRgn(dc, 0);
+            DeleteObject(region);
+        }
+    }
+    EXPECT_EQ(px(image, 40, 10), RGB(255, 255, 255));
+    EXPECT_EQ(px(image, 40, 40), RGB(255, 255, 255)); // the second fill keeps to its region too
+    EXPECT_EQ(px(image, 20, 10), RGB(255, 0, 0));
+    EXPECT_EQ(px(image, 20, 40), RGB(255, 0, 0));
+}
+
+TEST(GdiRoundRect, OutlineIsTheRimOfTheBoxAndSymmetric) {
+    QImage image = canvas(24, 24);
+    {
+        PaintDC dc(&image);
+        const Handle brush = CreateSolidBrush(RGB(0, 255, 0));
+        const Handle old = SelectObject(dc, brush);
+        RoundRect(dc, 2, 2, 22, 22, 10, 10);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+    }
+    EXPECT_EQ(gdi::test::inkBox(image), QRect(QPoint(2, 2), QPoint(21, 21)));
+    EXPECT_EQ(image, image.mirrored(true, false));
+    EXPECT_EQ(image, image.mirrored(false, true));
+    EXPECT_EQ(px(image, 2, 2), RGB(255, 255, 255)); // the corner is rounded off
+    for (int i = 7; i <= 16; ++i) {
+        EXPECT_EQ(px(image, 2, i), RGB(0, 0, 0)) << i;
+        EXPECT_EQ(px(image, 21, i), RGB(0, 0, 0)) << i;
+        EXPECT_EQ(px(image, i, 2), RGB(0, 0, 0)) << i;
+        EXPECT_EQ(px(image, i, 21), RGB(0, 0, 0)) << i;
+        EXPECT_EQ(px(image, i, 12), i == 2 || i == 21 ? RGB(0, 0, 0) : RGB(0, 255, 0)) << i;
+    }
+}
+
 TEST(GdiChord, EqualRadialPointsDrawTheWholeEllipseOfTheBox) {
     QImage chord = canvas(40, 40);
     QImage ellipse = canvas(40, 40);
