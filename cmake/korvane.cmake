@@ -19,4 +19,17 @@ function(korvane_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};KORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}"
     TIMEOUT 600)
+  if(KORVANE_SANITIZER_ENV)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${KORVANE_SANITIZER_ENV})
+  endif()
 endfunction()
+
+# Under KORVANE_SANITIZE every finding ends the test with a report; the leak
+# checker skips the few allocations that system libraries keep for the life
+# of the process.
+if(KORVANE_SANITIZE)
+  set(KORVANE_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+else()
+  set(KORVANE_SANITIZER_ENV "")
+endif()

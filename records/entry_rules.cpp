@@ -18,8 +18,10 @@ double decimalProduct(double a, double b) {
 }
 
 long quantityOrPriceChanged(dw::DataWindow& form, long row, const QString& column, const QString& data) {
+    // An emptied field is a missing value: like a negative one it becomes 0 and
+    // the entry is refused, without a message.
     const double entered = rt::Dec(data);
-    if (entered < 0) {
+    if (rt::Trim(data).isEmpty() || entered < 0) {
         form.SetItem(row, column, 0.0);
         return 1;
     }

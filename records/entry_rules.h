@@ -13,8 +13,8 @@ namespace records {
 /// binary rounding noise of the product is dropped.
 double decimalProduct(double a, double b);
 
-/// A changed quantity or unit price (`column` "qty" or "price"): a negative entry
-/// sets the field to 0 and is refused (1); otherwise the amount becomes quantity
+/// A changed quantity or unit price (`column` "qty" or "price"): an empty or
+/// negative entry sets the field to 0 and is refused (1); otherwise the amount becomes quantity
 /// times unit price (empty when the other factor is empty) and the entry is
 /// accepted (0).
 long quantityOrPriceChanged(dw::DataWindow& form, long row, const QString& column, const QString& data);

@@ -37,6 +37,15 @@ int u_canvas::onpaint(gdi::Handle) {
 
 void u_canvas::of_settransparent(bool ab_set) {
     m_transparent = ab_set;
+    // Turning opaque while painting takes effect in that paint: the client
+    // area gets its background now, under whatever the handler draws next.
+    if (!ab_set && m_paintPainter && !m_paintFilled)
+        fillBackground(*m_paintPainter);
+}
+
+void u_canvas::fillBackground(QPainter& painter) {
+    painter.fillRect(rect(), palette().window());
+    m_paintFilled = true;
 }
 
 gdi::Handle u_canvas::handle() const {
@@ -72,12 +81,42 @@ void u_canvas::setMessage(std::uint32_t number, std::uint32_t flags, QPoint pixe
         std::int32_t((std::uint32_t(std::uint16_t(pixels.y())) << 16) | std::uint16_t(pixels.x()));
 }
 
+void u_canvas::paintOn(QPainter& painter) {
+    m_paintPainter = &painter;
+    m_paintFilled = false;
+    {
+        gdi::PaintDC dc(painter);
+        onpaint(dc);
+    }
+    m_paintPainter = nullptr;
+}
+
 void u_canvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!m_transparent)
+    if (m_transparent) {
+        // Nothing is filled first: the paint handler either leaves the parent's
+        // painting showing or turns the control opaque, which fills it then.
+        paintOn(painter);
+        return;
+    }
+    // An opaque control may turn transparent in its paint handler, and that
+    // must hold for this paint. So the handler draws on a clear layer, and the
+    // background goes under the layer only if the control is still opaque.
+    const qreal ratio = devicePixelRatioF();
+    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    bool filled = false;
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setFont(font());
+        layerPainter.setPen(palette().windowText().color());
+        paintOn(layerPainter);
+        filled = m_paintFilled;
+    }
+    if (!m_transparent && !filled)
         painter.fillRect(rect(), palette().window());
-    gdi::PaintDC dc(painter);
-    onpaint(dc);
+    painter.drawImage(0, 0, layer);
 }
 
 void u_canvas::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/gdi.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <cstdint>
@@ -34,7 +35,8 @@ public:
     /// Paints the control; descendants run this base part first. Answers 1.
     virtual int onpaint(gdi::Handle hdc);
     /// True: what the paint leaves untouched shows the parent's painting; false:
-    /// the control is opaque.
+    /// the control is opaque. A call during `onpaint` holds for that same
+    /// paint; turning opaque then fills the client area at once.
     void of_settransparent(bool ab_set);
     bool of_istransparent() const { return m_transparent; }
 
@@ -67,9 +69,15 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void paintOn(QPainter& painter);
+    void fillBackground(QPainter& painter);
     void deliverMove(std::uint32_t flags, QPoint pixels);
     void setMessage(std::uint32_t number, std::uint32_t flags, QPoint pixels);
 
     bool m_transparent = false;
+    /// The painter of the paint under way (null outside a paint), and whether
+    /// that paint has filled the background yet.
+    QPainter* m_paintPainter = nullptr;
+    bool m_paintFilled = false;
     Message m_message;
 };

@@ -146,8 +146,15 @@ std::optional<int> compareValues(const Value& a, const Value& b) {
             return a.isNumber() ? cmp(a.toReal(), d) : cmp(d, b.toReal());
         return cmp(a.toText(), b.toText());
     }
-    if (a.type() == Value::Type::DateTime && b.type() == Value::Type::DateTime)
-        return cmp(a.wallClock().value_or(0), b.wallClock().value_or(0));
+    if (a.type() == Value::Type::DateTime && b.type() == Value::Type::DateTime) {
+        const std::optional<std::int64_t> aw = a.wallClock(), bw = b.wallClock();
+        if (aw && bw)
+            return cmp(*aw, *bw);
+        // Dates too far off for a reading in milliseconds compare by their parts.
+        const QDateTime ad = a.toDateTime(), bd = b.toDateTime();
+        return cmp(std::pair(ad.date().toJulianDay(), ad.time().msecsSinceStartOfDay()),
+                   std::pair(bd.date().toJulianDay(), bd.time().msecsSinceStartOfDay()));
+    }
     const QString sa = a.type() == Value::Type::DateTime ? canonical(a) : a.toText();
     const QString sb = b.type() == Value::Type::DateTime ? canonical(b) : b.toText();
     const int c = sa.compare(sb, Qt::CaseSensitive);
@@ -175,15 +182,16 @@ bool matchesAt(const QChar* text, const QChar* piece, qsizetype k) {
 qsizetype findPiece(const QChar* s, qsizetype from, qsizetype to, const QChar* piece, qsizetype k) {
     if (to - from < k)
         return -1;
-    const bool wildcards = std::find(piece, piece + k, QChar(u'_')) != piece + k;
-    const qsizetype words = (k + 63) / 64;
-    if ((to - from) * k <= 4096 || (wildcards && words * k > (qsizetype(1) << 22))) {
+    auto naive = [&] {
         for (qsizetype at = from; at + k <= to; ++at) {
             if (matchesAt(s + at, piece, k))
                 return at;
         }
-        return -1;
-    }
+        return qsizetype(-1);
+    };
+    if ((to - from) * k <= 4096)
+        return naive();
+    const bool wildcards = std::find(piece, piece + k, QChar(u'_')) != piece + k;
     if (!wildcards) {
         std::vector<char16_t> folded(static_cast<std::size_t>(k));
         for (qsizetype i = 0; i < k; ++i)
@@ -205,32 +213,40 @@ qsizetype findPiece(const QChar* s, qsizetype from, qsizetype to, const QChar* p
         }
         return -1;
     }
-    // Bit i of the state: the last i + 1 text characters match the piece's first i + 1.
-    const auto size = static_cast<std::size_t>(words);
-    std::vector<std::uint64_t> any(size, 0);
-    QHash<char16_t, std::vector<std::uint64_t>> letters;
+    // Bit i of the state: the last i + 1 text characters match the piece's first
+    // i + 1. One mask per distinct letter of the piece; a piece of thousands of
+    // different letters, which only a machine writes, is searched in place.
+    const auto words = static_cast<std::size_t>((k + 63) / 64);
+    QHash<char16_t, std::size_t> letterIndex;
+    for (qsizetype i = 0; i < k; ++i) {
+        const char16_t letter = piece[i].toCaseFolded().unicode();
+        if (piece[i] != u'_' && !letterIndex.contains(letter))
+            letterIndex.insert(letter, static_cast<std::size_t>(letterIndex.size()));
+    }
+    if (static_cast<std::size_t>(letterIndex.size() + 1) * words > (std::size_t(1) << 22))
+        return naive();
+    std::vector<std::uint64_t> masks((static_cast<std::size_t>(letterIndex.size()) + 1) * words, 0);
+    std::uint64_t* any = masks.data() + letterIndex.size() * words;
     for (qsizetype i = 0; i < k; ++i) {
         const std::uint64_t bit = std::uint64_t(1) << (i % 64);
         if (piece[i] == u'_') {
             any[i / 64] |= bit;
         } else {
-            auto& mask = letters[piece[i].toCaseFolded().unicode()];
-            mask.resize(size, 0);
-            mask[i / 64] |= bit;
+            masks[letterIndex.value(piece[i].toCaseFolded().unicode()) * words + i / 64] |= bit;
         }
     }
     const std::uint64_t last = std::uint64_t(1) << ((k - 1) % 64);
-    std::vector<std::uint64_t> state(size, 0);
+    std::vector<std::uint64_t> state(words, 0);
     for (qsizetype t = from; t < to; ++t) {
-        const auto found = letters.constFind(s[t].toCaseFolded().unicode());
-        const std::uint64_t* mask = found == letters.cend() ? nullptr : found->data();
+        const auto found = letterIndex.constFind(s[t].toCaseFolded().unicode());
+        const std::uint64_t* mask = found == letterIndex.cend() ? nullptr : masks.data() + *found * words;
         std::uint64_t carry = 1;
-        for (std::size_t w = 0; w < size; ++w) {
+        for (std::size_t w = 0; w < words; ++w) {
             const std::uint64_t shifted = (state[w] << 1) | carry;
             carry = state[w] >> 63;
             state[w] = shifted & (any[w] | (mask ? mask[w] : 0));
         }
-        if (state[size - 1] & last)
+        if (state[words - 1] & last)
             return t - k + 1;
     }
     return -1;
@@ -705,17 +721,17 @@ Value Call::call(const ExpressionContext& c, long row) const {
             return {};
         return Value(c.lookupDisplay(row, lookupColumn));
     case Fn::Today:
-        return Value(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        return Value(QDate::currentDate(), QTime(0, 0));
     case Fn::Now:
         return Value(QDateTime::currentDateTime());
     case Fn::Date: {
         if (args.size() == 3) {
             const Value y = arg(0, c, row), m = arg(1, c, row), d = arg(2, c, row);
             const QDate date(int(y.toLong()), int(m.toLong()), int(d.toLong()));
-            return date.isValid() ? Value(QDateTime(date, QTime(0, 0))) : Value();
+            return date.isValid() ? Value(date, QTime(0, 0)) : Value();
         }
         const QDateTime dt = dateTimeOf(arg(0, c, row));
-        return dt.isValid() ? Value(QDateTime(dt.date(), QTime(0, 0))) : Value();
+        return dt.isValid() ? Value(dt.date(), QTime(0, 0)) : Value();
     }
     case Fn::DateTime: {
         const QDateTime dt = dateTimeOf(arg(0, c, row));
@@ -723,7 +739,7 @@ Value Call::call(const ExpressionContext& c, long row) const {
             return {};
         if (args.size() == 2) {
             const QDateTime t = dateTimeOf(arg(1, c, row));
-            return Value(QDateTime(dt.date(), t.isValid() ? t.time() : QTime(0, 0)));
+            return Value(dt.date(), t.isValid() ? t.time() : QTime(0, 0));
         }
         return Value(dt);
     }

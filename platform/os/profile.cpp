@@ -2,80 +2,121 @@
 
 #include "platform/os/fileio.h"
 
-#include <QStringList>
-
 #include <optional>
+#include <vector>
 
 namespace os {
 
 namespace {
 
-/// The file's lines and the line ending it uses, so a rewrite keeps its shape.
-struct IniText {
-    QStringList lines;
-    QString newline = QStringLiteral("\n");
-    bool bom = false;
-    bool endsWithNewline = true;
+/// One line of the file as raw bytes: its text and the line break after it
+/// ("\n", "\r\n", or nothing on a last line without one). Lines a write does
+/// not change are written back exactly as they were read, whatever their
+/// encoding.
+struct RawLine {
+    QByteArray body;
+    QByteArray end;
 };
+
+/// The file's lines, a byte-order mark in front of them, and the line break
+/// new lines get.
+struct IniText {
+    std::vector<RawLine> lines;
+    QByteArray bom;
+    QByteArray newline = "\n";
+};
+
+const QByteArray kBom = "\xEF\xBB\xBF";
 
 IniText splitIni(const QByteArray& bytes) {
     IniText ini;
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF")) {
-        ini.bom = true;
-        data.remove(0, 3);
+    qsizetype from = 0;
+    if (bytes.startsWith(kBom)) {
+        ini.bom = kBom;
+        from = kBom.size();
     }
-    QString text = QString::fromUtf8(data);
-    if (text.contains(QStringLiteral("\r\n")))
-        ini.newline = QStringLiteral("\r\n");
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ini.endsWithNewline = text.isEmpty() || text.endsWith(u'\n');
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    if (!text.isEmpty())
-        ini.lines = text.split(u'\n');
+    while (from < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', from);
+        RawLine line;
+        if (nl < 0) {
+            line.body = bytes.mid(from);
+            from = bytes.size();
+        } else {
+            qsizetype bodyEnd = nl;
+            if (bodyEnd > from && bytes[bodyEnd - 1] == '\r')
+                --bodyEnd;
+            line.body = bytes.mid(from, bodyEnd - from);
+            line.end = bytes.mid(bodyEnd, nl + 1 - bodyEnd);
+            from = nl + 1;
+        }
+        if (line.end == "\r\n")
+            ini.newline = "\r\n";
+        ini.lines.push_back(std::move(line));
+    }
     return ini;
 }
 
 QByteArray joinIni(const IniText& ini) {
-    QString text = ini.lines.join(ini.newline);
-    if (!ini.lines.isEmpty() && ini.endsWithNewline)
-        text += ini.newline;
-    QByteArray bytes = ini.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    return bytes + text.toUtf8();
+    QByteArray bytes = ini.bom;
+    for (const RawLine& line : ini.lines)
+        bytes += line.body + line.end;
+    return bytes;
+}
+
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
 }
 
 QString stripBlanks(const QString& s) {
     qsizetype b = 0;
     qsizetype e = s.size();
-    while (b < e && (s[b] == u' ' || s[b] == u'\t'))
+    while (b < e && isBlank(s[b].unicode()))
         ++b;
-    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t'))
+    while (e > b && isBlank(s[e - 1].unicode()))
         --e;
     return s.mid(b, e - b);
 }
 
+QByteArray stripBlanks(const QByteArray& s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+/// A line's text as the reader sees it: carriage returns left at its end (a
+/// stray one before the end of the file) belong to the line break.
+QString lineText(const RawLine& line) {
+    QByteArray body = line.body;
+    while (body.endsWith('\r'))
+        body.chop(1);
+    return QString::fromUtf8(body);
+}
+
 /// The section name of a "[name]" line.
-std::optional<QString> sectionName(const QString& line) {
-    const QString t = stripBlanks(line);
+std::optional<QString> sectionName(const QString& text) {
+    const QString t = stripBlanks(text);
     if (!t.startsWith(u'[') || !t.contains(u']'))
         return std::nullopt;
     return stripBlanks(t.mid(1, t.indexOf(u']') - 1));
 }
 
-bool isComment(const QString& line) {
-    const QString t = stripBlanks(line);
+bool isComment(const QString& text) {
+    const QString t = stripBlanks(text);
     return t.startsWith(u';') || t.startsWith(u'#');
 }
 
 /// The key of a "key=value" line (not a comment, not a section).
-std::optional<QString> keyName(const QString& line) {
-    if (isComment(line) || sectionName(line))
+std::optional<QString> keyName(const QString& text) {
+    if (isComment(text) || sectionName(text))
         return std::nullopt;
-    const qsizetype eq = line.indexOf(u'=');
+    const qsizetype eq = text.indexOf(u'=');
     if (eq < 0)
         return std::nullopt;
-    return stripBlanks(line.left(eq));
+    return stripBlanks(text.left(eq));
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -88,10 +129,11 @@ struct SectionSpan {
     qsizetype end = -1;
 };
 
-SectionSpan findSection(const QStringList& lines, const QString& section) {
+SectionSpan findSection(const IniText& ini, const QString& section) {
     SectionSpan span;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto name = sectionName(lines[i]);
+    const qsizetype count = static_cast<qsizetype>(ini.lines.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto name = sectionName(lineText(ini.lines[i]));
         if (!name)
             continue;
         if (span.header >= 0) {
@@ -102,22 +144,54 @@ SectionSpan findSection(const QStringList& lines, const QString& section) {
             span.header = i;
     }
     if (span.header >= 0)
-        span.end = lines.size();
+        span.end = count;
     return span;
 }
 
-qsizetype findKey(const QStringList& lines, const SectionSpan& span, const QString& key) {
+qsizetype findKey(const IniText& ini, const SectionSpan& span, const QString& key) {
     for (qsizetype i = span.header + 1; i < span.end; ++i) {
-        const auto name = keyName(lines[i]);
+        const auto name = keyName(lineText(ini.lines[i]));
         if (name && sameName(*name, key))
             return i;
     }
     return -1;
 }
 
+/// The value of a key line: blanks around it and one pair of quotes taken off.
+QString lineValue(const QString& text) {
+    QString value = stripBlanks(text.mid(text.indexOf(u'=') + 1));
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+/// The text to write for `value` so that reading it back gives `value` again:
+/// a value the reader would change (blanks at an end, quotes around it) is
+/// written inside one more pair of quotes.
+QString storedValue(const QString& value) {
+    const bool blankEnds =
+        !value.isEmpty() && (isBlank(value.front().unicode()) || isBlank(value.back().unicode()));
+    const bool quoted = value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
+    return blankEnds || quoted ? u'"' + value + u'"' : value;
+}
+
+/// A section or key name that the reader finds again: not empty, no blanks at
+/// its ends, no line break, and nothing that would make its line a comment, a
+/// section header or a different key.
 bool validName(const QString& name) {
-    const QString t = stripBlanks(name);
-    return !t.isEmpty() && t == name && !name.contains(u'\n') && !name.contains(u'\r');
+    if (name.isEmpty() || stripBlanks(name) != name)
+        return false;
+    if (name.front() == u';' || name.front() == u'#' || name.front() == u'[')
+        return false;
+    return !name.contains(u'=') && !name.contains(u'\n') && !name.contains(u'\r');
+}
+
+/// Inserts a new line before line `at`; a last line without a line break
+/// gets one first.
+void insertLine(IniText& ini, qsizetype at, const QString& text) {
+    if (at > 0 && ini.lines[at - 1].end.isEmpty())
+        ini.lines[at - 1].end = ini.newline;
+    ini.lines.insert(ini.lines.begin() + at, RawLine{text.toUtf8(), ini.newline});
 }
 
 } // namespace
@@ -128,17 +202,13 @@ QString ProfileString(const QString& file, const QString& section, const QString
     if (!read)
         return defaultValue;
     const IniText ini = splitIni(read.data);
-    const SectionSpan span = findSection(ini.lines, section);
+    const SectionSpan span = findSection(ini, section);
     if (span.header < 0)
         return defaultValue;
-    const qsizetype at = findKey(ini.lines, span, key);
+    const qsizetype at = findKey(ini, span, key);
     if (at < 0)
         return defaultValue;
-    const QString& line = ini.lines[at];
-    QString value = stripBlanks(line.mid(line.indexOf(u'=') + 1));
-    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-        value = value.mid(1, value.size() - 2);
-    return value;
+    return lineValue(lineText(ini.lines[at]));
 }
 
 int ProfileInt(const QString& file, const QString& section, const QString& key, int defaultValue) {
@@ -148,8 +218,8 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 }
 
 int SetProfileString(const QString& file, const QString& section, const QString& key, const QString& value) {
-    if (file.isEmpty() || !validName(section) || !validName(key) || section.contains(u']') ||
-        key.contains(u'=') || value.contains(u'\n') || value.contains(u'\r'))
+    if (file.isEmpty() || !validName(section) || section.contains(u']') || !validName(key) ||
+        value.contains(u'\n') || value.contains(u'\r'))
         return -1;
     IniText ini;
     if (FileExists(file)) {
@@ -158,24 +228,30 @@ int SetProfileString(const QString& file, const QString& section, const QString&
             return -1;
         ini = splitIni(read.data);
     }
-    const SectionSpan span = findSection(ini.lines, section);
+    const QString keyLine = key + u'=' + storedValue(value);
+    const SectionSpan span = findSection(ini, section);
     if (span.header < 0) {
-        if (!ini.lines.isEmpty() && !stripBlanks(ini.lines.back()).isEmpty())
-            ini.lines << QString();
-        ini.lines << QStringLiteral("[%1]").arg(section) << QStringLiteral("%1=%2").arg(key, value);
-        ini.endsWithNewline = true;
-    } else if (const qsizetype at = findKey(ini.lines, span, key); at >= 0) {
-        // Keep the key as the file spells it; only the value changes.
-        const QString& line = ini.lines[at];
-        ini.lines[at] = stripBlanks(line.left(line.indexOf(u'='))) + u'=' + value;
+        qsizetype end = static_cast<qsizetype>(ini.lines.size());
+        if (end > 0 && !stripBlanks(lineText(ini.lines.back())).isEmpty())
+            insertLine(ini, end++, QString());
+        insertLine(ini, end++, u'[' + section + u']');
+        insertLine(ini, end, keyLine);
+    } else if (const qsizetype at = findKey(ini, span, key); at >= 0) {
+        // Keep the key as the file spells it and the line's own break; only
+        // the value changes.
+        RawLine& line = ini.lines[at];
+        const qsizetype eq = line.body.indexOf('=');
+        qsizetype crs = 0;
+        while (crs < line.body.size() && line.body[line.body.size() - 1 - crs] == '\r')
+            ++crs;
+        line.body =
+            stripBlanks(line.body.left(eq)) + '=' + storedValue(value).toUtf8() + line.body.right(crs);
     } else {
         // After the section's last non-blank line, so blank separators stay in place.
         qsizetype insertAt = span.end;
-        while (insertAt - 1 > span.header && stripBlanks(ini.lines[insertAt - 1]).isEmpty())
+        while (insertAt - 1 > span.header && stripBlanks(lineText(ini.lines[insertAt - 1])).isEmpty())
             --insertAt;
-        ini.lines.insert(insertAt, QStringLiteral("%1=%2").arg(key, value));
-        if (insertAt == ini.lines.size() - 1)
-            ini.endsWithNewline = true;
+        insertLine(ini, insertAt, keyLine);
     }
     return writeWholeFile(file, joinIni(ini)) ? 1 : -1;
 }

@@ -546,7 +546,7 @@ QString String(const QDateTime& v, const QString& pattern) {
 }
 
 QString String(const QDate& v, const QString& pattern) {
-    return v.isValid() ? String(QDateTime(v, QTime(0, 0)), pattern) : QString();
+    return v.isValid() ? String(QDateTime(v, QTime(0, 0), Qt::UTC), pattern) : QString();
 }
 
 QString canonicalDateTime(const QDateTime& v) {
@@ -573,7 +573,7 @@ QDateTime parseDateTime(const QString& s) {
         if (!time.isValid())
             return {};
     }
-    return QDateTime(date, time);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 bool IsDate(const QString& s) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -22,8 +23,21 @@ std::int64_t roundToLong(double v) {
 
 constexpr std::int64_t kDayMSecs = 86400000;
 
-std::int64_t wallClockOf(const QDate& date, const QTime& time) {
-    return date.toJulianDay() * kDayMSecs + time.msecsSinceStartOfDay();
+/// Milliseconds since the start of Julian day 0; nothing for a date so far off
+/// (hundreds of millions of years) that they do not fit 64 bits.
+std::optional<std::int64_t> wallClockOf(const QDate& date, const QTime& time) {
+    std::int64_t msecs = 0;
+    if (__builtin_mul_overflow(date.toJulianDay(), kDayMSecs, &msecs) ||
+        __builtin_add_overflow(msecs, time.msecsSinceStartOfDay(), &msecs))
+        return std::nullopt;
+    return msecs;
+}
+
+/// Date-times are built in UTC: a wall-clock reading stays the same reading
+/// whatever the machine's time zone, even at an hour that the local clock
+/// skips when summer time starts.
+QDateTime dateTimeOfParts(const QDate& date, const QTime& time) {
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QDateTime dateTimeOfWallClock(std::int64_t msecs) {
@@ -34,17 +48,24 @@ QDateTime dateTimeOfWallClock(std::int64_t msecs) {
         --day;
         rest += kDayMSecs;
     }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
+    return dateTimeOfParts(QDate::fromJulianDay(day),
+                           QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
 }
 
 } // namespace
 
 Value::Value(const QDate& date, const QTime& time) {
-    if (date.isValid() && time.isValid())
-        m_v = WallClock{wallClockOf(date, time)};
+    const std::optional<std::int64_t> wall =
+        date.isValid() && time.isValid() ? wallClockOf(date, time) : std::nullopt;
+    if (wall)
+        m_v = WallClock{*wall};
     else
-        m_v = QDateTime(date, time);
+        m_v = dateTimeOfParts(date, time);
 }
+
+// A QDateTime in local time keeps its calendar parts even when the local clock
+// skips that hour (it is then invalid): the value is what the parts say.
+Value::Value(const QDateTime& v) : Value(v.date(), v.time()) {}
 
 std::optional<std::int64_t> Value::wallClock() const {
     if (const auto* w = std::get_if<WallClock>(&m_v))
@@ -115,8 +136,12 @@ QDateTime Value::toDateTime() const {
         if (const auto* w = std::get_if<WallClock>(&m_v))
             return dateTimeOfWallClock(w->msecs);
         return std::get<QDateTime>(m_v);
-    case Type::Text:
-        return rt::parseDateTime(std::get<QString>(m_v));
+    case Type::Text: {
+        const QDateTime parsed = rt::parseDateTime(std::get<QString>(m_v));
+        return parsed.date().isValid() && parsed.time().isValid()
+                   ? dateTimeOfParts(parsed.date(), parsed.time())
+                   : QDateTime();
+    }
     default:
         return {};
     }

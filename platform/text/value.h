@@ -24,12 +24,14 @@ public:
     Value(double v) : m_v(v) {}
     Value(const QString& v) : m_v(v) {}
     Value(const char* v) : m_v(QString::fromUtf8(v)) {}
-    Value(const QDateTime& v) : m_v(v) {}
+    /// A date-time is its calendar date and time of day, whatever the time
+    /// zone of `v`; toDateTime() answers it in UTC.
+    Value(const QDateTime& v);
     Value(const QByteArray& v) : m_v(v) {}
-    /// The local date-time of a calendar date and a time of day, as
-    /// Value(QDateTime(date, time)) reads, but the QDateTime (and its time-zone
-    /// work) is only built when toDateTime() asks for it: bulk readers such as a
-    /// retrieve make one per item and most are never looked at as a QDateTime.
+    /// The date-time of a calendar date and a time of day, kept as those parts:
+    /// the QDateTime is only built when toDateTime() asks for it, since bulk
+    /// readers such as a retrieve make one per item and most are never looked
+    /// at as a QDateTime.
     Value(const QDate& date, const QTime& time);
 
     // Copies take the plain kinds (numbers, date-time parts) without going
@@ -53,7 +55,9 @@ public:
     bool isNumber() const { return type() == Type::Long || type() == Type::Real; }
 
     /// Conversions as the runtime makes them. Text that is no number gives 0;
-    /// null gives 0, the empty text or an invalid date-time.
+    /// null gives 0, the empty text or an invalid date-time. A date-time comes
+    /// back in UTC with the stored date and time of day, so no time zone of the
+    /// machine shifts or invalidates it.
     std::int64_t toLong() const;
     double toReal() const;
     QString toText() const;
@@ -61,14 +65,14 @@ public:
     QByteArray toBlob() const;
 
     /// A date-time's wall-clock reading: milliseconds since the start of Julian day 0
-    /// in local calendar terms. It orders like the time and needs no time-zone work;
+    /// in calendar terms. It orders like the time and needs no time-zone work;
     /// nothing for other types and for an invalid date-time.
     std::optional<std::int64_t> wallClock() const;
 
     friend bool operator==(const Value& a, const Value& b);
 
 private:
-    /// A local date-time kept as its wall-clock reading (see wallClock()).
+    /// A date-time kept as its wall-clock reading (see wallClock()).
     struct WallClock {
         std::int64_t msecs;
         bool operator==(const WallClock&) const = default;

@@ -6,6 +6,7 @@
 #include "platform/sql/transaction.h"
 #include "records/after_add.h"
 #include "records/dddw_definitions.h"
+#include "tests/support/drop_down.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -112,21 +113,24 @@ protected:
             QApplication::sendEvent(edit, &press);
         }
     }
+    /// Keys the user presses while `window` is active: they reach whichever
+    /// widget has the focus.
+    static void pressKeys(QWidget* window, const char* keys) {
+        for (const char* k = keys; *k; ++k)
+            QTest::keyClick(window->windowHandle(), *k);
+    }
     static void tab(QWidget* w) { QTest::keyClick(lineOf(w) ? lineOf(w) : w, Qt::Key_Tab); }
-    /// Picks the entry showing `name` from a drop-down, as a click in its list does.
-    static bool pick(QWidget* w, const QString& name) {
+    /// Picks the entry showing `name` from a drop-down's list: a click on the
+    /// arrow, then a click on the entry.
+    static bool pickWithMouse(QWidget* w, const QString& name) {
         auto* box = qobject_cast<QComboBox*>(w);
-        if (!box)
-            return false;
-        focus(w);
-        box->showPopup();
-        const int index = box->findText(name, Qt::MatchExactly);
-        box->hidePopup();
-        if (index < 0)
-            return false;
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-        return true;
+        return box && dropdown::pickWithMouse(box, name);
+    }
+    /// Picks the entry showing `name` from a drop-down's list: F4, Down or Up to
+    /// the entry, Return.
+    static bool pickWithKeys(QWidget* w, const QString& name) {
+        auto* box = qobject_cast<QComboBox*>(w);
+        return box && dropdown::pickWithKeyboard(box, name);
     }
 
     FreshDatabase db;
@@ -156,6 +160,7 @@ protected:
         return lineOf(w) ? lineOf(w)->text() : QString();
     }
     void save() { window->cb_save->click(); }
+    void pressKeys(const char* keys) { RecordsFixture::pressKeys(window.get(), keys); }
 
     std::unique_ptr<Window> window;
 };

@@ -42,10 +42,38 @@ TEST_F(ClientWindow, NewClientIsAnEmptyRowWithTheMemberNameCurrent) {
     EXPECT_EQ(lineOf(field("alipay"))->maxLength(), 100);
 }
 
+TEST_F(ClientWindow, FirstKeystrokeLandsInTheMemberName) {
+    open("new");
+    pressKeys("x");
+    EXPECT_EQ(shown("username"), "x");
+    EXPECT_TRUE(lineOf(field("username"))->hasFocus());
+}
+
+// The member name and the consignee picked from their open lists, with the
+// mouse and with the keys, are shown, kept when the field is left, and saved as
+// their codes.
+TEST_F(ClientWindow, MemberNameAndConsigneePickedFromTheirListsAreSaved) {
+    for (const bool mouse : {true, false}) {
+        const auto pick = mouse ? pickWithMouse : pickWithKeys;
+        const long before = count("Client");
+        open("new");
+        ASSERT_TRUE(pick(field("username"), "tom")) << mouse;
+        ASSERT_TRUE(pick(field("consignee"), "张三")) << mouse;
+        focus(field("qq"));
+        EXPECT_EQ(shown("username"), "tom") << mouse;
+        EXPECT_EQ(shown("consignee"), "张三") << mouse;
+        save();
+        EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+        ASSERT_EQ(count("Client"), before + 1) << mouse;
+        EXPECT_EQ(client("Username", before + 1).toText(), QString::number(member)) << mouse;
+        EXPECT_EQ(client("Consignee", before + 1).toText(), QString::number(receiver)) << mouse;
+    }
+}
+
 TEST_F(ClientWindow, NewClientsLandWithTheirCodes) {
     open("new");
     type(field("username"), "jerry");
-    ASSERT_TRUE(pick(field("consignee"), "张三"));
+    ASSERT_TRUE(pickWithMouse(field("consignee"), "张三"));
     type(field("address"), " O'Neil Road 5 ");
     type(field("qq"), "   ");
     type(field("tel"), "0571-1234");
@@ -72,6 +100,34 @@ TEST_F(ClientWindow, NewClientsLandWithTheirCodes) {
     EXPECT_EQ(client("Consignee", 2).toText(), "");
     EXPECT_EQ(dictCount("username"), 2);
     EXPECT_EQ(mainWindow.afterAdds, 2);
+}
+
+// Every text field takes at most what its column holds, so an over-long entry
+// never reaches the database to be refused there.
+TEST_F(ClientWindow, TextFieldsTakeAtMostTheirColumnsWidth) {
+    struct Case {
+        const char* column;
+        const char* dbColumn;
+        int width;
+    };
+    const Case cases[] = {{"qq", "QQ", 30},
+                          {"email", "Email", 50},
+                          {"tel", "Tel", 20},
+                          {"phone", "Phone", 20},
+                          {"alipay", "Alipay", 100},
+                          {"address", "Address", 255},
+                          {"clientremark", "ClientRemark", 255}};
+    open("new");
+    type(field("username"), "jerry");
+    for (const Case& c : cases) {
+        type(field(c.column), QString(u'9').repeated(c.width + 5));
+        EXPECT_EQ(shown(c.column).size(), c.width) << c.column;
+    }
+    save();
+    EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+    ASSERT_EQ(count("Client"), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(client(c.dbColumn, 1).toText(), QString(u'9').repeated(c.width)) << c.column;
 }
 
 TEST_F(ClientWindow, TypedDigitsAreAMemberName) {

@@ -95,12 +95,35 @@ TEST_F(DictWindow, ResponseWindowOnWhichEscapeAndEnterClickNothing) {
     EXPECT_EQ(window->dw_list->ModifiedCount(), 2);
 }
 
+TEST_F(DictWindow, OpensWithTheKeysInTheFirstRowsName) {
+    show();
+    pressKeys(window.get(), "x");
+    EXPECT_EQ(window->dw_list->GetRow(), 1);
+    EXPECT_EQ(window->dw_list->GetColumnName(), "dname");
+    EXPECT_TRUE(window->dw_list->GetText().endsWith("x")) << window->dw_list->GetText().toStdString();
+    EXPECT_EQ(window->dw_list->AcceptText(), 1);
+    EXPECT_TRUE(window->dw_list->GetItemString(1, "dname").endsWith("x"));
+}
+
+TEST_F(DictWindow, DownAndUpMoveTheCurrentRow) {
+    show();
+    const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up};
+    const long rows[] = {2, 3, 3, 2};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window->windowHandle(), keys[i]);
+        EXPECT_EQ(window->dw_list->GetRow(), rows[i]) << i;
+        EXPECT_EQ(window->dw_list->GetColumnName(), "dname") << i;
+    }
+}
+
 TEST_F(DictWindow, ClassChangeListsThatClassAndDropsUnsavedRows) {
     window->cb_add_clicked();
-    window->ddlb_1->setCurrentIndex(window->ddlb_1->findText("物流公司"));
+    show();
+    ASSERT_TRUE(pickWithMouse(window->ddlb_1, "物流公司"));
     EXPECT_EQ(window->isclass, "deliverycmp");
     EXPECT_EQ(names(), QStringList({"顺丰"}));
-    window->ddlb_1->setCurrentIndex(0);
+    ASSERT_TRUE(pickWithKeys(window->ddlb_1, "商品名称"));
+    EXPECT_EQ(window->isclass, "pname");
     EXPECT_EQ(window->dw_list->RowCount(), 3);
 }
 

@@ -45,6 +45,37 @@ TEST_F(PurchaseWindow, NewPurchaseStartsWithItsDefaults) {
     EXPECT_EQ(window->dw_1->GetColumnName(), "pname");
 }
 
+TEST_F(PurchaseWindow, FirstKeystrokeLandsInTheProductField) {
+    open("new");
+    pressKeys("x");
+    EXPECT_EQ(shown("pname"), "x");
+    EXPECT_TRUE(lineOf(field("pname"))->hasFocus());
+}
+
+// The paid flag (a list with a code table) and the supplier (a pick-list)
+// picked from their open lists, with the mouse and with the keys, are shown,
+// kept when the field is left, and saved as their codes.
+TEST_F(PurchaseWindow, PaidFlagAndSupplierPickedFromTheirListsAreSaved) {
+    for (const bool mouse : {true, false}) {
+        const auto pick = mouse ? pickWithMouse : pickWithKeys;
+        const long before = count("Purchase");
+        open("new");
+        ASSERT_TRUE(pick(field("pname"), "apple")) << mouse;
+        ASSERT_TRUE(pick(field("ispay"), "否")) << mouse;
+        ASSERT_TRUE(pick(field("supplier"), "果园")) << mouse;
+        focus(field("qty"));
+        EXPECT_EQ(shown("ispay"), "否") << mouse;
+        EXPECT_EQ(shown("supplier"), "果园") << mouse;
+        EXPECT_EQ(window->dw_1->GetItemString(1, "ispay"), "0") << mouse;
+        save();
+        EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+        ASSERT_EQ(count("Purchase"), before + 1) << mouse;
+        EXPECT_EQ(purchase("IsPay", before + 1).toText(), "0") << mouse;
+        EXPECT_EQ(purchase("Supplier", before + 1).toText(), QString::number(supplier)) << mouse;
+        EXPECT_EQ(purchase("PName", before + 1).toLong(), apple) << mouse;
+    }
+}
+
 TEST_F(PurchaseWindow, PickedProductPresetsItsLastPurchase) {
     exec("INSERT INTO RecentItem (pID, col1, col2) VALUES (?, ?, '2.5')", {apple, QString::number(supplier)});
     exec("INSERT INTO RecentItem (pID, col3, col4) VALUES (?, '5', '9')", {banana});
@@ -52,13 +83,13 @@ TEST_F(PurchaseWindow, PickedProductPresetsItsLastPurchase) {
     open("new");
     type(field("qty"), "3");
     tab(field("qty"));
-    ASSERT_TRUE(pick(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithMouse(field("pname"), "apple"));
     EXPECT_EQ(shown("supplier"), "果园");
     EXPECT_EQ(window->dw_1->GetItemNumber(1, "price"), 2.5);
     EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 2.5);
     EXPECT_EQ(window->dw_1->GetItemNumber(1, "qty"), 1);
     // A product only ever sold empties the purchase presets.
-    ASSERT_TRUE(pick(field("pname"), "香蕉"));
+    ASSERT_TRUE(pickWithKeys(field("pname"), "香蕉"));
     EXPECT_TRUE(window->dw_1->IsItemNull(1, "supplier"));
     EXPECT_TRUE(window->dw_1->IsItemNull(1, "price"));
     EXPECT_TRUE(window->dw_1->IsItemNull(1, "amount"));
@@ -72,13 +103,35 @@ TEST_F(PurchaseWindow, PickedProductPresetsItsLastPurchase) {
     EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5);
 }
 
+// An emptied quantity or unit price becomes 0 and is refused like a negative
+// one: no message, the cursor stays, the amount keeps its value.
+TEST_F(PurchaseWindow, EmptiedQuantityOrPriceBecomesZeroWithoutAMessage) {
+    open("new");
+    for (const char* column : {"qty", "price"}) {
+        type(field("qty"), "3");
+        type(field("price"), "2.5");
+        ASSERT_EQ(window->dw_1->AcceptText(), 1) << column;
+        ASSERT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5) << column;
+        type(field(column), "");
+        tab(field(column));
+        EXPECT_EQ(messages.count(), 0) << column << " " << messages.last().text.toStdString();
+        EXPECT_FALSE(window->dw_1->IsItemNull(1, column)) << column;
+        EXPECT_EQ(window->dw_1->GetItemNumber(1, column), 0) << column;
+        EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5) << column;
+        EXPECT_TRUE(lineOf(field(column))->hasFocus()) << column;
+        EXPECT_EQ(window->dw_1->AcceptText(), -1) << column;
+        type(field(column), "1");
+        EXPECT_EQ(window->dw_1->AcceptText(), 1) << column;
+    }
+}
+
 TEST_F(PurchaseWindow, NewPurchasesLandAndTheirSupplierIsRemembered) {
     exec("INSERT INTO RecentItem (pID, col3, col4) VALUES (?, '5', '9')", {apple});
     commit();
     open("new");
-    ASSERT_TRUE(pick(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithKeys(field("pname"), "apple"));
     type(field("supplier"), "新农场");
-    ASSERT_TRUE(pick(field("remark"), "加急"));
+    ASSERT_TRUE(pickWithMouse(field("remark"), "加急"));
     type(field("price"), "3.5");
     type(field("amount"), "40");
     save();
@@ -107,7 +160,7 @@ TEST_F(PurchaseWindow, NewPurchasesLandAndTheirSupplierIsRemembered) {
 
     // A second purchase, supplier typed in other letter case, paid flag cleared
     // and a time of day: the supplier row is reused.
-    ASSERT_TRUE(pick(field("pname"), "香蕉"));
+    ASSERT_TRUE(pickWithMouse(field("pname"), "香蕉"));
     type(field("supplier"), "新农场");
     window->dw_1->SetItem(1, "ispay", Value());
     window->dw_1->SetItem(1, "dealtime", QDateTime(QDate(2024, 2, 3), QTime(21, 7, 3)));
@@ -163,7 +216,7 @@ TEST_F(PurchaseWindow, EditSaveRewritesThePurchaseAndCloses) {
 
 TEST_F(PurchaseWindow, NameTooLongForTheCodeTableIsRefusedNamingItsField) {
     open("new");
-    ASSERT_TRUE(pick(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithMouse(field("pname"), "apple"));
     type(field("remark"), QString(60, QChar(u'备')));
     save();
     ASSERT_EQ(messages.count(), 1);
@@ -177,7 +230,7 @@ TEST_F(PurchaseWindow, NameTooLongForTheCodeTableIsRefusedNamingItsField) {
 TEST_F(PurchaseWindow, FailedStatementLeavesNothingBehind) {
     failOn("Purchase");
     open("new");
-    ASSERT_TRUE(pick(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithKeys(field("pname"), "apple"));
     type(field("supplier"), "新农场");
     save();
     ASSERT_EQ(messages.count(), 1);

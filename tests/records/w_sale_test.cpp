@@ -42,6 +42,34 @@ TEST_F(SaleWindow, NewSaleStartsWithItsDefaults) {
     EXPECT_EQ(window->dw_1->GetColumnName(), "pname");
 }
 
+TEST_F(SaleWindow, FirstKeystrokeLandsInTheProductField) {
+    open("new");
+    pressKeys("x");
+    EXPECT_EQ(shown("pname"), "x");
+    EXPECT_TRUE(lineOf(field("pname"))->hasFocus());
+}
+
+// The buyer (choosing only) and the product (typing allowed) picked from their
+// open lists, with the mouse and with the keys, are shown, kept when the field
+// is left, and saved as their codes.
+TEST_F(SaleWindow, BuyerAndProductPickedFromTheirListsAreSaved) {
+    for (const bool mouse : {true, false}) {
+        const auto pick = mouse ? pickWithMouse : pickWithKeys;
+        const long before = count("Sale");
+        open("new");
+        ASSERT_TRUE(pick(field("pname"), "香蕉")) << mouse;
+        ASSERT_TRUE(pick(field("username"), "买家甲")) << mouse;
+        focus(field("orderno"));
+        EXPECT_EQ(shown("pname"), "香蕉") << mouse;
+        EXPECT_EQ(shown("username"), "买家甲") << mouse;
+        save();
+        EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+        ASSERT_EQ(count("Sale"), before + 1) << mouse;
+        EXPECT_EQ(saleValue("PName", before + 1).toLong(), banana) << mouse;
+        EXPECT_EQ(saleValue("ClientID", before + 1).toLong(), 5) << mouse;
+    }
+}
+
 TEST_F(SaleWindow, ParameterChoosesTheRecordOrNone) {
     exec("INSERT INTO Sale (ID, PName, OrderNo, ClientID) VALUES (12, ?, 'N12', 5)", {apple});
     commit();
@@ -87,7 +115,7 @@ TEST_F(SaleWindow, PickedProductPresetsItsLastSalePrice) {
     open("new");
     type(field("qty"), "3");
     tab(field("qty"));
-    ASSERT_TRUE(pick(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithMouse(field("pname"), "apple"));
     EXPECT_EQ(window->dw_1->GetItemNumber(1, "price"), 12.5);
     EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 12.5);
     EXPECT_EQ(window->dw_1->GetItemNumber(1, "qty"), 1);
@@ -122,10 +150,32 @@ TEST_F(SaleWindow, QuantityAndPriceKeepTheAmount) {
     }
 }
 
+// An emptied quantity or unit price becomes 0 and is refused like a negative
+// one: no message, the cursor stays, the amount keeps its value.
+TEST_F(SaleWindow, EmptiedQuantityOrPriceBecomesZeroWithoutAMessage) {
+    open("new");
+    for (const char* column : {"qty", "price"}) {
+        type(field("qty"), "3");
+        type(field("price"), "2.5");
+        ASSERT_EQ(window->dw_1->AcceptText(), 1) << column;
+        ASSERT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5) << column;
+        type(field(column), "");
+        tab(field(column));
+        EXPECT_EQ(messages.count(), 0) << column << " " << messages.last().text.toStdString();
+        EXPECT_FALSE(window->dw_1->IsItemNull(1, column)) << column;
+        EXPECT_EQ(window->dw_1->GetItemNumber(1, column), 0) << column;
+        EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5) << column;
+        EXPECT_TRUE(lineOf(field(column))->hasFocus()) << column;
+        EXPECT_EQ(window->dw_1->AcceptText(), -1) << column;
+        type(field(column), "1");
+        EXPECT_EQ(window->dw_1->AcceptText(), 1) << column;
+    }
+}
+
 TEST_F(SaleWindow, NewSalesLandWithConsecutiveIdsAndResolvedCodes) {
     open("new");
-    ASSERT_TRUE(pick(field("pname"), "apple"));
-    ASSERT_TRUE(pick(field("username"), "买家甲"));
+    ASSERT_TRUE(pickWithMouse(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithMouse(field("username"), "买家甲"));
     type(field("price"), "12.5");
     type(field("shippingmethod"), "EMS");
     type(field("comments"), "it's fine");
@@ -156,7 +206,7 @@ TEST_F(SaleWindow, NewSalesLandWithConsecutiveIdsAndResolvedCodes) {
     EXPECT_EQ(window->dw_1->GetItemString(1, "orderno"), "手工录入");
     EXPECT_TRUE(window->dw_1->IsItemNull(1, "pname"));
     EXPECT_EQ(window->dw_1->GetColumnName(), "pname");
-    ASSERT_TRUE(pick(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithKeys(field("pname"), "apple"));
     EXPECT_EQ(window->dw_1->GetItemNumber(1, "price"), 12.5);
     type(field("shippingmethod"), "ems");
     save();
@@ -174,7 +224,7 @@ TEST_F(SaleWindow, NewIdFollowsTheLargestAndABlankTimeIsToday) {
     exec("INSERT INTO Sale (ID, PName) VALUES (7, ?)", {apple});
     commit();
     open("new");
-    ASSERT_TRUE(pick(field("pname"), "香蕉"));
+    ASSERT_TRUE(pickWithMouse(field("pname"), "香蕉"));
     window->dw_1->SetItem(1, "paytime", Value());
     save();
     EXPECT_EQ(saleValue("PName", 8).toLong(), banana);
@@ -205,7 +255,7 @@ TEST_F(SaleWindow, ProductIsRequired) {
 
 TEST_F(SaleWindow, RefusedEntryEndsTheSaveInItsField) {
     open("new");
-    ASSERT_TRUE(pick(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithKeys(field("pname"), "apple"));
     type(field("qty"), "-2");
     save();
     EXPECT_EQ(count("Sale"), 0);
@@ -312,7 +362,7 @@ TEST_F(SaleWindow, EditedSaleFindsItsBuyerAgainOnlyWhenTheMemberNameChanges) {
         commit();
         open("3");
         for (const QString& name : c.picks)
-            ASSERT_TRUE(pick(field("username"), name)) << name.toStdString();
+            ASSERT_TRUE(pickWithKeys(field("username"), name)) << name.toStdString();
         save();
         EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
         EXPECT_EQ(saleValue("ClientID", 3).toLong(), c.client) << c.picks.join(u',').toStdString();

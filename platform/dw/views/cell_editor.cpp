@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace dw {
 
 DropDownBox::DropDownBox(QWidget* parent) : QComboBox(parent) {}
@@ -88,8 +90,14 @@ void CellEditor::buildLineEdit() {
     m_line = new QLineEdit(qobject_cast<QWidget*>(parent()));
     m_widget = m_line;
     const EditStyle& edit = def().edit;
+    // Typing stops at the edit style's limit, or else at the width of a char(n)
+    // column, so that no entry is longer than the database takes.
     if (edit.limit > 0)
-        m_line->setMaxLength(edit.limit);
+        m_limit = edit.limit;
+    else if (edit.kind == EditKind::Edit && def().type == ColumnType::Char && def().size > 0)
+        m_limit = def().size;
+    if (m_limit > 0)
+        m_line->setMaxLength(m_limit);
     if (edit.password)
         m_line->setEchoMode(QLineEdit::Password);
     if (edit.kind == EditKind::EditMask) {
@@ -174,9 +182,17 @@ void CellEditor::refreshEntries() {
         return;
     const bool wasLoading = m_loading;
     m_loading = true;
-    m_combo->clear();
-    for (const Entry& e : entries())
-        m_combo->addItem(e.display, e.data);
+    // The list is only rebuilt when the child's rows differ: clearing it would
+    // drop the entry the user is choosing and the open list's current row.
+    const QList<Entry> fresh = entries();
+    bool same = fresh.size() == m_combo->count();
+    for (int i = 0; same && i < fresh.size(); ++i)
+        same = m_combo->itemText(i) == fresh[i].display && m_combo->itemData(i).toString() == fresh[i].data;
+    if (!same) {
+        m_combo->clear();
+        for (const Entry& e : fresh)
+            m_combo->addItem(e.display, e.data);
+    }
     // The dropped list takes the child's row colours ("if(mod(getrow(),2) = 1, …)").
     DataStore* child = nullptr;
     if (def().edit.kind == EditKind::DropDownDW && m_store.GetChild(m_column, child) == 1 && child &&
@@ -223,9 +239,17 @@ void CellEditor::showValue(long row, bool editing) {
         m_combo->setCurrentIndex(m_combo->findText(shown, Qt::MatchExactly));
         m_combo->setEditText(shown);
     } else if (m_line) {
-        m_line->setText(!valid ? QString() : editing ? editText(row) : m_store.displayText(row, m_column));
+        showLineText(!valid ? QString() : editing ? editText(row) : m_store.displayText(row, m_column));
     }
     m_loading = false;
+}
+
+void CellEditor::showLineText(const QString& text) {
+    // A value already longer than the limit (stored by other means) is shown
+    // whole; only typing and pasting are held to the limit.
+    if (m_limit > 0)
+        m_line->setMaxLength(std::max<int>(m_limit, int(text.size())));
+    m_line->setText(text);
 }
 
 QString CellEditor::text() const {
@@ -243,7 +267,7 @@ void CellEditor::setText(const QString& text) {
     else if (m_combo)
         m_combo->setEditText(text);
     else
-        m_line->setText(text);
+        showLineText(text);
     m_loading = false;
     m_dirty = true;
     m_picked = false;

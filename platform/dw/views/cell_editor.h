@@ -85,6 +85,7 @@ private:
     QList<Entry> entries() const;
     QString editText(long row) const;
     void buildLineEdit();
+    void showLineText(const QString& text);
     void buildCheckBox();
     void buildDropDown();
 
@@ -95,6 +96,7 @@ private:
     QCheckBox* m_check = nullptr;
     DropDownBox* m_combo = nullptr;
     QString m_maskPattern; ///< runtime mask for dates ("yyyy-mm-dd hh:mm:ss"), else empty
+    int m_limit = 0;       ///< most characters a line edit takes; 0 for no limit
     bool m_dirty = false;
     bool m_picked = false;
     bool m_loading = false;

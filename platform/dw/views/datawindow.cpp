@@ -6,6 +6,7 @@
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
 
+#include <QFocusEvent>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QWheelEvent>
@@ -22,11 +23,14 @@ bool isNumeric(ColumnType type) {
 }
 
 /// The entered text as a value of the column's type; false when it does not fit.
-/// An empty entry is null for dates and text for char columns, and does not fit
-/// a numeric column (the control stores no empty number).
+/// An emptied number or date is null; an empty entry of a char column is text.
 bool convertEntry(const QString& text, ColumnType type, Value* out) {
     if (isNumeric(type)) {
-        if (rt::Trim(text).isEmpty() || !rt::IsNumber(text))
+        if (rt::Trim(text).isEmpty()) {
+            *out = Value();
+            return true;
+        }
+        if (!rt::IsNumber(text))
             return false;
         if (type == ColumnType::Long) {
             const std::optional<std::int64_t> n = rt::WholeNumber(text);
@@ -323,6 +327,14 @@ int DataWindow::SetText(const QString& text) {
         return -1;
     m_editor->setText(text);
     return 1;
+}
+
+void DataWindow::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (m_form)
+        m_form->focusCurrentItem(event->reason());
+    else if (m_grid)
+        m_grid->focusCurrentCell(event->reason());
 }
 
 void DataWindow::setActiveEditor(CellEditor* editor) {

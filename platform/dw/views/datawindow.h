@@ -215,6 +215,9 @@ public:
     void userEdited(CellEditor* editor, const QString& text);
 
 protected:
+    /// The control takes no keys itself: focus given to it goes on to the
+    /// editor of the current item (a free form's field, a grid's current cell).
+    void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 

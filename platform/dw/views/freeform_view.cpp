@@ -187,13 +187,29 @@ void FreeFormView::refresh() {
     update();
 }
 
-bool FreeFormView::moveByTab(CellEditor* from, bool backwards) {
-    const auto chain = tabChain();
+std::vector<CellEditor*> FreeFormView::tabStops() const {
     std::vector<CellEditor*> stops;
-    for (CellEditor* e : chain) {
-        if (!e->isProtected() && e->widget()->isVisible())
+    for (CellEditor* e : tabChain()) {
+        if (!e->isProtected() && e->widget()->isVisibleTo(this))
             stops.push_back(e);
     }
+    return stops;
+}
+
+void FreeFormView::focusCurrentItem(Qt::FocusReason reason) {
+    const auto stops = tabStops();
+    if (stops.empty())
+        return;
+    CellEditor* target = stops.front();
+    for (CellEditor* e : stops) {
+        if (e->column() == m_owner.GetColumn())
+            target = e;
+    }
+    target->widget()->setFocus(reason);
+}
+
+bool FreeFormView::moveByTab(CellEditor* from, bool backwards) {
+    const auto stops = tabStops();
     if (stops.empty())
         return false;
     auto it = std::find(stops.begin(), stops.end(), from);
@@ -214,6 +230,11 @@ bool FreeFormView::eventFilter(QObject* object, QEvent* event) {
     const long row = shownRow();
     switch (event->type()) {
     case QEvent::FocusIn:
+        // A drop-down's own list opening and closing takes the focus away and
+        // gives it back; the field is neither left nor entered, and the pick the
+        // list is delivering must find the editor as it was.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            break;
         if (m_owner.activeEditor() != e) {
             m_owner.userMoveTo(row, e->column());
             m_owner.setActiveEditor(e);
@@ -222,6 +243,8 @@ bool FreeFormView::eventFilter(QObject* object, QEvent* event) {
             e->showValue(row, true);
         break;
     case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            break;
         if (!e->isDirty())
             e->showValue(row, false);
         break;

@@ -32,6 +32,9 @@ public:
     long shownRow() const;
     /// Loads values, protection, colours and geometry from the store again.
     void refresh();
+    /// Gives the focus to the current column's editor, or to the first field
+    /// that takes input when the current column has no such editor.
+    void focusCurrentItem(Qt::FocusReason reason);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -49,6 +52,8 @@ private:
     void definitionChanged() override { refresh(); }
 
     void build();
+    /// The editors a user can tab to now, in tab order.
+    std::vector<CellEditor*> tabStops() const;
     bool moveByTab(CellEditor* from, bool backwards);
 
     DataWindow& m_owner;

@@ -285,6 +285,34 @@ void GridView::applyLayout() {
     m_totals->setVisible(hasTotals);
 }
 
+void GridView::focusCurrentCell(Qt::FocusReason reason) {
+    const long row = m_owner.GetRow();
+    const auto& columns = m_model->gridColumns();
+    const auto& definition = m_owner.store().definition().columns;
+    int section = -1;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].kind != GridColumn::Kind::Column || m_table->isColumnHidden(int(i)))
+            continue;
+        const bool takesInput = definition[columns[i].column - 1].tabOrder > 0;
+        if (columns[i].column == m_owner.GetColumn() && takesInput) {
+            section = int(i);
+            break;
+        }
+        if (section < 0 && takesInput)
+            section = int(i);
+    }
+    if (row >= 1 && row <= m_model->rowCount() && section >= 0) {
+        const QModelIndex index = m_model->index(int(row) - 1, section);
+        if (m_table->currentIndex() != index)
+            m_table->setCurrentIndex(index);
+        if (QWidget* editor = m_table->indexWidget(index)) {
+            editor->setFocus(reason);
+            return;
+        }
+    }
+    m_table->setFocus(reason);
+}
+
 void GridView::scrollToRow(long row) {
     if (row >= 1 && row <= m_model->rowCount())
         m_table->scrollTo(m_model->index(int(row) - 1, 0));

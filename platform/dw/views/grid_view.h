@@ -82,6 +82,9 @@ public:
     /// Column widths from the definition (after a definition change).
     void applyLayout();
     void scrollToRow(long row);
+    /// Gives the focus to the current row's cell of the current column (the
+    /// first editable column when the current one is not), opening its editor.
+    void focusCurrentCell(Qt::FocusReason reason);
 
 private:
     DataWindow& m_owner;

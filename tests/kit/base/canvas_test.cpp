@@ -74,6 +74,136 @@ TEST(Canvas, TransparentControlLeavesUnpaintedPartsToTheParent) {
     EXPECT_EQ(parent.grab().toImage().pixelColor(8, 8), QColor(Qt::blue));
 }
 
+TEST(Canvas, TransparencySetWhilePaintingHoldsForThatPaint) {
+    // Sets its transparency on every paint, as the strip's chevron does: see-through
+    // with only a mark drawn while idle, its own background under the mark while
+    // hovered.
+    class Chevron : public u_cst_canvas {
+    public:
+        int onpaint(gdi::Handle hdc) override {
+            u_cst_canvas::onpaint(hdc);
+            of_settransparent(!hovered);
+            const gdi::Handle brush = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+            gdi::RECT mark{4, 4, 6, 6};
+            gdi::FillRect(hdc, mark, brush);
+            gdi::DeleteObject(brush);
+            return 1;
+        }
+        bool hovered = false;
+    };
+    QWidget parent;
+    parent.resize(30, 30);
+    parent.setAutoFillBackground(true);
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::blue);
+    parent.setPalette(pal);
+    auto* chevron = new Chevron;
+    chevron->setParent(&parent);
+    chevron->setGeometry(5, 5, 10, 10);
+    QPalette own;
+    own.setColor(QPalette::Window, Qt::green);
+    chevron->setPalette(own);
+
+    struct Step {
+        bool hovered;
+        QColor around;
+    } steps[] = {
+        {false, Qt::blue}, {true, Qt::green}, {false, Qt::blue}, {false, Qt::blue}, {true, Qt::green}};
+    for (const Step& step : steps) {
+        chevron->hovered = step.hovered;
+        const QImage picture = parent.grab().toImage();
+        EXPECT_EQ(picture.pixelColor(6, 6), step.around) << "hovered " << step.hovered;
+        EXPECT_EQ(picture.pixelColor(14, 14), step.around) << "hovered " << step.hovered;
+        EXPECT_EQ(picture.pixelColor(10, 10), QColor(Qt::red)) << "hovered " << step.hovered;
+        EXPECT_EQ(chevron->of_istransparent(), !step.hovered);
+    }
+}
+
+TEST(Canvas, TurningOpaqueWhilePaintingFillsBeforeWhatFollows) {
+    // Transparent when the paint starts: drawing before the switch is covered by
+    // the fill, drawing after it stays.
+    class Late : public u_cst_canvas {
+    public:
+        int onpaint(gdi::Handle hdc) override {
+            u_cst_canvas::onpaint(hdc);
+            const gdi::Handle red = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+            gdi::RECT before{0, 0, 3, 3};
+            gdi::FillRect(hdc, before, red);
+            of_settransparent(false);
+            gdi::RECT after{7, 7, 10, 10};
+            gdi::FillRect(hdc, after, red);
+            gdi::DeleteObject(red);
+            of_settransparent(true); // the next paint starts see-through again
+            return 1;
+        }
+    };
+    QWidget parent;
+    parent.resize(30, 30);
+    parent.setAutoFillBackground(true);
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::blue);
+    parent.setPalette(pal);
+    auto* late = new Late;
+    late->setParent(&parent);
+    late->setGeometry(5, 5, 10, 10);
+    QPalette own;
+    own.setColor(QPalette::Window, Qt::green);
+    late->setPalette(own);
+    late->of_settransparent(true);
+    const QImage picture = parent.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(6, 6), QColor(Qt::green));
+    EXPECT_EQ(picture.pixelColor(10, 10), QColor(Qt::green));
+    EXPECT_EQ(picture.pixelColor(13, 13), QColor(Qt::red));
+    EXPECT_EQ(picture.pixelColor(4, 4), QColor(Qt::blue));
+}
+
+TEST(Canvas, ControlPaintingItsWholeAreaLooksTheSameOpaqueOrTransparent) {
+    // The list bar and the strip paint everything, captions included; whether
+    // they are opaque must not change a pixel of that.
+    class Full : public u_cst_canvas {
+    public:
+        int onpaint(gdi::Handle hdc) override {
+            u_cst_canvas::onpaint(hdc);
+            gdi::RECT r;
+            gdi::GetClientRect(handle(), r);
+            const gdi::Handle brush = gdi::CreateSolidBrush(gdi::RGB(0xF8, 0xD2, 0xB9));
+            gdi::FillRect(hdc, r, brush);
+            gdi::DeleteObject(brush);
+            gdi::LOGFONT lf;
+            lf.lfHeight = -12;
+            lf.lfWeight = 400;
+            lf.lfFaceName = "Tahoma";
+            const gdi::Handle font = gdi::CreateFontIndirect(lf);
+            const gdi::Handle old = gdi::SelectObject(hdc, font);
+            gdi::SetBkMode(hdc, gdi::TRANSPARENT);
+            gdi::SetTextColor(hdc, gdi::RGB(0x20, 0x40, 0x80));
+            gdi::RECT text{4, 4, r.right - 4, r.bottom - 4};
+            gdi::DrawText(hdc, QString::fromUtf8("Print 打印 preview"), -1, text, 0);
+            gdi::SelectObject(hdc, old);
+            gdi::DeleteObject(font);
+            return 1;
+        }
+    };
+    Full control;
+    control.resize(140, 30);
+    auto picture = [&](bool transparent) {
+        control.of_settransparent(transparent);
+        QImage image(control.size(), QImage::Format_RGB32); // as an opaque window's backing store
+        image.fill(Qt::white);
+        control.render(&image);
+        return image;
+    };
+    const QImage seeThrough = picture(true);
+    EXPECT_EQ(picture(false), seeThrough);
+    const QColor fill(0xF8, 0xD2, 0xB9);
+    EXPECT_EQ(seeThrough.pixelColor(0, 0), fill);
+    int captionPixels = 0;
+    for (int y = 0; y < seeThrough.height(); ++y)
+        for (int x = 0; x < seeThrough.width(); ++x)
+            captionPixels += seeThrough.pixelColor(x, y) != fill;
+    EXPECT_GT(captionPixels, 50);
+}
+
 TEST(Canvas, SizeAndMouseEventsArriveInLayoutUnits) {
     Probe probe;
     probe.resize(70, 25);

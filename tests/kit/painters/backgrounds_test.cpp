@@ -39,6 +39,26 @@ TEST(PainterBackgrounds, VistaGlassPlateShowsOnlyAboveTheLowerBand) {
     EXPECT_NE(px(img, 100, 30), colour(second)); // and shades back toward white
 }
 
+TEST(PainterBackgrounds, VistaGlassLowerBandCoversTheRoundedPlateBelowRow12) {
+    // Client rectangle 0, 0, 200, 40 with a border: the lower band runs from row
+    // 13 to row 38 (26 rows) from the second colour to white, over the plate
+    // that reaches down to row 22. Row 15 is two of its 26 steps toward white.
+    Surface s(200, 40);
+    n_cst_toolbarstrip_gradient p;
+    p.of_sethdc(s.dc());
+    p.of_vista3gradient(first, second, &s.widget, true, border, true);
+    const QImage& img = s.picture();
+    auto towardWhite = [](int channel, int steps) {
+        return (channel * 256 + (0xFF00 - channel * 256) * steps / 26) >> 8;
+    };
+    const gdi::COLORREF row15 = gdi::RGB(towardWhite(0x60, 2), towardWhite(0xA0, 2), towardWhite(0xE0, 2));
+    EXPECT_EQ(row15, gdi::RGB(108, 167, 226));
+    for (int x : {1, 2, 100, 197, 198})
+        EXPECT_EQ(px(img, x, 15), row15) << x;
+    EXPECT_EQ(px(img, 100, 22), gdi::RGB(towardWhite(0x60, 9), towardWhite(0xA0, 9), towardWhite(0xE0, 9)));
+    EXPECT_EQ(px(img, 100, 12), colour(second)); // plate rows above the lower band stay flat
+}
+
 TEST(PainterBackgrounds, VistaEmbossedBandsLeaveTheRingInsideTheBorderToTheBrush) {
     Surface s(200, 100);
     n_cst_toolbarstrip_gradient p;

@@ -30,12 +30,21 @@ std::vector<Point> points(const std::array<trivertex, 4>& t) {
     return out;
 }
 
-TEST(PainterCore, SetHdcStoresAnyValueAndAnswersOne) {
+TEST(PainterCore, RoutinesDrawIntoTheContextSetLast) {
+    Surface first(40, 40);
+    Surface second(40, 40);
     n_cst_toolbarstrip_gradient p;
-    EXPECT_EQ(p.of_sethdc(0), 1);
-    EXPECT_EQ(p.il_hdc, 0);
-    EXPECT_EQ(p.of_sethdc(77), 1);
-    EXPECT_EQ(p.il_hdc, 77);
+    EXPECT_EQ(p.of_sethdc(first.dc()), 1);
+    p.of_drawverticalline(10, 2, 10, 30, 0);
+    EXPECT_EQ(p.of_sethdc(second.dc()), 1);
+    p.of_drawhorizontalline(2, 20, 30, 20, 0);
+    const QImage& one = first.picture();
+    const QImage& two = second.picture();
+    EXPECT_EQ(painters::test::inkBox(one), QRect(10, 2, 1, 28)); // the white companion is lost on white
+    EXPECT_EQ(px(one, 10, 20), 0u);
+    EXPECT_EQ(px(one, 20, 20), 0x00FFFFFFu);
+    EXPECT_EQ(px(two, 20, 20), 0u);
+    EXPECT_EQ(px(two, 10, 10), 0x00FFFFFFu);
 }
 
 TEST(PainterCore, SplitRgbGivesIntensities) {
@@ -312,6 +321,49 @@ TEST(PainterText, EllipsisSkipsMeasuringAndReportsTheCallersEdges) {
     EXPECT_EQ(p.il_newwidth, gdi::PixelsToUnitsX(45));
     EXPECT_EQ(p.il_newheight, gdi::PixelsToUnitsY(20));
     EXPECT_LE(painters::test::inkBox(s.picture()).right(), 44);
+}
+
+/// One caption drawn alone on a fresh surface, with the extents it reported.
+struct Caption {
+    QImage picture;
+    std::int32_t newwidth = 0;
+    std::int32_t newheight = 0;
+};
+
+Caption drawCaption(bool ellipsis, bool wordwrap) {
+    Surface s(200, 80);
+    n_cst_toolbarstrip_gradient p;
+    p.of_sethdc(s.dc());
+    p.of_drawtext(&s.widget, "A caption that is far too long", 0, "Tahoma", 11, false, 0, 5, 2, 40, 70, false,
+                  ellipsis, false, wordwrap);
+    return {s.picture(), p.il_newwidth, p.il_newheight};
+}
+
+TEST(PainterText, EllipsisKeepsOneLineWhereWordWrapBreaksTheCaption) {
+    const Caption cut = drawCaption(true, false);
+    const Caption wrapped = drawCaption(false, true);
+    const Caption both = drawCaption(true, true);
+    const int line = textHeight(11);
+
+    // Ellipsis: no measuring, one line inside the caller's box, the caller's edges reported.
+    const QRect cutInk = painters::test::inkBox(cut.picture);
+    ASSERT_FALSE(cutInk.isEmpty());
+    EXPECT_LE(cutInk.height(), line);
+    EXPECT_LE(cutInk.right(), 44);
+    EXPECT_EQ(cut.newwidth, gdi::PixelsToUnitsX(45));
+    EXPECT_EQ(cut.newheight, gdi::PixelsToUnitsY(70));
+    // With both flags the ellipsis wins: the very same picture.
+    EXPECT_EQ(both.picture, cut.picture);
+    EXPECT_EQ(both.newheight, cut.newheight);
+
+    // Word wrap: the caption is measured and broken over several lines.
+    const QRect wrappedInk = painters::test::inkBox(wrapped.picture);
+    ASSERT_FALSE(wrappedInk.isEmpty());
+    EXPECT_GT(wrappedInk.height(), 2 * line);
+    EXPECT_LE(wrappedInk.right(), 44);
+    EXPECT_LT(wrapped.newheight, gdi::PixelsToUnitsY(70));
+    EXPECT_GT(wrapped.newheight, gdi::PixelsToUnitsY(std::int16_t(2 + 2 * line)));
+    EXPECT_NE(wrapped.picture, cut.picture);
 }
 
 TEST(PainterText, VerticalCaptionAtTheOriginReportsWidthAndHeightPlusWidthLess15) {

@@ -99,6 +99,77 @@ TEST(PainterItems, BoxBorderAndGradientGeometry) {
     EXPECT_EQ(px(img, 30, 27), white);
 }
 
+TEST(PainterItems, ButtonLabelIsDrawnOverItsBoxAsADirectCaption) {
+    toolbaritem b = button({10, 3}, {90, 25}, "Open");
+    b.backcolor1 = 0x00FFE0C0;
+    b.backcolor2 = 0x00C08040;
+    b.bordercolor = 0x00004080;
+    b.displaytext = true;
+    b.textwidth = 60;
+    b.textheight = 13;
+    const std::int32_t red = 0x000000FF;
+
+    Surface drawn(100, 30);
+    n_cst_toolbarstrip_gradient p;
+    p.of_sethdc(drawn.dc());
+    p.of_drawbuttons(&drawn.widget, {b}, "Tahoma", 11, red, 0, 1);
+
+    // The same box without its label, then the label as one direct caption.
+    Surface direct(100, 30);
+    n_cst_toolbarstrip_gradient q;
+    q.of_sethdc(direct.dc());
+    toolbaritem boxOnly = b;
+    boxOnly.displaytext = false;
+    q.of_drawbuttons(&direct.widget, {boxOnly}, "Tahoma", 11, red, 0, 1);
+    Surface bare(100, 30);
+    q.of_sethdc(bare.dc());
+    q.of_drawbuttons(&bare.widget, {boxOnly}, "Tahoma", 11, red, 0, 1);
+    q.of_sethdc(direct.dc());
+    const LabelBox l = n_cst_toolbarstrip_gradient::labelbox(b, 1);
+    q.of_drawtext(&direct.widget, "Open", red, "Tahoma", 11, false, PainterCore::align_left, l.x, l.y,
+                  l.width, l.height, false, false, false, true);
+
+    const QImage& got = drawn.picture();
+    const QImage& want = direct.picture();
+    ASSERT_EQ(got.size(), want.size());
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            ASSERT_EQ(px(got, x, y), px(want, x, y)) << x << "," << y;
+    // The label really is there, in red, over the box.
+    EXPECT_NE(got, bare.picture());
+    const gdi::COLORREF ink = darkest(got, QRect(l.x, 4, 50, 20));
+    EXPECT_GT(gdi::GetRValue(ink), 200);
+    EXPECT_LT(gdi::GetGValue(ink), 128);
+}
+
+TEST(PainterItems, BoxClipEndsWithTheBox) {
+    // The box is clipped to its own rectangle; what follows it is not: the label
+    // running past the box, the next item, and a later drawing call.
+    Surface s(120, 40);
+    n_cst_toolbarstrip_gradient p;
+    p.of_sethdc(s.dc());
+    toolbaritem b = button({10, 3}, {40, 27}, "Printing");
+    b.backcolor1 = 0x00FFE0C0;
+    b.backcolor2 = 0x00C08040;
+    b.bordercolor = 0x00004080;
+    b.displaytext = true;
+    b.textwidth = 80;
+    b.textheight = 13;
+    toolbaritem sep;
+    sep.visible = sep.separator = true;
+    sep.separatorcolor = 0x00808080;
+    sep.paintregion = {{110, 2}, {110, 30}};
+    p.of_drawbuttons(&s.widget, {b, sep}, "Tahoma", 11, 0, 0, 1);
+    p.of_drawhorizontalline(0, 35, 120, 35, 0x00808080);
+    const QImage& img = s.picture();
+    EXPECT_EQ(px(img, 20, 10), px(img, 30, 10)); // inside the box: one band row
+    const QRect label = inkBox(img.copy(41, 0, 60, 30));
+    ASSERT_FALSE(label.isEmpty()); // label ink right of the box
+    EXPECT_EQ(px(img, 110, 15), 0x00808080u);
+    EXPECT_EQ(px(img, 5, 35), 0x00808080u);
+    EXPECT_EQ(px(img, 115, 35), 0x00808080u);
+}
+
 TEST(PainterItems, EmptyHiddenAndInvisibleItemsDrawNothing) {
     Surface s(100, 30);
     n_cst_toolbarstrip_gradient p;

@@ -143,6 +143,11 @@ TEST_F(ExpressionTest, NumbersBeyondTheirRangeBecomeDecimalsOrNoValue) {
         {"len(space(9223372036854775807))", "65536"},
         {"len(fill('ab', 9223372036854775807))", "65536"},
         {"len(space(1000000) + space(1000000))", "65536"},
+        // Dates at the ends of a date-time's range, and beyond it (no date-time).
+        {"year(date(292000000, 1, 1))", "292000000"},
+        {"date(292000000, 1, 1) > date(2024, 1, 1)", "1"},
+        {"date(-292000000, 1, 1) < date(2024, 1, 1)", "1"},
+        {"year(date(2000000000, 1, 1))", "<null>"},
     };
     for (const Case& c : cases) {
         const Value v = ds.Evaluate(c.expression, 1);
@@ -185,6 +190,9 @@ TEST_F(ExpressionTest, LikeMatchesPiecesInOrderAndStaysFastOnLongTexts) {
         {"fill('xY', 60000) like '%' + fill('yx', 25000) + 'z%'", "0"},
         {"fill('ab', 60000) like '%' + fill('a_', 20000) + '%'", "1"},
         {"fill('ab', 60000) like '%' + fill('a_', 20000) + 'c%'", "0"},
+        {"fill('abcdefgh', 60000) like '%' + fill('A_c_E_g_', 8000) + '%'", "1"},
+        {"fill('abcdefgh', 60000) like '%' + fill('A_c_E_g_', 8000) + 'x%'", "0"},
+        {"fill('abcdefgh', 60000) like '%' + fill('A_c_E_g_', 8000) + 'a_cd%'", "1"},
         {"fill('ab', 60000) like '%' + fill('_', 3000) + 'B' + fill('_', 3000) + '%' + fill('A', 2) + '%'",
          "0"},
         {"fill('ab', 60000) + 'aa' like '%' + fill('_', 3000) + 'B' + fill('_', 3000) + '%' + fill('A', 2) + "

@@ -65,14 +65,75 @@ TEST_F(Profile, WriteAddsToAFileWithoutFinalNewline) {
     EXPECT_EQ(text(), "[A]\nk=1\nj=2\n");
 }
 
-TEST_F(Profile, WriteRefusesBadNamesAndUnwritablePlaces) {
-    EXPECT_EQ(os::SetProfileString(file(), "", "CN", "T"), -1);
-    EXPECT_EQ(os::SetProfileString(file(), "CHECK", "", "T"), -1);
-    EXPECT_EQ(os::SetProfileString(file(), "CHECK", "a=b", "T"), -1);
-    EXPECT_EQ(os::SetProfileString(file(), "CHECK", "CN", "two\nlines"), -1);
+TEST_F(Profile, WriteRefusesNamesItCouldNotReadBackAndUnwritablePlaces) {
+    struct Case {
+        const char *section, *key, *value;
+    } cases[] = {
+        {"", "CN", "T"},
+        {"CHECK", "", "T"},
+        {"CHECK", "a=b", "T"},
+        {"CHECK", ";CN", "T"},
+        {"CHECK", "#CN", "T"},
+        {"CHECK", "[CN", "T"},
+        {"CHECK", "C\nN", "T"},
+        {"CHECK", "C\rN", "T"},
+        {"CHECK", " CN", "T"},
+        {";CHECK", "CN", "T"},
+        {"#CHECK", "CN", "T"},
+        {"[CHECK", "CN", "T"},
+        {"CH]ECK", "CN", "T"},
+        {"CH\nECK", "CN", "T"},
+        {"CHECK ", "CN", "T"},
+        {"CHECK", "CN", "two\nlines"},
+        {"CHECK", "CN", "cr\rhere"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(os::SetProfileString(file(), c.section, c.key, c.value), -1) << c.section << "/" << c.key;
     EXPECT_EQ(os::SetProfileString(m_dir.filePath("no/folder/x.ini"), "A", "B", "C"), -1);
     EXPECT_EQ(os::SetProfileString("", "A", "B", "C"), -1);
     EXPECT_FALSE(QFile::exists(file()));
+}
+
+TEST_F(Profile, EveryValueWrittenReadsBackUnchanged) {
+    put("[A]\nk=old\n");
+    const QString values[] = {
+        "",        " lead",  "trail\t",    "\"quoted\"", "\"", "a=b=c", "; not a comment", "[not a section]",
+        "中文 值", "\"half", " \"both\" ",
+    };
+    for (const QString& v : values) {
+        EXPECT_EQ(os::SetProfileString(file(), "A", "k", v), 1) << v.toStdString();
+        EXPECT_EQ(os::ProfileString(file(), "a", "K", "default"), v) << v.toStdString();
+        EXPECT_EQ(os::SetProfileString(file(), "New", "n", v), 1) << v.toStdString();
+        EXPECT_EQ(os::ProfileString(file(), "new", "N", "default"), v) << v.toStdString();
+    }
+}
+
+TEST_F(Profile, RewriteKeepsEveryOtherLineByteForByte) {
+    // GBK text in a comment and a value, a stray carriage return and no line
+    // break at the end: none of it is touched by a write elsewhere.
+    const QByteArray gbkComment = "; \xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE\r\n";
+    const QByteArray gbkValue = "name=\xD5\xC5\xC8\xFD\r\n";
+    put(gbkComment + "[CHECK]\r\n" + gbkValue + "CN=F\r\nodd\rline\r\n[Tail]\r\nlast=1\r");
+
+    EXPECT_EQ(os::SetProfileString(file(), "CHECK", "CN", "T"), 1);
+    EXPECT_EQ(text(), gbkComment + "[CHECK]\r\n" + gbkValue + "CN=T\r\nodd\rline\r\n[Tail]\r\nlast=1\r");
+
+    EXPECT_EQ(os::SetProfileString(file(), "Tail", "last", "2"), 1);
+    EXPECT_EQ(text(), gbkComment + "[CHECK]\r\n" + gbkValue + "CN=T\r\nodd\rline\r\n[Tail]\r\nlast=2\r");
+    EXPECT_EQ(os::ProfileString(file(), "Tail", "last", ""), "2");
+
+    EXPECT_EQ(os::SetProfileString(file(), "Tail", "more", "3"), 1);
+    EXPECT_EQ(text(), gbkComment + "[CHECK]\r\n" + gbkValue +
+                          "CN=T\r\nodd\rline\r\n[Tail]\r\nlast=2\r\r\nmore=3\r\n");
+    EXPECT_EQ(os::ProfileString(file(), "Tail", "last", ""), "2");
+    EXPECT_EQ(os::ProfileString(file(), "Tail", "more", ""), "3");
+}
+
+TEST_F(Profile, ByteOrderMarkStaysInFront) {
+    put("\xEF\xBB\xBF[A]\nk=1\n");
+    EXPECT_EQ(os::ProfileString(file(), "A", "k", ""), "1");
+    EXPECT_EQ(os::SetProfileString(file(), "B", "j", "2"), 1);
+    EXPECT_EQ(text(), "\xEF\xBB\xBF[A]\nk=1\n\n[B]\nj=2\n");
 }
 
 TEST_F(Profile, IntegersReadWithDefault) {

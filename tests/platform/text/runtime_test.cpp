@@ -241,11 +241,14 @@ TEST(RuntimeDate, ParseDateTimeReadsTheUsualForms) {
         const char* text;
         QDateTime want;
     } cases[] = {
-        {"2024-01-02 13:04:05", QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5))},
-        {"2024-01-02", QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
-        {"2024/1/2 3:04", QDateTime(QDate(2024, 1, 2), QTime(3, 4))},
-        {"2024-01-02T13:04:05", QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5))},
-        {"2024-01-02 13:04:05.250", QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5))},
+        {"2024-01-02 13:04:05", QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5), Qt::UTC)},
+        {"2024-01-02", QDateTime(QDate(2024, 1, 2), QTime(0, 0), Qt::UTC)},
+        {"2024/1/2 3:04", QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC)},
+        {"2024-01-02T13:04:05", QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5), Qt::UTC)},
+        {"2024-01-02 13:04:05.250", QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5), Qt::UTC)},
+        // Hours that summer time skips in New York and Berlin are still times of day.
+        {"2024-03-10 02:30:00", QDateTime(QDate(2024, 3, 10), QTime(2, 30), Qt::UTC)},
+        {"2024-03-31 02:30:00", QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)},
         {"2024-02-30", QDateTime()},
         {"2024-01-02 25:00", QDateTime()},
         {"abc", QDateTime()},
@@ -255,11 +258,13 @@ TEST(RuntimeDate, ParseDateTimeReadsTheUsualForms) {
         const QDateTime got = rt::parseDateTime(c.text);
         EXPECT_EQ(got.isValid(), c.want.isValid()) << c.text;
         if (c.want.isValid()) {
-            EXPECT_EQ(got, c.want) << c.text;
+            EXPECT_EQ(got.date(), c.want.date()) << c.text;
+            EXPECT_EQ(got.time(), c.want.time()) << c.text;
         }
     }
     EXPECT_TRUE(rt::IsDate("2024-02-29"));
     EXPECT_FALSE(rt::IsDate("2023-02-29"));
+    EXPECT_TRUE(rt::IsDate("2024-03-10 02:30:00"));
 }
 
 TEST(RuntimeDate, RelativeDateAndDaysAfter) {

@@ -1,5 +1,5 @@
-#include "tests/platform/dw/views/views_fixture.h"
 #include "platform/text/runtime.h"
+#include "tests/platform/dw/views/views_fixture.h"
 #include "tests/support/message_recorder.h"
 
 #include <QLineEdit>

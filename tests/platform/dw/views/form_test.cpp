@@ -1,7 +1,9 @@
 #include "tests/platform/dw/views/views_fixture.h"
 
 #include "platform/dw/views/freeform_view.h"
+#include "tests/support/drop_down.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +26,8 @@ protected:
         control->setGeometry(10, 10, 600, 320);
         control->setDefinition(saleForm());
         control->SetTransObject(trans);
+        addDict(22, "status", 2, "等待发货");
+        ASSERT_EQ(trans.Commit(), 0);
         fillPickList(*control, "pname", "pname", trans);
         fillPickList(*control, "status", "status", trans);
         ASSERT_EQ(control->Retrieve(1), 1);
@@ -70,6 +74,18 @@ protected:
             QApplication::sendEvent(edit, &press);
         }
     }
+    enum class Way { Mouse, F4, AltDown };
+    static bool pick(QComboBox* box, const QString& entry, Way way) {
+        switch (way) {
+        case Way::Mouse:
+            return dropdown::pickWithMouse(box, entry);
+        case Way::F4:
+            return dropdown::pickWithKeyboard(box, entry, dropdown::OpenKey::F4);
+        case Way::AltDown:
+            return dropdown::pickWithKeyboard(box, entry, dropdown::OpenKey::AltDown);
+        }
+        return false;
+    }
     void tab(QWidget* w) {
         QWidget* target = qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->lineEdit() : w;
         QTest::keyClick(target, Qt::Key_Tab);
@@ -108,6 +124,51 @@ TEST_F(FormTest, TabFollowsTheDefinitionsTabOrder) {
     }
     // amount is display-only but a tab stop; pname again after paytime would follow.
     EXPECT_EQ(visited, (QStringList{"pname", "orderno", "qty", "price", "amount"}));
+}
+
+TEST_F(FormTest, FocusOnTheControlGoesToTheCurrentFieldsEditor) {
+    struct Case {
+        const char* current; // made current by the program
+        const char* focused;
+    };
+    // The display-only amount is a tab stop; a protected field is not, and the
+    // first field takes the focus instead.
+    const Case cases[] = {{"qty", "qty"}, {"amount", "amount"}, {"price", "pname"}};
+    control->Modify(QStringLiteral("price.protect='1'"));
+    for (const Case& c : cases) {
+        focus(line("orderno"));
+        control->SetColumn(c.current);
+        window->setFocus();
+        control->setFocus();
+        EXPECT_TRUE(control->editorWidget(c.focused)->hasFocus()) << c.current;
+    }
+}
+
+// orderno is char(30): typing stops at 30 characters and a paste is cut there;
+// a longer value the program stored is shown whole.
+TEST_F(FormTest, CharColumnTakesAtMostItsWidth) {
+    const QString forty = QString(u'订').repeated(40);
+    focus(line("orderno"));
+    type(line("orderno"), forty);
+    EXPECT_EQ(line("orderno")->text(), forty.left(30));
+    QTest::keyClick(line("orderno"), u'x');
+    EXPECT_EQ(line("orderno")->text(), forty.left(30));
+    tab(line("orderno"));
+    EXPECT_EQ(control->GetItemString(1, "orderno"), forty.left(30));
+
+    QApplication::clipboard()->setText(QStringLiteral("P") + forty);
+    focus(line("orderno"));
+    line("orderno")->selectAll();
+    QTest::keyClick(line("orderno"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(line("orderno")->text(), (QStringLiteral("P") + forty).left(30));
+    tab(line("orderno"));
+    EXPECT_EQ(control->GetItemString(1, "orderno"), (QStringLiteral("P") + forty).left(30));
+
+    control->SetItem(1, "orderno", forty);
+    EXPECT_EQ(line("orderno")->text(), forty);
+    focus(line("price"));
+    EXPECT_EQ(line("orderno")->text(), forty);
+    EXPECT_EQ(control->GetItemString(1, "orderno"), forty);
 }
 
 TEST_F(FormTest, RefusedEntryKeepsItsTextAndTheFocus) {
@@ -153,14 +214,12 @@ TEST_F(FormTest, EntryThatDoesNotFitTheTypeGoesToItemError) {
         const char* typed;
         bool error;
     };
-    const Case cases[] = {{"abc", true}, {"", true}, {"1.2.3", true}, {"7.5", false}};
+    const Case cases[] = {{"abc", true}, {"1.2.3", true}, {"-", true}, {"7.5", false}};
     for (const Case& c : cases) {
         errors.clear();
         log.clear();
         focus(line("price"));
         type(line("price"), QString::fromUtf8(c.typed));
-        if (QString::fromUtf8(c.typed).isEmpty())
-            QTest::keyClick(line("price"), Qt::Key_Backspace);
         EXPECT_EQ(control->AcceptText(), c.error ? -1 : 1) << c.typed;
         EXPECT_EQ(errors.size(), c.error ? 1 : 0) << c.typed;
         EXPECT_EQ(log.filter("itemchanged").size(), c.error ? 0 : 1) << c.typed;
@@ -168,17 +227,70 @@ TEST_F(FormTest, EntryThatDoesNotFitTheTypeGoesToItemError) {
     }
 }
 
-TEST_F(FormTest, PickedEntryStoresItsDataValueAndCountsAsPicked) {
-    focus(combo("pname"));
-    QComboBox* box = combo("pname");
-    const int index = box->findText("香蕉");
-    ASSERT_GE(index, 0);
-    box->setCurrentIndex(index);
-    emit box->activated(index); // what a pick in the dropped list does
-    EXPECT_EQ(control->GetItemString(1, "pname"), "12");
-    EXPECT_TRUE(control->lastEditWasPicked(1, "pname"));
-    EXPECT_TRUE(log.contains("itemchanged pname 12"));
-    EXPECT_EQ(box->currentText(), "香蕉");
+TEST_F(FormTest, EmptiedNumberGoesToItemChangedAndIsStoredAsNull) {
+    QStringList errors;
+    control->itemerror = [&](long, const QString& column, const QString& data) -> long {
+        errors << column + "=" + data;
+        return 1;
+    };
+    focus(line("price"));
+    line("price")->selectAll();
+    QTest::keyClick(line("price"), Qt::Key_Backspace);
+    tab(line("price"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+    EXPECT_TRUE(log.contains("itemchanged price ")) << log.join(u',').toStdString();
+    EXPECT_TRUE(control->IsItemNull(1, "price"));
+    EXPECT_EQ(line("price")->text(), "");
+}
+
+// Every way a user takes an entry from the open list, on every kind of drop-down:
+// the entry's data value is stored, counts as picked, and stays shown when the
+// field is left.
+TEST_F(FormTest, PickFromTheOpenListStoresTheEntrysDataValue) {
+    struct Case {
+        const char* column;
+        const char* before; // stored value set by the program first
+        const char* entry;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"pname", "11", "香蕉", "12"},      // drop-down DataWindow, typing allowed
+        {"status", "21", "等待发货", "22"}, // drop-down DataWindow, choosing only
+        {"isphoneorder", "1", "否", "0"},   // drop-down list with a code table
+    };
+    for (const Case& c : cases) {
+        for (const Way way : {Way::Mouse, Way::F4, Way::AltDown}) {
+            const QString label = QStringLiteral("%1 by %2").arg(c.column).arg(int(way));
+            control->SetItem(1, c.column, QString::fromUtf8(c.before));
+            log.clear();
+            QComboBox* box = combo(c.column);
+            ASSERT_TRUE(pick(box, QString::fromUtf8(c.entry), way)) << label.toStdString();
+            EXPECT_EQ(control->GetItemString(1, c.column), QString::fromUtf8(c.stored))
+                << label.toStdString();
+            EXPECT_TRUE(control->lastEditWasPicked(1, c.column)) << label.toStdString();
+            EXPECT_EQ(log.filter("itemchanged").join(u'|'),
+                      QStringLiteral("itemchanged %1 %2").arg(c.column, c.stored))
+                << label.toStdString();
+            EXPECT_EQ(box->currentText(), QString::fromUtf8(c.entry)) << label.toStdString();
+            // Leaving the field keeps the picked entry.
+            focus(line("orderno"));
+            EXPECT_EQ(box->currentText(), QString::fromUtf8(c.entry)) << label.toStdString();
+            EXPECT_EQ(control->GetItemString(1, c.column), QString::fromUtf8(c.stored))
+                << label.toStdString();
+        }
+    }
+}
+
+TEST_F(FormTest, ReturnOnTheShownEntryKeepsTheValue) {
+    // Opening the list and taking the entry already shown changes nothing.
+    for (const Way way : {Way::F4, Way::AltDown}) {
+        ASSERT_TRUE(pick(combo("pname"), "苹果", way));
+        EXPECT_EQ(control->GetItemString(1, "pname"), "11");
+        EXPECT_EQ(combo("pname")->currentText(), "苹果");
+        focus(line("orderno"));
+        EXPECT_EQ(combo("pname")->currentText(), "苹果");
+        EXPECT_EQ(control->GetItemString(1, "pname"), "11");
+    }
 }
 
 TEST_F(FormTest, TypedTextMapsToAnEntryOrStaysAsTyped) {

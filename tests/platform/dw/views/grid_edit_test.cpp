@@ -1,8 +1,10 @@
 #include "tests/platform/dw/views/views_fixture.h"
 
+#include "tests/support/drop_down.h"
 #include "tests/support/message_recorder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
@@ -94,6 +96,38 @@ TEST_F(GridEditTest, TypedCellIsAcceptedOnTabAndTheEditorMovesOn) {
     EXPECT_EQ(control->GetItemStatus(2, 0), dw::ItemStatus::DataModified);
     EXPECT_EQ(table()->model()->index(1, 1).data().toString(), "芒果");
     EXPECT_EQ(control->GetColumnName(), "referred");
+}
+
+// A drop-down in a grid cell takes a pick from its open list, by mouse and by
+// keys, and keeps it when the cell is left.
+TEST_F(GridEditTest, DropDownCellTakesAPickFromItsOpenList) {
+    dw::DataWindowDefinition d = dictGrid();
+    d.columns[3].edit.kind = dw::EditKind::DropDownList;
+    d.columns[3].edit.codeTable = {{QStringLiteral("简"), QStringLiteral("J")},
+                                   {QStringLiteral("繁"), QStringLiteral("F")}};
+    control->setDefinition(d);
+    ASSERT_EQ(control->Retrieve(QStringLiteral("pname")), 3);
+    struct Case {
+        int row;
+        const char* entry;
+        const char* stored;
+        bool mouse;
+    };
+    const Case cases[] = {{0, "繁", "F", true}, {1, "简", "J", false}, {2, "繁", "F", false}};
+    for (const Case& c : cases) {
+        clickCell(c.row, 2);
+        auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        if (!box && QApplication::focusWidget())
+            box = qobject_cast<QComboBox*>(QApplication::focusWidget()->parentWidget());
+        ASSERT_NE(box, nullptr) << c.row;
+        const QString entry = QString::fromUtf8(c.entry);
+        ASSERT_TRUE(c.mouse ? dropdown::pickWithMouse(box, entry) : dropdown::pickWithKeyboard(box, entry))
+            << c.row;
+        EXPECT_EQ(control->GetItemString(c.row + 1, "referred"), QString::fromUtf8(c.stored)) << c.row;
+        clickCell(c.row, 1);
+        EXPECT_EQ(control->GetItemString(c.row + 1, "referred"), QString::fromUtf8(c.stored)) << c.row;
+        EXPECT_EQ(table()->model()->index(c.row, 2).data().toString(), entry) << c.row;
+    }
 }
 
 TEST_F(GridEditTest, RefusedCellKeepsItsEditorTextAndFocus) {

@@ -142,8 +142,9 @@ protected:
         return d;
     }
 
-    /// A one-row sale form: pick-lists with and without typing, numbers with
-    /// formats, a display-only amount, a masked time, labels beside the fields.
+    /// A one-row sale form: pick-lists with and without typing, a drop-down list
+    /// with a code table, numbers with formats, a display-only amount, a masked
+    /// time, labels beside the fields.
     static dw::DataWindowDefinition saleForm() {
         using dw::ColumnType;
         dw::DataWindowDefinition d;
@@ -151,7 +152,7 @@ protected:
         d.presentation = dw::Presentation::FreeForm;
         d.select =
             QStringLiteral("SELECT Sale.ID, Sale.PName, Sale.OrderNo, Sale.Qty, Sale.Price, Sale.Amount, "
-                           "Sale.PayTime, Sale.Status FROM Sale WHERE Sale.ID = :lid");
+                           "Sale.PayTime, Sale.Status, Sale.isPhoneOrder FROM Sale WHERE Sale.ID = :lid");
         d.arguments = {{QStringLiteral("lid"), ColumnType::Number}};
         d.columns = {column("id", ColumnType::Long, 0, "Sale.ID"),
                      column("pname", ColumnType::Char, 10, "Sale.PName"),
@@ -160,7 +161,8 @@ protected:
                      column("price", ColumnType::Real, 0, "Sale.Price"),
                      column("amount", ColumnType::Real, 0, "Sale.Amount"),
                      column("paytime", ColumnType::DateTime, 0, "Sale.PayTime"),
-                     column("status", ColumnType::Char, 10, "Sale.Status")};
+                     column("status", ColumnType::Char, 10, "Sale.Status"),
+                     column("isphoneorder", ColumnType::Char, 1, "Sale.isPhoneOrder")};
         struct Place {
             const char* label;
             int x, y, width, tab;
@@ -173,7 +175,8 @@ protected:
                                 {"单价：", 1605, 364, 741, 50, "#,##0.00"},
                                 {"支付金额：", 1605, 516, 741, 70, "#,##0.00"},
                                 {"付款时间：", 1605, 668, 741, 110, "[shortdate] [time]"},
-                                {"订单状态：", 421, 668, 741, 100, "[general]"}};
+                                {"订单状态：", 421, 668, 741, 100, "[general]"},
+                                {"手机订单：", 1605, 212, 741, 120, "[general]"}};
         for (int i = 0; i < d.columns.size(); ++i) {
             dw::Column& c = d.columns[i];
             c.label = QString::fromUtf8(places[i].label);
@@ -191,6 +194,9 @@ protected:
         d.columns[6].edit.kind = dw::EditKind::EditMask;
         d.columns[6].edit.mask = QStringLiteral("yyyy-mm-dd hh:mm:ss");
         d.columns[7].edit = pickStyle(false);
+        d.columns[8].edit.kind = dw::EditKind::DropDownList;
+        d.columns[8].edit.codeTable = {{QStringLiteral("否"), QStringLiteral("0")},
+                                       {QStringLiteral("是"), QStringLiteral("1")}};
         d.rowColorExpr = QStringLiteral("rgb(227,241,252)");
         return d;
     }
