@@ -7,9 +7,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include "kit/listbar/u_cst_buttonlistbar.h"
+#include "kit/toolbar/u_cst_toolbarstrip.h"
+#include "platform/dw/views/datawindow.h"
+#include "platform/ui/units.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +118,147 @@ TEST_F(MainWindow, MenuItemsOpenTheirWindows) {
         EXPECT_EQ(opened, c.title);
     }
     EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class MainWindowViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
+        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
+        gsopname = QStringLiteral("Admin");
+        glopid = 1;
+        window = std::make_unique<w_main>();
+        window->openStep();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        sqlca.Disconnect();
+        glopid = 0;
+        gsopname.clear();
+    }
+    /// Chooses a view on the side bar as a user does: a click on its button.
+    void choose(long view) {
+        const auto& items = window->uo_listbar->items();
+        ASSERT_GE(items.size(), view);
+        const auto& region = items[view - 1].ast_point;
+        ASSERT_FALSE(region.isEmpty());
+        const QPoint centre((region[0].px + region[2].px) / 2, (region[0].py + region[2].py) / 2);
+        for (const QPoint& at : {centre, centre + QPoint(1, 1)}) {
+            QCursor::setPos(window->uo_listbar->mapToGlobal(at));
+            QApplication::processEvents();
+        }
+        QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre + QPoint(1, 1));
+    }
+    /// The control that lies on top at the view area's centre.
+    QString frontAtViews() const {
+        const QRect area = window->dw_sale->geometry();
+        QWidget* space = window->centralWidget();
+        QWidget* top = space->childAt(area.center());
+        while (top && top->parentWidget() != space)
+            top = top->parentWidget();
+        return top ? top->objectName() : QString();
+    }
+
+    FreshDatabase m_db;
+    MessageRecorder boxes;
+    std::unique_ptr<w_main> window;
+};
+
+TEST_F(MainWindowViews, TheControlsAreMadeFromTheTableInItsOrder) {
+    ASSERT_EQ(window->control.size(), 31);
+    EXPECT_EQ(window->control.first()->objectName(), QStringLiteral("st_5"));
+    EXPECT_EQ(window->control.last()->objectName(), QStringLiteral("st_4"));
+    for (const char* hidden : {"dw_button", "ln_1", "st_help", "cb_print", "st_1", "ddlb_graph", "st_2"})
+        EXPECT_FALSE(window->findChild<QWidget*>(hidden)->isVisible()) << hidden;
+    QStringList shown;
+    for (int i = 0; i < window->ddlb_show->count(); ++i)
+        shown << window->ddlb_show->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"全部", "最近20条", "当月收据", "当天收据"}));
+    EXPECT_EQ(window->ddlb_show->currentText(), QStringLiteral("全部"));
+    EXPECT_EQ(window->ilfuncno, 1);
+    const std::vector<long> kept{window->il_sep1,  window->il_import, window->il_new,
+                                 window->il_edit,  window->il_del,    window->il_sep2,
+                                 window->il_query, window->il_export, window->il_refresh};
+    EXPECT_EQ(kept, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(window->dw_status_bar->Describe(QStringLiteral("st_1.text st_2.text st_3.text")),
+              QStringLiteral("欢迎使用 禾曜软件\n操作员:Admin\n单位:禾曜软件公司"));
+    EXPECT_EQ(window->dw_status_bar->RowCount(), 1);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(MainWindowViews, SwitchingViewsShowsHidesAndEnablesTheirControls) {
+    const struct {
+        long view;
+        const char* front;
+        std::vector<bool> items; // sep1 import new edit del sep2 query export refresh
+        bool alarm, chart, range;
+    } cases[] = {
+        {2, "dw_purchase", {true, false, true, true, true, true, true, true, true}, false, false, true},
+        {3, "dw_stock", {false, false, false, false, false, true, true, true, true}, true, false, false},
+        {4, "dw_analyse", {false, false, false, false, false, true, true, true, true}, false, false, false},
+        {5, "dw_report", {false, false, false, false, false, false, false, false, true}, false, true, false},
+        {6, "dw_client", {true, false, true, true, true, true, true, true, true}, false, false, false},
+        {1, "dw_sale", {true, true, true, true, true, true, true, true, true}, false, false, true},
+        {1, "dw_sale", {true, true, true, true, true, true, true, true, true}, false, false, true},
+    };
+    const QStringList labels{"", "导入", "新增", "修改", "删除", "", "查询", "导出", "刷新"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        choose(c.view);
+        EXPECT_EQ(window->ilfuncno, c.view);
+        EXPECT_EQ(frontAtViews(), QString::fromLatin1(c.front));
+        std::vector<bool> visible;
+        for (int i = 0; i < 9; ++i)
+            visible.push_back(window->uo_toolbar->toolbaritemsleft[i].visible);
+        EXPECT_EQ(visible, c.items);
+        EXPECT_TRUE(window->uo_toolbar->toolbaritemsleft[9].visible);
+        EXPECT_TRUE(window->uo_toolbar->isEnabled());
+        for (QWidget* w : {static_cast<QWidget*>(window->st_alarm1), static_cast<QWidget*>(window->sle_alarm),
+                           static_cast<QWidget*>(window->st_alarm2)})
+            EXPECT_EQ(w->isVisible(), c.alarm) << w->objectName().toStdString();
+        for (QWidget* w : {static_cast<QWidget*>(window->em_1), static_cast<QWidget*>(window->st_3),
+                           static_cast<QWidget*>(window->em_2), static_cast<QWidget*>(window->cb_report),
+                           static_cast<QWidget*>(window->st_border)})
+            EXPECT_EQ(w->isVisible(), c.chart) << w->objectName().toStdString();
+        EXPECT_EQ(window->ddlb_show->isVisible(), c.range);
+        EXPECT_EQ(window->st_mess->isVisible(), c.range);
+        EXPECT_FALSE(window->dw_button->isVisible());
+    }
+}
+
+TEST_F(MainWindowViews, ResizingLaysTheControlsOutByTheFormulas) {
+    window->resize(1280, 1000);
+    QApplication::processEvents();
+    const QSize space = window->workspaceUnits();
+    const QRect view = window->dw_sale->geometry();
+    EXPECT_EQ(view,
+              ui::unitRect(window->uo_listbar->geometry().right() >= 0
+                               ? 3 + ui::pixelsToUnitsX(window->uo_listbar->width()) + 12
+                               : 0,
+                           8 + window->uo_toolbar->Height() + 6, space.width() - 650, space.height() - 246));
+    EXPECT_EQ(window->uo_toolbar->Width(), space.width() - ui::pixelsToUnitsX(window->uo_listbar->width()));
+    EXPECT_EQ(window->dw_status_bar->geometry().top(),
+              ui::unitsToPixelsY(8 + window->uo_toolbar->Height() + 6 + space.height() - 246 + 6));
+    // A window smaller than its controls need squeezes them to nothing, never below.
+    window->resize(200, 120);
+    QApplication::processEvents();
+    for (QWidget* w : std::as_const(window->control))
+        EXPECT_GE(w->width(), 0) << w->objectName().toStdString();
+    EXPECT_EQ(window->dw_sale->width(),
+              std::max(0, ui::unitsToPixelsX(window->workspaceUnits().width() - 650)));
+    EXPECT_EQ(window->dw_sale->height(),
+              std::max(0, ui::unitsToPixelsY(window->workspaceUnits().height() - 246)));
+}
+
+TEST_F(MainWindowViews, TheWheelLeavesTheStatusStripAsItIs) {
+    EXPECT_EQ(window->dw_status_bar->other(dw::DataWindow::WM_MOUSEWHEEL), 1);
+    EXPECT_EQ(window->dw_status_bar->other(513), 0);
 }
 
 } // namespace
