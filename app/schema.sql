@@ -134,3 +134,9 @@ INSERT INTO Purview (OperID, FuncId, Flag) VALUES (1, 8, 1);
 INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) VALUES (1, 'All', 1, '全部', '', '');
 
 COMMIT;
+
+-- The stock and profit lists add up the sales and the purchases per product:
+-- these indexes hand them each product's quantities and amounts in order,
+-- without a sort and without reading the rows themselves.
+CREATE INDEX SaleProduct ON Sale (PName, Qty, Amount);
+CREATE INDEX PurchaseProduct ON Purchase (PName, Qty, Amount);

@@ -9,6 +9,8 @@
 #include "kit/listbar/u_cst_buttonlistbar.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
 #include "main/display_range.h"
+#include "main/list_definitions.h"
+#include "main/list_viewer.h"
 #include "main/main_composition.h"
 #include "main/status_strip.h"
 #include "platform/dw/views/datawindow.h"
@@ -18,6 +20,10 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/units.h"
 #include "platform/ui/window_frame.h"
+#include "queries/w_query_analyse.h"
+#include "queries/w_query_client.h"
+#include "queries/w_query_purchase.h"
+#include "queries/w_query_stock.h"
 #include "records/w_client.h"
 #include "records/w_dict.h"
 #include "records/w_purchase.h"
@@ -33,6 +39,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -98,6 +105,30 @@ m_main::m_main(QMainWindow& window) : QObject(&window) {
         ui::AnswerDialog::openWithParm<records::w_client>(QStringLiteral("new"),
                                                           dynamic_cast<AfterAddListener*>(&window), &window);
     });
+
+    m_query = window.menuBar()->addMenu(QStringLiteral("查询(&Q)"));
+    m_query->setObjectName(QStringLiteral("m_query"));
+    const struct {
+        QAction** action;
+        const char* name;
+        const char* text;
+        const char* list;
+    } views[] = {{&m_querysale, "m_querysale", "卖出记录", "d_sale"},
+                 {&m_querypurchase, "m_querypurchase", "进货记录", "d_purchase"},
+                 {&m_querystock, "m_querystock", "库存余量", "d_stock"},
+                 {&m_queryanalyse, "m_queryanalyse", "利润分析", "d_analyse"},
+                 {&m_queryclient, "m_queryclient", "买家客户", "d_client"}};
+    for (const auto& l : views) {
+        *l.action = m_query->addAction(QString::fromUtf8(l.text));
+        (*l.action)->setObjectName(QString::fromLatin1(l.name));
+        const QString list = QString::fromLatin1(l.list), title = QString::fromUtf8(l.text);
+        connect(*l.action, &QAction::triggered, &window, [&window, list, title] {
+            ListViewer viewer(list, title, &window);
+            // The query window opens over the list as soon as the list is shown.
+            QTimer::singleShot(0, &viewer, &ListViewer::query);
+            viewer.exec();
+        });
+    }
 }
 
 void m_main::setOperatorEnabled(bool enabled) {
@@ -221,6 +252,7 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(QApplication::windowIcon());
     setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
     mainwin::registerMainDefinitions();
+    lists::registerListDefinitions();
     m_menu = new m_main(*this);
     m_space = new QWidget(this);
     m_space->setObjectName(QStringLiteral("workspace"));
@@ -513,9 +545,22 @@ QString w_main::openEntry(long view, const QString& parameter) {
     }
 }
 
-QString w_main::openQuery(long) {
-    notYetBuilt();
-    return {};
+QString w_main::openQuery(long view) {
+    using ui::AnswerDialog;
+    switch (view) {
+    case mainwin::Sales:
+        return AnswerDialog::openWithParm<queries::w_query_purchase>(QStringLiteral("b"), this);
+    case mainwin::Purchases:
+        return AnswerDialog::openWithParm<queries::w_query_purchase>(QStringLiteral("a"), this);
+    case mainwin::Stock:
+        return AnswerDialog::openWithParm<queries::w_query_stock>(QString(), this);
+    case mainwin::Analyse:
+        return AnswerDialog::openWithParm<queries::w_query_analyse>(QString(), this);
+    case mainwin::Clients:
+        return AnswerDialog::openWithParm<queries::w_query_client>(QString(), this);
+    default:
+        return {};
+    }
 }
 
 void w_main::exportGrid(dw::DataWindow&, const QString&) {

@@ -46,6 +46,15 @@ public:
     QAction* m_newsale = nullptr;
     QAction* m_newpurchase = nullptr;
     QAction* m_newclient = nullptr;
+
+    /// Until the record views arrive, each list opens here in a plain grid with
+    /// its query window.
+    QMenu* m_query = nullptr;
+    QAction* m_querysale = nullptr;
+    QAction* m_querypurchase = nullptr;
+    QAction* m_querystock = nullptr;
+    QAction* m_queryanalyse = nullptr;
+    QAction* m_queryclient = nullptr;
 };
 
 /// The main window (title "禾曜鹿鸣簿记"): the side bar of the six views, the

@@ -592,6 +592,11 @@ long DataStore::Retrieve(const SqlParams& args) {
         std::move(b->begin(), b->end(), std::back_inserter(previous));
         b->clear();
     }
+    // Sorted or filtered rows stand in no order of memory; freed in that order,
+    // nearly every item would miss the cache. In memory order they go as fast
+    // as they came.
+    std::sort(previous.begin(), previous.end(),
+              [](const RowPtr& a, const RowPtr& b) { return std::less<const Row*>()(a.get(), b.get()); });
     m_primary.reserve(previous.size());
     std::size_t freed = 0;
     const long oldCurrent = m_currentRow;
@@ -882,9 +887,63 @@ int DataStore::SetSort(const QString& sort) {
     return 1;
 }
 
+bool DataStore::sortByNumbers() {
+    // One key column of whole numbers or date-times (or of any numbers): each
+    // row's key is read once into a plain number, and the order is the one
+    // compareForSort gives (null first, then by value), reversed for D.
+    const SortKey& key = m_sortKeys.front();
+    struct Entry {
+        bool null;
+        std::int64_t whole;
+        double real;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_primary.size());
+    bool wholes = true;
+    for (std::size_t i = 0; i < m_primary.size(); ++i) {
+        const Value& v = m_primary[i]->items[key.column];
+        Entry e{v.isNull(), 0, 0.0, i};
+        if (!e.null) {
+            if (v.type() == Value::Type::Long) {
+                e.whole = v.toLong();
+                e.real = static_cast<double>(e.whole);
+            } else if (v.type() == Value::Type::Real) {
+                e.real = v.toReal();
+                wholes = false;
+            } else if (v.type() == Value::Type::DateTime && v.wallClock()) {
+                e.whole = *v.wallClock();
+                e.real = static_cast<double>(e.whole);
+            } else {
+                return false;
+            }
+        }
+        entries.push_back(e);
+    }
+    const bool descending = key.descending;
+    std::stable_sort(entries.begin(), entries.end(), [wholes, descending](const Entry& a, const Entry& b) {
+        int c = 0;
+        if (a.null || b.null)
+            c = a.null == b.null ? 0 : (a.null ? -1 : 1);
+        else if (wholes)
+            c = a.whole < b.whole ? -1 : (a.whole > b.whole ? 1 : 0);
+        else
+            c = a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
+        return (descending ? -c : c) < 0;
+    });
+    std::vector<RowPtr> sorted;
+    sorted.reserve(entries.size());
+    for (const Entry& e : entries)
+        sorted.push_back(std::move(m_primary[e.index]));
+    m_primary = std::move(sorted);
+    return true;
+}
+
 void DataStore::applySort() {
     const long n = RowCount();
     if (n < 2 || m_sortKeys.empty())
+        return;
+    if (m_sortKeys.size() == 1 && m_sortKeys.front().column >= 0 && sortByNumbers())
         return;
     // Key values are taken once per row, then the rows are ordered by them.
     const std::size_t k = m_sortKeys.size();

@@ -205,6 +205,9 @@ private:
     Value convert(const Value& v, int column) const;
     void applyFilter();
     void applySort();
+    /// The sort by one column of numbers or date-times; false (nothing done)
+    /// when the column holds other values.
+    bool sortByNumbers();
     void setCurrent(long row);
     bool fail(const QString& text);
     QString describeOne(const QString& request) const;

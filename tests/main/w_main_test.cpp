@@ -2,6 +2,9 @@
 
 #include "access/w_login.h"
 #include "app/globals.h"
+#include "main/list_viewer.h"
+#include "platform/dw/views/datawindow.h"
+#include "queries/query_window.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -117,6 +120,43 @@ TEST_F(MainWindow, MenuItemsOpenTheirWindows) {
         c.item->trigger();
         EXPECT_EQ(opened, c.title);
     }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The query menu shows a list and its query window; OK's answer filters the
+// rows the list has read.
+TEST_F(MainWindow, QueryItemsFilterTheirListWithTheQueryWindowsAnswer) {
+    for (const char* sql : {"INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (1, 12, 10, 50)",
+                            "INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (2, 13, 3, 30)"})
+        ASSERT_EQ(sqlca.Execute(QString::fromLatin1(sql)), 0) << sqlca.SQLErrText.toStdString();
+    ASSERT_EQ(sqlca.Commit(), 0);
+    w_main w;
+    QString queryTitle, listTitle;
+    long rowsRead = 0, rowsShown = 0;
+    bool queried = false;
+    // Each modal window runs its own loop: the test acts on whichever is on top.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* top = QApplication::activeModalWidget();
+        if (auto* query = qobject_cast<queries::QueryWindow*>(top); query && query->isVisible()) {
+            queryTitle = query->windowTitle();
+            query->dw_1->SetItem(1, "stock2", 5.0);
+            queried = true;
+            query->cb_ok->click();
+        } else if (auto* viewer = qobject_cast<ListViewer*>(top); viewer && queried) {
+            poll.stop();
+            listTitle = viewer->windowTitle();
+            rowsShown = viewer->dw_list->RowCount();
+            rowsRead = rowsShown + viewer->dw_list->FilteredCount();
+            viewer->close();
+        }
+    });
+    poll.start(5);
+    w.menu().m_querystock->trigger();
+    EXPECT_EQ(queryTitle, QStringLiteral("库存余量查询"));
+    EXPECT_EQ(listTitle, QStringLiteral("库存余量"));
+    EXPECT_EQ(rowsRead, 2);
+    EXPECT_EQ(rowsShown, 1);
     EXPECT_EQ(boxes.count(), 0);
 }
 

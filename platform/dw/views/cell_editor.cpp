@@ -327,6 +327,12 @@ void CellEditor::setProtected(bool isProtected) {
 }
 
 void CellEditor::setBackground(const QColor& color) {
+    if (m_check && !color.isValid()) {
+        // A check box fills nothing behind itself anyway; a transparent palette
+        // would only hide the frame of its box.
+        m_widget->setPalette(QPalette());
+        return;
+    }
     QPalette pal = m_widget->palette();
     if (color.isValid()) {
         pal.setColor(QPalette::Base, color);

@@ -23,6 +23,22 @@ QString textObject(const DataWindowDefinition& def, const QString& name) {
     return {};
 }
 
+/// The caption of a column: its own label, the header text "<name>_t", or else
+/// the header text that starts where the column starts (a caption named
+/// otherwise, as "client_username_t" above `username`).
+QString captionOf(const DataWindowDefinition& def, const QString& name, const QString& label, int x) {
+    if (!label.isEmpty())
+        return label;
+    const QString named = textObject(def, name + QStringLiteral("_t"));
+    if (!named.isEmpty() || x == 0)
+        return named;
+    for (const Text& t : def.texts) {
+        if (t.band == Band::Header && t.x == x)
+            return t.text;
+    }
+    return {};
+}
+
 bool protectedAt(const DataStore& store, const QString& protect, long row) {
     const QString p = protect.trimmed();
     if (p.isEmpty() || p == u'0')
@@ -45,7 +61,7 @@ std::vector<GridColumn> gridColumnsOf(const DataStore& store) {
         GridColumn g;
         g.kind = GridColumn::Kind::Computed;
         g.name = c.name;
-        g.header = textObject(def, c.name + QStringLiteral("_t"));
+        g.header = captionOf(def, c.name, {}, c.x);
         g.x = c.x;
         g.width = c.width > 0 ? c.width : kFallbackWidth;
         g.format = c.format;
@@ -64,7 +80,7 @@ std::vector<GridColumn> gridColumnsOf(const DataStore& store) {
         g.kind = GridColumn::Kind::Column;
         g.column = i + 1;
         g.name = c.name;
-        g.header = c.label.isEmpty() ? textObject(def, c.name + QStringLiteral("_t")) : c.label;
+        g.header = captionOf(def, c.name, c.label, c.x);
         g.x = c.x;
         g.width = c.width > 0 ? c.width : kFallbackWidth;
         g.format = c.format;

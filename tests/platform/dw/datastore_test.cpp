@@ -220,6 +220,28 @@ TEST_F(DataStoreTest, SortOrdersByKeysWithNullsFirstAscending) {
     EXPECT_EQ(ds.SetSort(QStringLiteral("nosuch A")), -1);
 }
 
+TEST_F(DataStoreTest, OneKeySortKeepsEqualRowsInTheirOrderAndNullsFirstAscending) {
+    DataStore ds(saleList());
+    ds.SetTransObject(trans);
+    ds.Retrieve();
+    const struct {
+        const char* sort;
+        QList<int> ids;
+    } cases[] = {{"qty A", {5, 3, 2, 1, 4}},   {"qty D", {4, 1, 2, 3, 5}},     {"pname A", {1, 2, 5, 3, 4}},
+                 {"pname D", {4, 3, 1, 2, 5}}, {"paytime A", {5, 1, 2, 3, 4}}, {"id D", {5, 4, 3, 2, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sort);
+        ds.SetSort(QStringLiteral("id A"));
+        ds.Sort();
+        ASSERT_EQ(ds.SetSort(QString::fromLatin1(c.sort)), 1);
+        ds.Sort();
+        QList<int> ids;
+        for (long r = 1; r <= ds.RowCount(); ++r)
+            ids << int(ds.GetItemNumber(r, "id"));
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 TEST_F(DataStoreTest, FindSearchesForwardAndBackward) {
     DataStore ds(saleList());
     ds.SetTransObject(trans);

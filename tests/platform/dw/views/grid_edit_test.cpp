@@ -201,6 +201,37 @@ TEST_F(GridEditTest, CheckBoxReportsItsNewValueBeforeTheItemTakesIt) {
     EXPECT_EQ(control->GetItemString(1, "f_checkdate"), "0");
 }
 
+TEST_F(GridEditTest, ACheckBoxOnATransparentBackgroundStillDrawsItsBox) {
+    dw::DataWindowDefinition d;
+    d.name = QStringLiteral("d_test_check_transparent");
+    d.presentation = dw::Presentation::FreeForm;
+    d.rowColorExpr = QStringLiteral("rgb(227,241,252)");
+    dw::Column check = column("f_checkdate", dw::ColumnType::Char, 10, "");
+    check.edit.kind = dw::EditKind::CheckBox;
+    check.backgroundColorExpr = QStringLiteral("553648127"); // transparent
+    check.x = 100;
+    check.y = 40;
+    check.width = 82;
+    check.height = 88;
+    check.tabOrder = 10;
+    d.columns = {check};
+    control->setDefinition(d);
+    control->InsertRow(0);
+    control->resize(200, 100);
+    control->show();
+    QWidget* box = control->editorWidget("f_checkdate");
+    ASSERT_NE(box, nullptr);
+    const QImage image = control->grab().toImage();
+    const QRect area = box->geometry().translated(box->parentWidget()->mapTo(control, QPoint(0, 0)));
+    const QRgb background = qRgb(227, 241, 252);
+    int drawn = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            drawn += image.pixel(x, y) != background;
+    EXPECT_GT(drawn, 20) << "the box's frame shows on the form's colour";
+    EXPECT_EQ(image.pixel(area.right(), area.bottom()), background) << "no fill behind the box";
+}
+
 TEST_F(GridEditTest, CheckBoxColumnInAGridShowsItsState) {
     dw::DataWindowDefinition d = dictGrid();
     d.columns[1].edit.kind = dw::EditKind::CheckBox;

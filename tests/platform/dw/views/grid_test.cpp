@@ -39,6 +39,17 @@ TEST_F(GridTest, HeaderShowsRowNumberAndCaptionsInPlaceOrder) {
               (QStringList{"序号", "商品名称", "数量", "单价", "支付金额", "订单付款时间 ", "是否手机订单"}));
 }
 
+TEST_F(GridTest, AColumnWithoutItsOwnCaptionTakesTheHeaderTextAboveIt) {
+    // A caption named otherwise than "<column>_t" ("client_qty_t") stands at
+    // the column's x and heads it.
+    dw::DataWindowDefinition d = saleList();
+    d.columns[1].label.clear();
+    d.texts.append(text("client_qty_t", dw::Band::Header, "件数", d.columns[1].x));
+    control->setDefinition(d);
+    EXPECT_EQ(header(),
+              (QStringList{"序号", "商品名称", "件数", "单价", "支付金额", "订单付款时间 ", "是否手机订单"}));
+}
+
 TEST_F(GridTest, CellsUseDisplayFormatsCodeTablesAndPickListNames) {
     // Sorted by payment time, latest first: sale 3, 2, 1.
     struct Case {
