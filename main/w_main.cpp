@@ -193,6 +193,7 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
         auto* list = new QComboBox(parent);
         list->addItems(mainwin::entriesOf(d));
         list->setCurrentIndex(-1);
+        list->setMaxVisibleItems(ui::unitsToPixelsY(d.height) / 20);
         w = list;
         break;
     }
@@ -232,6 +233,8 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
     if (d.tabOrder == 0)
         w->setFocusPolicy(Qt::NoFocus);
     w->setGeometry(ui::unitRect(d.x, d.y, d.width, d.height));
+    if (d.kind == K::DropDownList)
+        w->resize(w->width(), w->sizeHint().height());
     w->setVisible(d.visible);
     return w;
 }
@@ -462,7 +465,9 @@ void w_main::layoutControls() {
             uo_toolbar->Resize(std::max(0, b.width), std::max(0, b.height));
         } else {
             const QRect r = ui::unitRect(b.x, b.y, b.width, b.height);
-            w->setGeometry(r.x(), r.y(), std::max(0, r.width()), std::max(0, r.height()));
+            // A drop-down list's height counts its open list; closed it is one line high.
+            const int height = qobject_cast<QComboBox*>(w) ? w->sizeHint().height() : std::max(0, r.height());
+            w->setGeometry(r.x(), r.y(), std::max(0, r.width()), height);
         }
     }
     QStringList panels;
@@ -480,9 +485,10 @@ bool w_main::eventFilter(QObject* watched, QEvent* event) {
 
 void w_main::openStep() {
     // Shown before the login window closes, so that the run always has a window.
-    show();
+    // The window's stored state opens it maximized, centred when it is restored.
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    showMaximized();
     if (w_login* login = w_login::current())
         login->close();
     uo_toolbar->of_setsize(24);
