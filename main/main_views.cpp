@@ -28,7 +28,7 @@ dw::DataWindow* MainGrids::grid(long view) const {
 }
 
 void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
-    if (!pdw)
+    if (!pdw || pdw->DataObject().isEmpty())
         return;
     static const QStringList coded{
         QStringLiteral("status"),     QStringLiteral("shippingmethod"), QStringLiteral("deliverycmp"),
@@ -51,7 +51,8 @@ void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
 }
 
 long reread(dw::DataWindow* grid) {
-    return grid ? grid->Retrieve() : -1;
+    // A grid without its DataWindow object yet has nothing to read.
+    return grid && !grid->DataObject().isEmpty() ? grid->Retrieve() : -1;
 }
 
 void ue_afteradd(const MainGrids& grids, long ilfuncno, Transaction& trans) {

@@ -16,7 +16,7 @@ namespace mainwin {
 enum View : long { Sales = 1, Purchases = 2, Stock = 3, Analyse = 4, Charts = 5, Clients = 6 };
 
 /// The grids of the main window; a grid not yet placed is nullptr, and every
-/// operation here passes over it.
+/// operation here passes over it, as over a grid without a DataWindow object.
 struct MainGrids {
     dw::DataWindow* dw_sale = nullptr;
     dw::DataWindow* dw_purchase = nullptr;

@@ -168,6 +168,16 @@ TEST_F(Dispatcher, AFailedDeleteRollsBackEveryStatementAndSaysSo) {
     EXPECT_EQ(grids.dw_client->RowCount(), 3);
 }
 
+TEST_F(Dispatcher, TheRefreshPassesOverAGridWithoutItsObject) {
+    dw::DataWindow unset;
+    grids.dw_report = &unset;
+    mainwin::ue_afteradd(grids, mainwin::Sales, trans);
+    dispatcher.wf_button(QStringLiteral("刷新"), mainwin::Charts);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(reads.contains(QStringLiteral("dw_report")));
+    EXPECT_TRUE(reads.contains(QStringLiteral("dw_client")));
+}
+
 TEST_F(Dispatcher, ADoubleClickedRecordOpensWithItsIdAndOkReReadsItsList) {
     ASSERT_EQ(grids.dw_purchase->SetRow(2), 1);
     windows.answer = QStringLiteral("ok");
