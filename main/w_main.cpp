@@ -404,9 +404,12 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
     ilfuncno = n;
     uo_toolbar->setEnabled(true);
     bringToTop(uo_toolbar);
+    // The alarm, like the display range, stands over the strip's right end.
     for (QWidget* w : {static_cast<QWidget*>(st_alarm1), static_cast<QWidget*>(sle_alarm),
-                       static_cast<QWidget*>(st_alarm2)})
+                       static_cast<QWidget*>(st_alarm2)}) {
         w->setVisible(n == mainwin::Stock);
+        w->raise();
+    }
     uo_toolbar->of_setvisible(il_sep2, true);
     uo_toolbar->of_setvisible(il_query, true);
     uo_toolbar->of_setvisible(il_export, true);

@@ -195,6 +195,14 @@ protected:
         }
         QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre + QPoint(1, 1));
     }
+    /// The control that lies on top at the centre of `w`.
+    QString topAt(QWidget* w) const {
+        QWidget* space = window->centralWidget();
+        QWidget* top = space->childAt(w->geometry().center());
+        while (top && top->parentWidget() != space)
+            top = top->parentWidget();
+        return top ? top->objectName() : QString();
+    }
     /// The control that lies on top at the view area's centre.
     QString frontAtViews() const {
         const QRect area = window->dw_sale->geometry();
@@ -262,6 +270,13 @@ TEST_F(MainWindowViews, SwitchingViewsShowsHidesAndEnablesTheirControls) {
         for (QWidget* w : {static_cast<QWidget*>(window->st_alarm1), static_cast<QWidget*>(window->sle_alarm),
                            static_cast<QWidget*>(window->st_alarm2)})
             EXPECT_EQ(w->isVisible(), c.alarm) << w->objectName().toStdString();
+        // What is shown over the strip's right end is not hidden behind it.
+        if (c.alarm) {
+            EXPECT_EQ(topAt(window->sle_alarm), QStringLiteral("sle_alarm"));
+        }
+        if (c.range) {
+            EXPECT_EQ(topAt(window->ddlb_show), QStringLiteral("ddlb_show"));
+        }
         for (QWidget* w : {static_cast<QWidget*>(window->em_1), static_cast<QWidget*>(window->st_3),
                            static_cast<QWidget*>(window->em_2), static_cast<QWidget*>(window->cb_report),
                            static_cast<QWidget*>(window->st_border)})
