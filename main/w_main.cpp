@@ -208,7 +208,9 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
         w = new QPushButton(text, parent);
         break;
     case K::GroupBox:
+        // The chart view's frame covers the lists beneath it.
         w = new QGroupBox(parent);
+        w->setAutoFillBackground(true);
         break;
     case K::Line: {
         auto* line = new QFrame(parent);
@@ -424,6 +426,12 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
         for (QWidget* w : {static_cast<QWidget*>(dw_report), static_cast<QWidget*>(dw_pie),
                            static_cast<QWidget*>(st_4), static_cast<QWidget*>(st_5)})
             bringToTop(w);
+        // The period fields stand inside the chart view's frame, in front of it.
+        for (QWidget* w :
+             {static_cast<QWidget*>(em_1), static_cast<QWidget*>(st_3), static_cast<QWidget*>(em_2),
+              static_cast<QWidget*>(cb_report), static_cast<QWidget*>(st_border)})
+            bringToTop(w);
+        bringToTop(dw_pie);
     }
     if (n == mainwin::Sales)
         uo_toolbar->of_setvisible(il_import, true);

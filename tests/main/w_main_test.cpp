@@ -274,6 +274,10 @@ TEST_F(MainWindowViews, SwitchingViewsShowsHidesAndEnablesTheirControls) {
         if (c.alarm) {
             EXPECT_EQ(topAt(window->sle_alarm), QStringLiteral("sle_alarm"));
         }
+        if (c.chart) {
+            EXPECT_EQ(topAt(window->em_1), QStringLiteral("em_1"));
+            EXPECT_EQ(topAt(window->cb_report), QStringLiteral("cb_report"));
+        }
         if (c.range) {
             EXPECT_EQ(topAt(window->ddlb_show), QStringLiteral("ddlb_show"));
         }
