@@ -2,13 +2,13 @@
 
 #include "access/permissions.h"
 #include "access/w_login.h"
-#include "access/w_operator.h"
-#include "access/w_password.h"
 #include "app/globals.h"
 #include "app/korvane.h"
 #include "kit/listbar/u_cst_buttonlistbar.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
+#include "main/charts_view.h"
 #include "main/display_range.h"
+#include "main/help.h"
 #include "main/list_definitions.h"
 #include "main/list_viewer.h"
 #include "main/main_composition.h"
@@ -25,7 +25,6 @@
 #include "queries/w_query_purchase.h"
 #include "queries/w_query_stock.h"
 #include "records/w_client.h"
-#include "records/w_dict.h"
 #include "records/w_purchase.h"
 #include "records/w_sale.h"
 
@@ -36,6 +35,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -48,101 +48,6 @@ void notYetBuilt() {
 }
 
 } // namespace
-
-m_main::m_main(QMainWindow& window) : QObject(&window) {
-    setObjectName(QStringLiteral("m_main"));
-    m_system = window.menuBar()->addMenu(QStringLiteral("系统管理(&S) "));
-    m_system->setObjectName(QStringLiteral("m_system"));
-    m_operator = m_system->addAction(QStringLiteral("操作员(&U)"));
-    m_operator->setObjectName(QStringLiteral("m_operator"));
-    m_dict = m_system->addAction(QStringLiteral("通用字典(&D)"));
-    m_dict->setObjectName(QStringLiteral("m_dict"));
-    m_backup = m_system->addAction(QStringLiteral("备份数据(&B)"));
-    m_backup->setObjectName(QStringLiteral("m_backup"));
-    m_restore = m_system->addAction(QStringLiteral("恢复备份(R)"));
-    m_restore->setObjectName(QStringLiteral("m_restore"));
-    m_system->addSeparator();
-    m_password = m_system->addAction(QStringLiteral("修改密码"));
-    m_password->setObjectName(QStringLiteral("m_password"));
-    m_system->addSeparator();
-    m_exit = m_system->addAction(QStringLiteral("退出(&X)"));
-    m_exit->setObjectName(QStringLiteral("m_exit"));
-
-    connect(m_operator, &QAction::triggered, &window, [&window] {
-        w_operator dialog(&window);
-        dialog.exec();
-    });
-    connect(m_dict, &QAction::triggered, &window, [&window] {
-        records::w_dict dialog(&window);
-        dialog.exec();
-    });
-    connect(m_backup, &QAction::triggered, this, &notYetBuilt);
-    connect(m_restore, &QAction::triggered, this, &notYetBuilt);
-    connect(m_password, &QAction::triggered, &window, [&window] {
-        w_password dialog(&window);
-        dialog.exec();
-    });
-    connect(m_exit, &QAction::triggered, &window, &QWidget::close);
-
-    // New records are entered from this group too, as from the toolbar strip.
-    m_entry = window.menuBar()->addMenu(QStringLiteral("录入(&E)"));
-    m_entry->setObjectName(QStringLiteral("m_entry"));
-    m_newsale = m_entry->addAction(QStringLiteral("新增销售"));
-    m_newsale->setObjectName(QStringLiteral("m_newsale"));
-    m_newpurchase = m_entry->addAction(QStringLiteral("新增采购"));
-    m_newpurchase->setObjectName(QStringLiteral("m_newpurchase"));
-    m_newclient = m_entry->addAction(QStringLiteral("新增客户"));
-    m_newclient->setObjectName(QStringLiteral("m_newclient"));
-    connect(m_newsale, &QAction::triggered, &window, [&window] {
-        ui::AnswerDialog::openWithParm<records::w_sale>(QStringLiteral("new"),
-                                                        dynamic_cast<AfterAddListener*>(&window), &window);
-    });
-    connect(m_newpurchase, &QAction::triggered, &window, [&window] {
-        ui::AnswerDialog::openWithParm<records::w_purchase>(
-            QStringLiteral("new"), dynamic_cast<AfterAddListener*>(&window), &window);
-    });
-    connect(m_newclient, &QAction::triggered, &window, [&window] {
-        ui::AnswerDialog::openWithParm<records::w_client>(QStringLiteral("new"),
-                                                          dynamic_cast<AfterAddListener*>(&window), &window);
-    });
-
-    m_query = window.menuBar()->addMenu(QStringLiteral("查询(&Q)"));
-    m_query->setObjectName(QStringLiteral("m_query"));
-    const struct {
-        QAction** action;
-        const char* name;
-        const char* text;
-        const char* list;
-    } views[] = {{&m_querysale, "m_querysale", "卖出记录", "d_sale"},
-                 {&m_querypurchase, "m_querypurchase", "进货记录", "d_purchase"},
-                 {&m_querystock, "m_querystock", "库存余量", "d_stock"},
-                 {&m_queryanalyse, "m_queryanalyse", "利润分析", "d_analyse"},
-                 {&m_queryclient, "m_queryclient", "买家客户", "d_client"}};
-    for (const auto& l : views) {
-        *l.action = m_query->addAction(QString::fromUtf8(l.text));
-        (*l.action)->setObjectName(QString::fromLatin1(l.name));
-        const QString list = QString::fromLatin1(l.list), title = QString::fromUtf8(l.text);
-        connect(*l.action, &QAction::triggered, &window, [&window, list, title] {
-            ListViewer viewer(list, title, &window);
-            // The query window opens over the list as soon as the list is shown.
-            QTimer::singleShot(0, &viewer, &ListViewer::query);
-            viewer.exec();
-        });
-    }
-}
-
-void m_main::setOperatorEnabled(bool enabled) {
-    m_operator->setEnabled(enabled);
-}
-void m_main::setDictEnabled(bool enabled) {
-    m_dict->setEnabled(enabled);
-}
-void m_main::setBackupEnabled(bool enabled) {
-    m_backup->setEnabled(enabled);
-}
-void m_main::setRestoreEnabled(bool enabled) {
-    m_restore->setEnabled(enabled);
-}
 
 namespace {
 
@@ -258,7 +163,15 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
     mainwin::registerMainDefinitions();
     lists::registerListDefinitions();
-    m_menu = new m_main(*this);
+    dw::DefinitionRegistry::instance().add(d_report_sale());
+    dw::DefinitionRegistry::instance().add(d_pie());
+    m_events.define(QStringLiteral("ue_select"), [this](const ui::EventParms& parms) {
+        m_menu->checkView(static_cast<qint16>(parms.wordParm));
+    });
+    m_events.define(QStringLiteral("ue_help"), [](const ui::EventParms&) { openHelp(); });
+    m_menu = new m_main(*this, m_events);
+    m_menu->setAfterRestore([this] { rereadAll(); });
+    createExtraMenus();
     m_space = new QWidget(this);
     m_space->setObjectName(QStringLiteral("workspace"));
     m_space->setAutoFillBackground(true);
@@ -534,6 +447,58 @@ void w_main::openStep() {
     mainwin::wf_setmicrohelp(*dw_status_bar, QStringLiteral("正在加载数据..."),
                              QStringLiteral("操作员:") + gsopname, QStringLiteral("单位:禾曜软件公司"));
     mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), QStringLiteral("欢迎使用 禾曜软件"));
+}
+
+void w_main::createExtraMenus() {
+    m_entry = menuBar()->addMenu(QStringLiteral("录入(&E)"));
+    m_entry->setObjectName(QStringLiteral("m_entry"));
+    const struct {
+        QAction** action;
+        const char* name;
+        const char* text;
+        long view;
+    } entries[] = {{&m_newsale, "m_newsale", "新增销售", mainwin::Sales},
+                   {&m_newpurchase, "m_newpurchase", "新增采购", mainwin::Purchases},
+                   {&m_newclient, "m_newclient", "新增客户", mainwin::Clients}};
+    for (const auto& e : entries) {
+        *e.action = m_entry->addAction(QString::fromUtf8(e.text));
+        (*e.action)->setObjectName(QString::fromLatin1(e.name));
+        const long view = e.view;
+        connect(*e.action, &QAction::triggered, this,
+                [this, view] { openEntry(view, QStringLiteral("new")); });
+    }
+    m_query = menuBar()->addMenu(QStringLiteral("查询(&Q)"));
+    m_query->setObjectName(QStringLiteral("m_query"));
+    const struct {
+        QAction** action;
+        const char* name;
+        const char* text;
+        const char* list;
+    } views[] = {{&m_querysale, "m_querysale", "卖出记录", "d_sale"},
+                 {&m_querypurchase, "m_querypurchase", "进货记录", "d_purchase"},
+                 {&m_querystock, "m_querystock", "库存余量", "d_stock"},
+                 {&m_queryanalyse, "m_queryanalyse", "利润分析", "d_analyse"},
+                 {&m_queryclient, "m_queryclient", "买家客户", "d_client"}};
+    for (const auto& l : views) {
+        *l.action = m_query->addAction(QString::fromUtf8(l.text));
+        (*l.action)->setObjectName(QString::fromLatin1(l.name));
+        const QString list = QString::fromLatin1(l.list), title = QString::fromUtf8(l.text);
+        connect(*l.action, &QAction::triggered, this, [this, list, title] {
+            ListViewer viewer(list, title, this);
+            // The query window opens over the list as soon as the list is shown.
+            QTimer::singleShot(0, &viewer, &ListViewer::query);
+            viewer.exec();
+        });
+    }
+}
+
+void w_main::rereadAll() {
+    for (dw::DataWindow* view : {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_client}) {
+        mainwin::wf_retrieve_dddw(view, sqlca);
+        mainwin::reread(view);
+    }
+    mainwin::reread(dw_report);
+    mainwin::reread(dw_pie);
 }
 
 void w_main::wf_button(const QString& ps_button) {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "access/system_menu.h"
 #include "main/command_dispatcher.h"
+#include "main/m_main.h"
 #include "main/main_layout.h"
+#include "platform/ui/menu.h"
 #include "records/after_add.h"
 
 #include <QMainWindow>
@@ -19,43 +20,6 @@ class QMenu;
 class QPushButton;
 class u_cst_buttonlistbar;
 class u_cst_toolbarstrip;
-
-/// The main window's menu `m_main`, as far as it is built: the system group
-/// "系统管理(&S) " with the operator window, the code-table dictionary, backup,
-/// restore, the password change and exit. The four maintenance items start
-/// enabled; only `hide_menu` changes them.
-class m_main : public QObject, public SystemMenu {
-    Q_OBJECT
-public:
-    explicit m_main(QMainWindow& window);
-
-    void setOperatorEnabled(bool enabled) override;
-    void setDictEnabled(bool enabled) override;
-    void setBackupEnabled(bool enabled) override;
-    void setRestoreEnabled(bool enabled) override;
-
-    QMenu* m_system = nullptr;
-    QAction* m_operator = nullptr;
-    QAction* m_dict = nullptr;
-    QAction* m_backup = nullptr;
-    QAction* m_restore = nullptr;
-    QAction* m_password = nullptr;
-    QAction* m_exit = nullptr;
-
-    QMenu* m_entry = nullptr;
-    QAction* m_newsale = nullptr;
-    QAction* m_newpurchase = nullptr;
-    QAction* m_newclient = nullptr;
-
-    /// Until the record views arrive, each list opens here in a plain grid with
-    /// its query window.
-    QMenu* m_query = nullptr;
-    QAction* m_querysale = nullptr;
-    QAction* m_querypurchase = nullptr;
-    QAction* m_querystock = nullptr;
-    QAction* m_queryanalyse = nullptr;
-    QAction* m_queryclient = nullptr;
-};
 
 /// The main window (title "禾曜鹿鸣簿记"): the side bar of the six views, the
 /// toolbar strip of the commands, the five record lists stacked in one area
@@ -74,6 +38,8 @@ public:
     ~w_main() override;
 
     m_main& menu() { return *m_menu; }
+    /// The events the menu raises by name (`ue_select`, `ue_help`).
+    ui::EventTable& events() { return m_events; }
 
     /// The open step: shows the window, closes the login window when it is
     /// still open, sets the strip up, prunes the menu, reads every view and
@@ -127,6 +93,19 @@ public:
     /// The 31 controls in the order they were made.
     QList<QWidget*> control;
 
+    // Until the menu takes their place, new records are entered from this group
+    // too, and each list opens in a plain grid with its query window from the next.
+    QMenu* m_entry = nullptr;
+    QAction* m_newsale = nullptr;
+    QAction* m_newpurchase = nullptr;
+    QAction* m_newclient = nullptr;
+    QMenu* m_query = nullptr;
+    QAction* m_querysale = nullptr;
+    QAction* m_querypurchase = nullptr;
+    QAction* m_querystock = nullptr;
+    QAction* m_queryanalyse = nullptr;
+    QAction* m_queryclient = nullptr;
+
     long ilfuncno = 1;
     long il_sep1 = 0, il_import = 0, il_new = 0, il_edit = 0, il_del = 0, il_sep2 = 0, il_query = 0,
          il_export = 0, il_refresh = 0;
@@ -146,6 +125,11 @@ private:
     void connectControls();
     void bringToTop(QWidget* w);
 
+    void createExtraMenus();
+    /// Every view read again, after a restore has replaced the database.
+    void rereadAll();
+
+    ui::EventTable m_events;
     m_main* m_menu = nullptr;
     QWidget* m_space = nullptr;
     mainwin::MainGrids m_grids;

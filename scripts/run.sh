@@ -10,5 +10,7 @@ if [ ! -e "$data/dat/korvane.wdf" ]; then
   cp "$root/build/korvane.wdf" "$data/dat/korvane.wdf"
   rm -f "$data/korvane.chc"
 fi
+# The help file always comes with the program that runs.
+cp "$root/main/help_kv.html" "$data/help_kv.html"
 cd "$data"
 exec "$root/build/korvane" "$@"

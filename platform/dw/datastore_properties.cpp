@@ -361,6 +361,22 @@ QString DataStore::describeOne(const QString& request) const {
         return bad;
     }
 
+    if (const Graph* g = m_def.graph(objName)) {
+        if (prop == QLatin1String("name"))
+            return g->name;
+        if (prop == QLatin1String("type"))
+            return QStringLiteral("graph");
+        if (prop == QLatin1String("title"))
+            return g->title;
+        if (prop == QLatin1String("category.label"))
+            return g->categoryLabel;
+        if (prop == QLatin1String("values.label"))
+            return g->valueLabel;
+        if (prop == QLatin1String("graphtype"))
+            return QString::number(static_cast<int>(g->type));
+        return bad;
+    }
+
     for (const ObjectInfo& o : objectsOf(m_def)) {
         if (o.name.compare(objName, Qt::CaseInsensitive) != 0)
             continue;
@@ -513,6 +529,19 @@ QString DataStore::modifyOne(const QString& target, const QString& value) {
             c.updatable = isYes(value);
         else if (prop == QLatin1String("key"))
             c.key = isYes(value);
+        else
+            return unknown;
+        return {};
+    }
+    for (Graph& g : m_def.graphs) {
+        if (g.name.compare(objName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (prop == QLatin1String("title"))
+            g.title = value;
+        else if (prop == QLatin1String("category.label"))
+            g.categoryLabel = value;
+        else if (prop == QLatin1String("values.label"))
+            g.valueLabel = value;
         else
             return unknown;
         return {};

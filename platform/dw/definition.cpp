@@ -9,6 +9,14 @@ const Column* DataWindowDefinition::column(const QString& columnName) const {
     return i < 0 ? nullptr : &columns[i];
 }
 
+const Graph* DataWindowDefinition::graph(const QString& graphName) const {
+    for (const Graph& g : graphs) {
+        if (g.name.compare(graphName, Qt::CaseInsensitive) == 0)
+            return &g;
+    }
+    return nullptr;
+}
+
 int DataWindowDefinition::columnIndex(const QString& columnName) const {
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].name.compare(columnName, Qt::CaseInsensitive) == 0)

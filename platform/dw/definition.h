@@ -25,8 +25,9 @@ enum class ColumnType { Char, Long, Number, Decimal, Real, Date, DateTime, Time 
 enum class Band { Header, Detail, Summary, Footer };
 
 /// How the layer lays out the object: a grid/tabular list (one line per row under
-/// a header) or a free form (one record, labels and editors placed by x/y).
-enum class Presentation { Grid, FreeForm };
+/// a header), a free form (one record, labels and editors placed by x/y) or a
+/// graph (the rows drawn as a chart, read-only).
+enum class Presentation { Grid, FreeForm, Graph };
 
 enum class EditKind {
     Edit,         ///< plain edit; `limit`, `displayOnly`, `password`
@@ -134,6 +135,39 @@ struct Rect {
     QString visibleExpr{}; ///< "1", "0" or an expression ("if(currentrow() = getrow(),1,0)")
 };
 
+/// The runtime's graph types that the program draws.
+enum class GraphType {
+    Column = 7,           ///< columns side by side
+    StackedColumn3D = 11, ///< stacked columns drawn as blocks (one series: one block a category)
+    Pie = 13,
+};
+
+/// A graph object: categories, series and values come from result columns;
+/// rows of one category and series add up. Without a series column there is
+/// one series. Colours (0x00BBGGRR) are used in turn for the series (columns)
+/// or the categories (pie); empty uses the layer's own set.
+struct Graph {
+    QString name = QStringLiteral("gr_1");
+    GraphType type = GraphType::Column;
+    QString category{}; ///< column giving the category of a row
+    QString value{};    ///< column giving the value of a row
+    QString series{};   ///< column giving the series of a row; empty: one series
+    QString title{};
+    QString titleFace = QStringLiteral("微软雅黑");
+    int titlePoints = 15;
+    bool titleBold = true;
+    QString textFace = QStringLiteral("Tahoma"); ///< axis texts, labels and legend
+    int textPoints = 8;
+    QString categoryLabel{}; ///< category axis title
+    QString valueLabel{};    ///< value axis title
+    bool legend = false;
+    /// Pie slices are labelled with their share of the series ("12.34%").
+    bool slicePercentLabels = false;
+    /// Blanks after each category text where it is shown (the pie's legend).
+    int categorySuffixBlanks = 0;
+    QList<std::uint32_t> colors{};
+};
+
 /// A retrieval argument; its name appears in the SELECT as ":name".
 struct Argument {
     QString name{};
@@ -154,6 +188,7 @@ struct DataWindowDefinition {
     QList<Computed> computes{};
     QList<Text> texts{};
     QList<Rect> rects{};
+    QList<Graph> graphs{}; ///< the graph objects of a graph presentation
 
     QString sort{};         ///< "paytime D", "pname A, id A"; empty: database order
     QString filter{};       ///< initial filter; empty: none
@@ -171,6 +206,8 @@ struct DataWindowDefinition {
     /// `updateTable`: the object is not updatable (Update answers -1).
     QString updateTable{};
 
+    /// The graph object of this name (case ignored), or nullptr.
+    const Graph* graph(const QString& name) const;
     /// The column with this (lower-case) name, or nullptr.
     const Column* column(const QString& name) const;
     int columnIndex(const QString& name) const; ///< 0-based, -1 when absent

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
@@ -75,8 +76,7 @@ WriteResult writeWholeFile(const QString& path, const QByteArray& data) {
         r.error = QStringLiteral("%1: is a folder").arg(path);
         return r;
     }
-    QTemporaryFile temp(
-        QDir(target.absolutePath()).filePath(temporaryCopyPrefix(target) + kTemporaryCopySuffix));
+    QTemporaryFile temp(temporaryCopyTemplate(path));
     if (!temp.open()) {
         r.error = QStringLiteral("%1: cannot create a temporary file: %2").arg(path, temp.errorString());
         return r;
@@ -100,15 +100,35 @@ WriteResult writeWholeFile(const QString& path, const QByteArray& data) {
                                                            QFileDevice::ReadGroup | QFileDevice::ReadOther;
     temp.setPermissions(permissions);
     temp.close();
+    const WriteResult moved = moveOver(temp.fileName(), path);
+    if (moved)
+        temp.setAutoRemove(false);
+    return moved;
+}
+
+QString temporaryCopyTemplate(const QString& path) {
+    const QFileInfo target(path);
+    return QDir(target.absolutePath()).filePath(temporaryCopyPrefix(target) + kTemporaryCopySuffix);
+}
+
+WriteResult moveOver(const QString& from, const QString& to) {
+    WriteResult r;
     // rename(2) replaces the target in one step; QFile::rename refuses to overwrite.
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        r.error = QStringLiteral("%1: cannot replace the file: %2").arg(path, systemError());
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        r.error = QStringLiteral("%1: cannot replace the file: %2").arg(to, systemError());
         return r;
     }
-    temp.setAutoRemove(false);
-    syncDirectory(target.absolutePath());
+    syncDirectory(QFileInfo(to).absolutePath());
     r.ok = true;
     return r;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 int removeLeftoverCopies(const QString& path) {

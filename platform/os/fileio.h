@@ -32,6 +32,18 @@ WriteResult writeWholeFile(const QString& path, const QByteArray& data);
 /// while no other writer of `path` runs. Answers how many were removed.
 int removeLeftoverCopies(const QString& path);
 
+/// The QTemporaryFile template of a hidden temporary copy of `path` beside it,
+/// ".<name>.XXXXXX", for writers that fill the copy themselves and then put it
+/// in place with moveOver; removeLeftoverCopies finds what they leave behind.
+QString temporaryCopyTemplate(const QString& path);
+/// Renames `from` over `to` in one step (an existing `to` is replaced) and makes
+/// the rename durable. Both must lie in the same file system.
+WriteResult moveOver(const QString& from, const QString& to);
+
+/// Whether the two paths name one existing file (the same inode: links and
+/// different spellings of one path included).
+bool SameFile(const QString& a, const QString& b);
+
 bool FileExists(const QString& path);
 /// The size in bytes, -1 when the file does not exist.
 qint64 FileLength(const QString& path);

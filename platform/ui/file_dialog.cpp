@@ -48,13 +48,23 @@ QString qtFileFilter(const QString& filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
+QString defaultSuffixOf(const QString& extension) {
+    QString suffix = extension.trimmed();
+    if (suffix.startsWith(u'*'))
+        suffix.remove(0, 1);
+    if (suffix.startsWith(u'.'))
+        suffix.remove(0, 1);
+    return suffix.contains(u'*') ? QString() : suffix;
+}
+
 QString chooseOpenFile(const QString& title, const QString& filter, const QString& folder) {
     return fileDialogService().openFile(title, qtFileFilter(filter), folder);
 }
 
 QString chooseSaveFile(const QString& title, const QString& filter, const QString& folder,
-                       const QString& suggestedName) {
-    return fileDialogService().saveFile(title, qtFileFilter(filter), folder, suggestedName);
+                       const QString& suggestedName, const QString& defaultExtension) {
+    return fileDialogService().saveFile(title, qtFileFilter(filter), folder, suggestedName,
+                                        defaultSuffixOf(defaultExtension));
 }
 
 QString QtFileDialogService::openFile(const QString& title, const QString& filter, const QString& folder) {
@@ -62,9 +72,18 @@ QString QtFileDialogService::openFile(const QString& title, const QString& filte
 }
 
 QString QtFileDialogService::saveFile(const QString& title, const QString& filter, const QString& folder,
-                                      const QString& suggestedName) {
-    const QString start = suggestedName.isEmpty() ? folder : QDir(folder).filePath(suggestedName);
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, start, filter);
+                                      const QString& suggestedName, const QString& defaultSuffix) {
+    // The static getSaveFileName has no default suffix; a dialog of our own has.
+    QFileDialog dialog(QApplication::activeWindow(), title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!suggestedName.isEmpty())
+        dialog.selectFile(folder.isEmpty() ? suggestedName : QDir(folder).filePath(suggestedName));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 } // namespace ui

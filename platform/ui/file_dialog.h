@@ -12,8 +12,10 @@ public:
     virtual ~FileDialogService() = default;
     /// `filter` is in Qt's form ("文本文件 (*.txt *.csv);;所有文件 (*)").
     virtual QString openFile(const QString& title, const QString& filter, const QString& folder) = 0;
+    /// `defaultSuffix` ("wbp", without dot; empty for none) is appended to a
+    /// name the user types without one.
     virtual QString saveFile(const QString& title, const QString& filter, const QString& folder,
-                             const QString& suggestedName) = 0;
+                             const QString& suggestedName, const QString& defaultSuffix) = 0;
 };
 
 FileDialogService& fileDialogService();
@@ -26,16 +28,21 @@ FileDialogService* setFileDialogService(FileDialogService* service);
 /// form, and answers Qt's form. "*.*" becomes "*".
 QString qtFileFilter(const QString& filter);
 
-/// Shortcuts through the current service; `filter` in either form.
+/// The suffix of a default extension in the runtime's form ("*.wbp", ".wbp"
+/// or "wbp"): "wbp". Empty for none, and for "*" or "*.*".
+QString defaultSuffixOf(const QString& extension);
+
+/// Shortcuts through the current service; `filter` in either form,
+/// `defaultExtension` in any form defaultSuffixOf reads.
 QString chooseOpenFile(const QString& title, const QString& filter, const QString& folder = {});
 QString chooseSaveFile(const QString& title, const QString& filter, const QString& folder = {},
-                       const QString& suggestedName = {});
+                       const QString& suggestedName = {}, const QString& defaultExtension = {});
 
 class QtFileDialogService : public FileDialogService {
 public:
     QString openFile(const QString& title, const QString& filter, const QString& folder) override;
     QString saveFile(const QString& title, const QString& filter, const QString& folder,
-                     const QString& suggestedName) override;
+                     const QString& suggestedName, const QString& defaultSuffix) override;
 };
 
 } // namespace ui

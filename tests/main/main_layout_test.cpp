@@ -176,7 +176,7 @@ const Size sizes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ThreeWindows, MainLayoutSizes, ::testing::ValuesIn(sizes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& sized) { return std::string(sized.param.name); });
 
 TEST(MainLayout, TheFirstStatusPanelGrowsFromAStripWiderThan2620) {
     const struct {

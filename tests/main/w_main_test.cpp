@@ -5,6 +5,7 @@
 #include "main/list_viewer.h"
 #include "platform/dw/views/datawindow.h"
 #include "queries/query_window.h"
+#include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -46,8 +47,8 @@ protected:
     };
     static Items items(w_main& w) {
         m_main& m = w.menu();
-        return {m.m_operator->isEnabled(), m.m_dict->isEnabled(), m.m_backup->isEnabled(),
-                m.m_restore->isEnabled(), m.m_password->isEnabled()};
+        return {m.at("m_operator").Enabled(), m.at("m_dict").Enabled(), m.at("m_backup").Enabled(),
+                m.at("m_restore").Enabled(), m.at("m_password").Enabled()};
     }
 
     FreshDatabase m_db;
@@ -67,7 +68,7 @@ TEST_F(MainWindow, OpenStepClosesTheLoginWindowAndPrunesTheMenu) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(login->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("禾曜鹿鸣簿记"));
-    EXPECT_EQ(w->menu().m_system->title(), QStringLiteral("系统管理(&S) "));
+    EXPECT_EQ(w->menu().at("m_system").dropDown()->title(), QStringLiteral("系统管理(&S) "));
     EXPECT_EQ(items(*w), (Items{true, true, true, true, true}));
     w->close();
 }
@@ -86,12 +87,15 @@ TEST_F(MainWindow, AnOperatorWithoutPermissionsKeepsOnlyThePasswordChange) {
     EXPECT_EQ(items(w), (Items{false, false, true, false, true}));
 }
 
-TEST_F(MainWindow, ItemsNotYetBuiltSaySo) {
+TEST_F(MainWindow, BackupAndRestoreAskForTheirFiles) {
+    FileDialogScript dialogs;
     w_main w;
-    w.menu().m_backup->trigger();
-    w.menu().m_restore->trigger();
-    ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.last().title, QStringLiteral("提示信息"));
+    w.menu().at("m_backup").action()->trigger();
+    w.menu().at("m_restore").action()->trigger();
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[0].title, QStringLiteral("备份数据"));
+    EXPECT_EQ(dialogs.requests()[1].title, QStringLiteral("恢复备份"));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // Each item opens its window modally; the window is read and closed from inside
@@ -104,10 +108,13 @@ TEST_F(MainWindow, MenuItemsOpenTheirWindows) {
         QAction* item;
         QString title;
     } cases[] = {
-        {w.menu().m_dict, QStringLiteral("通用字典")},
-        {w.menu().m_newsale, QStringLiteral("卖出记录")},
-        {w.menu().m_newpurchase, QStringLiteral("进货记录")},
-        {w.menu().m_newclient, QStringLiteral("买家客户")},
+        {w.menu().at("m_dict").action(), QStringLiteral("通用字典")},
+        {w.menu().at("m_operator").action(), QStringLiteral("操作员")},
+        {w.menu().at("m_password").action(), QStringLiteral("修改密码")},
+        {w.menu().at("m_about").action(), QStringLiteral("关于")},
+        {w.m_newsale, QStringLiteral("卖出记录")},
+        {w.m_newpurchase, QStringLiteral("进货记录")},
+        {w.m_newclient, QStringLiteral("买家客户")},
     };
     for (const auto& c : cases) {
         QString opened;
@@ -152,7 +159,7 @@ TEST_F(MainWindow, QueryItemsFilterTheirListWithTheQueryWindowsAnswer) {
         }
     });
     poll.start(5);
-    w.menu().m_querystock->trigger();
+    w.m_querystock->trigger();
     EXPECT_EQ(queryTitle, QStringLiteral("库存余量查询"));
     EXPECT_EQ(listTitle, QStringLiteral("库存余量"));
     EXPECT_EQ(rowsRead, 2);

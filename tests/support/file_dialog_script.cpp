@@ -7,13 +7,13 @@ FileDialogScript::~FileDialogScript() {
 }
 
 QString FileDialogScript::openFile(const QString& title, const QString& filter, const QString& folder) {
-    m_requests.push_back({false, title, filter, folder, {}});
+    m_requests.push_back({false, title, filter, folder, {}, {}});
     return next();
 }
 
 QString FileDialogScript::saveFile(const QString& title, const QString& filter, const QString& folder,
-                                   const QString& suggestedName) {
-    m_requests.push_back({true, title, filter, folder, suggestedName});
+                                   const QString& suggestedName, const QString& defaultSuffix) {
+    m_requests.push_back({true, title, filter, folder, suggestedName, defaultSuffix});
     return next();
 }
 

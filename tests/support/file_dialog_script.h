@@ -18,6 +18,7 @@ public:
         QString filter; // Qt form
         QString folder;
         QString suggestedName;
+        QString defaultSuffix;
     };
 
     FileDialogScript();
@@ -32,7 +33,7 @@ public:
 
     QString openFile(const QString& title, const QString& filter, const QString& folder) override;
     QString saveFile(const QString& title, const QString& filter, const QString& folder,
-                     const QString& suggestedName) override;
+                     const QString& suggestedName, const QString& defaultSuffix) override;
 
 private:
     QString next();

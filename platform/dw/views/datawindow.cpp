@@ -1,6 +1,7 @@
 #include "platform/dw/views/datawindow.h"
 
 #include "platform/dw/views/freeform_view.h"
+#include "platform/dw/views/graph_view.h"
 #include "platform/dw/views/grid_view.h"
 
 #include "platform/text/runtime.h"
@@ -92,6 +93,7 @@ DataWindow::~DataWindow() {
     // The views observe the store; they go before a shared store might.
     delete m_grid;
     delete m_form;
+    delete m_graph;
     if (m_store && m_watcher)
         m_store->removeObserver(m_watcher.get());
 }
@@ -128,9 +130,15 @@ void DataWindow::rebuildView() {
     forgetOrigins();
     delete m_grid;
     delete m_form;
+    delete m_graph;
     m_grid = nullptr;
     m_form = nullptr;
-    if (m_store->definition().presentation == Presentation::FreeForm) {
+    m_graph = nullptr;
+    if (m_store->definition().presentation == Presentation::Graph) {
+        m_graph = new GraphView(*this, *m_store, this);
+        m_stack->addWidget(m_graph);
+        m_stack->setCurrentWidget(m_graph);
+    } else if (m_store->definition().presentation == Presentation::FreeForm) {
         m_form = new FreeFormView(*this, *m_store, this);
         m_stack->addWidget(m_form);
         m_stack->setCurrentWidget(m_form);
@@ -518,6 +526,52 @@ QWidget* DataWindow::editorWidget(const QString& column) const {
         return nullptr;
     CellEditor* e = m_form->editor(column);
     return e ? e->widget() : nullptr;
+}
+
+// ---- graphs -------------------------------------------------------------------------------------
+
+namespace {
+
+/// The graph view when `graph` names the shown graph object, else nullptr.
+GraphView* shownGraph(GraphView* view, const QString& graph) {
+    return view && view->graphName().compare(graph, Qt::CaseInsensitive) == 0 ? view : nullptr;
+}
+
+} // namespace
+
+int DataWindow::ObjectAtPointer(const QString& graph, int& series, int& dataPoint) const {
+    series = 0;
+    dataPoint = 0;
+    GraphView* view = shownGraph(m_graph, graph);
+    if (!view)
+        return 0;
+    std::tie(series, dataPoint) = view->hitTest(view->pointerPosition());
+    return dataPoint > 0 ? 1 : 0;
+}
+
+QString DataWindow::CategoryName(const QString& graph, int n) const {
+    GraphView* view = shownGraph(m_graph, graph);
+    if (!view || n < 1 || n > view->data().categories.size())
+        return {};
+    return view->data().categories[n - 1];
+}
+
+double DataWindow::GetData(const QString& graph, int series, int dataPoint) const {
+    GraphView* view = shownGraph(m_graph, graph);
+    if (!view || series < 1 || dataPoint < 1 || series > view->data().series.size() ||
+        dataPoint > view->data().categories.size())
+        return 0;
+    return view->data().values[static_cast<std::size_t>(series - 1)][static_cast<std::size_t>(dataPoint - 1)];
+}
+
+int DataWindow::SeriesCount(const QString& graph) const {
+    GraphView* view = shownGraph(m_graph, graph);
+    return view ? static_cast<int>(view->data().series.size()) : 0;
+}
+
+int DataWindow::CategoryCount(const QString& graph) const {
+    GraphView* view = shownGraph(m_graph, graph);
+    return view ? static_cast<int>(view->data().categories.size()) : 0;
 }
 
 } // namespace dw

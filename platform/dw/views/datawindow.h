@@ -19,6 +19,7 @@ namespace dw {
 
 class GridView;
 class FreeFormView;
+class GraphView;
 class DataWindowWatcher;
 
 /// The DataWindow control: a widget that shows a DataStore as a grid (header,
@@ -78,6 +79,8 @@ public:
     static constexpr std::uint32_t WM_MOUSEWHEEL = 522;
     /// Every keystroke in an editor.
     std::function<void(long row, const QString& column, const QString& text)> editchanged;
+    /// The pointer moves over a graph (x, y in the control's pixels).
+    std::function<void(int x, int y)> mousemove;
 
     // ---- object and store --------------------------------------------------------------------
     int SetDataObject(const QString& name);
@@ -193,9 +196,21 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
 
+    // ---- graphs ------------------------------------------------------------------------------
+    /// The series and data point (from 1) of the graph `graph` under the
+    /// pointer, 0 where there is none; answers 1 over a data point, else 0.
+    int ObjectAtPointer(const QString& graph, int& series, int& dataPoint) const;
+    /// The text of category `n` (from 1); empty when there is none.
+    QString CategoryName(const QString& graph, int n) const;
+    /// The value at series `series` and data point `dataPoint`; 0 when there is none.
+    double GetData(const QString& graph, int series, int dataPoint) const;
+    int SeriesCount(const QString& graph) const;
+    int CategoryCount(const QString& graph) const;
+
     // ---- for the views and for tests ---------------------------------------------------------
     GridView* gridView() const { return m_grid; }
     FreeFormView* freeFormView() const { return m_form; }
+    GraphView* graphView() const { return m_graph; }
     /// The grid's table (nullptr for a free form).
     QTableView* gridTable() const;
     /// The free form's editor widget of a column (nullptr when there is none).
@@ -235,6 +250,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     GridView* m_grid = nullptr;
     FreeFormView* m_form = nullptr;
+    GraphView* m_graph = nullptr;
     QPointer<CellEditor> m_editor;
     int m_currentColumn = 0;
     bool m_readOnly = false;

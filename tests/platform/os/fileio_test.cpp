@@ -120,3 +120,23 @@ TEST_F(FileIo, ExistsLengthAndDelete) {
 }
 
 } // namespace
+
+TEST_F(FileIo, SameFileSeesOneFileUnderEveryName) {
+    put(path("data.wdf"), "db");
+    put(path("other.wdf"), "db");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
+    ASSERT_EQ(::link(QFile::encodeName(path("data.wdf")).constData(),
+                     QFile::encodeName(path("hard.wdf")).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(path("data.wdf"), path("soft.wdf")));
+    const struct {
+        QString other;
+        bool same;
+    } cases[] = {
+        {path("data.wdf"), true}, {path("sub/../data.wdf"), true}, {path("hard.wdf"), true},
+        {path("soft.wdf"), true}, {path("other.wdf"), false},      {path("missing.wdf"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(os::SameFile(path("data.wdf"), c.other), c.same) << c.other.toStdString();
+}

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -63,7 +65,48 @@ TEST(FileDialog, QtServiceAnswersTheChosenFileOrEmpty) {
         ASSERT_NE(dialog, nullptr);
         dialog->reject();
     });
-    EXPECT_EQ(service.saveFile("save", "CSV (*.csv)", dir.path(), "x.csv"), "");
+    EXPECT_EQ(service.saveFile("save", "CSV (*.csv)", dir.path(), "x.csv", {}), "");
+}
+
+TEST(FileDialog, DefaultExtensionsGiveTheSuffix) {
+    const struct {
+        QString given, want;
+    } cases[] = {
+        {"*.wbp", "wbp"}, {".wbp", "wbp"}, {"wbp", "wbp"}, {"", ""}, {"*.*", ""}, {"*", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::defaultSuffixOf(c.given), c.want) << c.given.toStdString();
+    FileDialogScript script;
+    (void)ui::chooseSaveFile("Backup", "Backup,*.wbp", {}, "a.wbp", "*.wbp");
+    ASSERT_EQ(script.requests().size(), 1u);
+    EXPECT_EQ(script.requests()[0].defaultSuffix, "wbp");
+}
+
+// A name typed without an extension gets the default suffix; one with an
+// extension keeps it.
+TEST(FileDialog, SaveDialogAppendsTheDefaultSuffixToATypedName) {
+    QTemporaryDir dir;
+    ui::QtFileDialogService service;
+    const QString cases[][2] = {
+        {QString::fromUtf8("鹿鸣簿记数据"), QString::fromUtf8("鹿鸣簿记数据.wbp")},
+        {"copy.wbp", "copy.wbp"},
+    };
+    for (const auto& c : cases) {
+        const QString typed = c[0];
+        QTimer::singleShot(0, [typed] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->clear();
+            // Chinese arrives through the input method, as committed text.
+            name->insert(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        EXPECT_EQ(
+            service.saveFile("save", QString::fromUtf8("数据文件 (*.wbp)"), dir.path(), "start.wbp", "wbp"),
+            dir.filePath(c[1]));
+    }
 }
 
 } // namespace

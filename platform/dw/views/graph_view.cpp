@@ -1,0 +1,251 @@
+#include "platform/dw/views/graph_view.h"
+
+#include "platform/dw/views/datawindow.h"
+#include "platform/ui/fonts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QLegendMarker>
+#include <QMouseEvent>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dw {
+
+namespace {
+
+// The layer's colours when the definition names none: calm, distinct, printable.
+const std::uint32_t kDefaultColors[] = {0xB57A3C, 0x3C8CE0, 0x5BAA4E, 0x3C3CC8, 0x9A5FA8,
+                                        0x2CB4C8, 0x6F6F6F, 0xA89A3C, 0x7A3CB5, 0x4E5BAA};
+
+QColor colorOf(const Graph& g, int i) {
+    const std::uint32_t c = g.colors.isEmpty()
+                                ? kDefaultColors[static_cast<std::size_t>(i) % std::size(kDefaultColors)]
+                                : g.colors[i % g.colors.size()];
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QString percentText(double part, double whole) {
+    const double share = whole == 0 ? 0 : part / whole * 100;
+    return QString::number(std::round(share * 100) / 100, 'f', 2) + QLatin1Char('%');
+}
+
+bool stacked(GraphType type) {
+    return type == GraphType::StackedColumn3D;
+}
+
+} // namespace
+
+GraphView::GraphView(DataWindow& owner, DataStore& store, QWidget* parent)
+    : QChartView(parent), m_owner(owner), m_store(store) {
+    setObjectName(QStringLiteral("graph"));
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    setRenderHint(QPainter::Antialiasing);
+    // The chart fills the control: no frame and no other colour around it.
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundBrush(Qt::white);
+    setChart(new QChart);
+    m_store.addObserver(this);
+    rebuild();
+}
+
+GraphView::~GraphView() {
+    m_store.removeObserver(this);
+}
+
+QString GraphView::graphName() const {
+    const auto& graphs = m_store.definition().graphs;
+    return graphs.isEmpty() ? QString() : graphs.front().name;
+}
+
+void GraphView::collect(const Graph& g) {
+    m_data = {};
+    const long rows = m_store.RowCount();
+    if (g.series.isEmpty())
+        m_data.series << QString();
+    for (long row = 1; row <= rows; ++row) {
+        const QString category = m_store.GetItemString(row, g.category);
+        const QString series = g.series.isEmpty() ? QString() : m_store.GetItemString(row, g.series);
+        qsizetype c = m_data.categories.indexOf(category);
+        if (c < 0) {
+            m_data.categories << category;
+            c = m_data.categories.size() - 1;
+        }
+        qsizetype s = m_data.series.indexOf(series);
+        if (s < 0) {
+            m_data.series << series;
+            s = m_data.series.size() - 1;
+        }
+        m_data.values.resize(static_cast<std::size_t>(m_data.series.size()));
+        for (auto& line : m_data.values)
+            line.resize(static_cast<std::size_t>(m_data.categories.size()), 0.0);
+        if (!m_store.IsItemNull(row, g.value))
+            m_data.values[static_cast<std::size_t>(s)][static_cast<std::size_t>(c)] +=
+                m_store.GetItemNumber(row, g.value);
+    }
+    m_data.values.resize(static_cast<std::size_t>(m_data.series.size()));
+}
+
+void GraphView::rebuild() {
+    auto* chart = new QChart;
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    const auto& graphs = m_store.definition().graphs;
+    if (graphs.isEmpty()) {
+        m_data = {};
+        setChart(chart);
+        return;
+    }
+    const Graph& g = graphs.front();
+    m_type = g.type;
+    collect(g);
+    const QFont textFont = ui::makeFont(g.textFace, g.textPoints);
+    chart->setTitle(g.title);
+    chart->setTitleFont(ui::makeFont(g.titleFace, g.titlePoints, g.titleBold));
+    chart->legend()->setFont(textFont);
+
+    if (g.type == GraphType::Pie) {
+        auto* pie = new QPieSeries;
+        const std::vector<double> none;
+        const std::vector<double>& values = m_data.values.empty() ? none : m_data.values.front();
+        double total = 0;
+        for (double v : values)
+            total += v;
+        for (qsizetype c = 0; c < m_data.categories.size(); ++c) {
+            const double v = values[static_cast<std::size_t>(c)];
+            QPieSlice* slice =
+                pie->append(g.slicePercentLabels ? percentText(v, total) : m_data.categories[c], v);
+            slice->setColor(colorOf(g, static_cast<int>(c)));
+            slice->setLabelFont(textFont);
+            slice->setLabelVisible(g.slicePercentLabels);
+        }
+        pie->setPieSize(0.62);
+        chart->addSeries(pie);
+        chart->legend()->setVisible(true);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        const QString blanks(g.categorySuffixBlanks, QLatin1Char(' '));
+        const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
+        for (qsizetype i = 0; i < markers.size() && i < m_data.categories.size(); ++i)
+            markers[i]->setLabel(m_data.categories[i] + blanks);
+    } else {
+        QAbstractBarSeries* bars = stacked(g.type) ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+                                                   : static_cast<QAbstractBarSeries*>(new QBarSeries);
+        double low = 0;
+        double high = 0;
+        for (qsizetype s = 0; s < m_data.series.size(); ++s) {
+            auto* set = new QBarSet(m_data.series[s]);
+            set->setColor(colorOf(g, static_cast<int>(s)));
+            set->setBorderColor(colorOf(g, static_cast<int>(s)).darker(130));
+            for (double v : m_data.values[static_cast<std::size_t>(s)])
+                *set << v;
+            bars->append(set);
+        }
+        for (qsizetype c = 0; c < m_data.categories.size(); ++c) {
+            double up = 0;
+            double down = 0;
+            for (const auto& line : m_data.values) {
+                const double v = line[static_cast<std::size_t>(c)];
+                if (stacked(g.type)) {
+                    (v >= 0 ? up : down) += v;
+                } else {
+                    up = std::max(up, v);
+                    down = std::min(down, v);
+                }
+            }
+            high = std::max(high, up);
+            low = std::min(low, down);
+        }
+        chart->addSeries(bars);
+        auto* categories = new QBarCategoryAxis;
+        categories->append(m_data.categories);
+        categories->setTitleText(g.categoryLabel);
+        categories->setLabelsFont(textFont);
+        categories->setTitleFont(textFont);
+        // Month texts side by side soon run out of room: slanted, they keep whole.
+        categories->setTruncateLabels(false);
+        if (m_data.categories.size() > 3)
+            categories->setLabelsAngle(-45);
+        chart->addAxis(categories, Qt::AlignBottom);
+        bars->attachAxis(categories);
+        auto* values = new QValueAxis;
+        values->setRange(low, high > low ? high * 1.08 : low + 1);
+        values->applyNiceNumbers();
+        values->setLabelFormat(QStringLiteral("%.0f"));
+        values->setTitleText(g.valueLabel);
+        values->setLabelsFont(textFont);
+        values->setTitleFont(textFont);
+        chart->addAxis(values, Qt::AlignLeft);
+        bars->attachAxis(values);
+        chart->legend()->setVisible(g.legend);
+    }
+    setChart(chart);
+}
+
+QRectF GraphView::columnArea(int series, int point) const {
+    if (m_type == GraphType::Pie || series < 1 || point < 1 || series > m_data.series.size() ||
+        point > m_data.categories.size() || chart()->series().isEmpty())
+        return {};
+    auto* bars = qobject_cast<QAbstractBarSeries*>(chart()->series().front());
+    if (!bars)
+        return {};
+    const double width = bars->barWidth();
+    const double centre = point - 1;
+    const std::size_t p = static_cast<std::size_t>(point - 1);
+    const double value = m_data.values[static_cast<std::size_t>(series - 1)][p];
+    double left = centre - width / 2;
+    double right = centre + width / 2;
+    double base = 0;
+    if (stacked(m_type)) {
+        for (int s = 0; s < series - 1; ++s) {
+            const double below = m_data.values[static_cast<std::size_t>(s)][p];
+            if ((below >= 0) == (value >= 0))
+                base += below;
+        }
+    } else {
+        const double share = width / static_cast<double>(m_data.series.size());
+        left = centre - width / 2 + share * (series - 1);
+        right = left + share;
+    }
+    const QPointF a = chart()->mapToPosition(QPointF(left, base), bars);
+    const QPointF b = chart()->mapToPosition(QPointF(right, base + value), bars);
+    const QRectF inChart = QRectF(a, b).normalized();
+    return mapFromScene(chart()->mapToScene(inChart)).boundingRect();
+}
+
+QRect GraphView::dataPointRect(int series, int point) const {
+    return columnArea(series, point).toAlignedRect();
+}
+
+std::pair<int, int> GraphView::hitTest(const QPoint& pos) const {
+    for (int s = 1; s <= m_data.series.size(); ++s) {
+        for (int p = 1; p <= m_data.categories.size(); ++p) {
+            if (columnArea(s, p).contains(pos))
+                return {s, p};
+        }
+    }
+    return {0, 0};
+}
+
+void GraphView::mouseMoveEvent(QMouseEvent* event) {
+    m_pointer = event->position().toPoint();
+    QChartView::mouseMoveEvent(event);
+    if (m_owner.mousemove)
+        m_owner.mousemove(m_pointer.x(), m_pointer.y());
+}
+
+void GraphView::mousePressEvent(QMouseEvent* event) {
+    m_pointer = event->position().toPoint();
+    QChartView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_owner.userClicked(m_pointer.x(), m_pointer.y(), 0, graphName());
+}
+
+} // namespace dw

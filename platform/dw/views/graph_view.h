@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/dw/datastore.h"
+
+#include <QChartView>
+#include <QStringList>
+
+#include <vector>
+
+namespace dw {
+
+class DataWindow;
+
+/// The graph presentation of a DataWindow: the store's rows drawn as the
+/// definition's first graph object on Qt Charts. Rows of one category and
+/// series add up; categories and series keep the order in which the rows first
+/// name them. Title, axis labels, legend, fonts and colours come from the
+/// definition, and a Modify of them shows at once. Read-only: the graph is drawn
+/// afresh whenever the rows change (Retrieve, Reset, Filter, Sort).
+///
+/// The pointer over the graph raises the owner's `mousemove` and a press its
+/// `clicked` with the graph's name as the object. Series and data points count
+/// from 1, as the runtime's graph functions count them.
+class GraphView : public QChartView, public DataStoreObserver {
+    Q_OBJECT
+public:
+    GraphView(DataWindow& owner, DataStore& store, QWidget* parent = nullptr);
+    ~GraphView() override;
+
+    /// What the graph shows: `values[s][p]` is series s + 1 at data point p + 1.
+    struct Data {
+        QStringList categories;
+        QStringList series;
+        std::vector<std::vector<double>> values;
+    };
+    const Data& data() const { return m_data; }
+    QString graphName() const;
+
+    /// The series and data point under `pos` (view coordinates), or {0, 0}.
+    std::pair<int, int> hitTest(const QPoint& pos) const;
+    /// Where the pointer last moved over the view (view coordinates).
+    QPoint pointerPosition() const { return m_pointer; }
+    /// Where a column is drawn (view coordinates); empty for a pie or an
+    /// unknown point.
+    QRect dataPointRect(int series, int point) const;
+
+    // DataStoreObserver
+    void rowsReset() override { rebuild(); }
+    void rowInserted(long) override { rebuild(); }
+    void rowDeleted(long) override { rebuild(); }
+    void itemChanged(long, int) override { rebuild(); }
+    void filtered() override { rebuild(); }
+    void sorted() override { rebuild(); }
+    void definitionChanged() override { rebuild(); }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void rebuild();
+    void collect(const Graph& graph);
+    QRectF columnArea(int series, int point) const;
+
+    DataWindow& m_owner;
+    DataStore& m_store;
+    Data m_data;
+    GraphType m_type = GraphType::Column;
+    QPoint m_pointer;
+};
+
+} // namespace dw

@@ -1,0 +1,352 @@
+#include "main/backup_restore.h"
+
+#include "app/datafile.h"
+#include "app/globals.h"
+#include "platform/dw/views/datawindow.h"
+#include "platform/os/clock.h"
+#include "tests/support/file_dialog_script.h"
+#include "tests/support/fresh_database.h"
+#include "tests/support/message_recorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTitle = QStringLiteral("提示信息");
+const QString kOverwrite = QStringLiteral("文件已存在，是否覆盖原有文件？");
+const QString kConfirm = QStringLiteral("恢复备份，将把数据恢复为之前备份的数据，是否继续？");
+
+/// A delivered database on `sqlca` with a few clients, a folder for backup
+/// files, and a client list on the connection that the restore's re-read
+/// step reads again, as the main window's views are read.
+class BackupRestore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
+        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
+        addClients({"alice", "bob"});
+        ASSERT_EQ(sqlca.Commit(), 0);
+
+        dw::DataWindowDefinition d;
+        d.name = QStringLiteral("d_test_clients");
+        d.select = QStringLiteral("SELECT Username FROM Client ORDER BY ID");
+        dw::Column c;
+        c.name = QStringLiteral("username");
+        c.type = dw::ColumnType::Char;
+        c.size = 100;
+        c.dbName = QStringLiteral("Client.Username");
+        c.width = 400;
+        d.columns << c;
+        d.readOnly = true;
+        m_list.setDefinition(d);
+        m_list.SetTransObject(sqlca);
+        ASSERT_EQ(m_list.Retrieve(), 2);
+    }
+    void TearDown() override { sqlca.Disconnect(); }
+
+    void addClients(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            ASSERT_EQ(sqlca.Execute(QStringLiteral("INSERT INTO Client (ID, Username) VALUES "
+                                                   "((SELECT coalesce(max(ID), 0) + 1 FROM Client), ?)"),
+                                    {QString::fromUtf8(name)}),
+                      0)
+                << sqlca.SQLErrText.toStdString();
+        }
+    }
+
+    QString path(const QString& name) const { return m_files.filePath(name); }
+
+    /// The clients of a database file, read by a connection of its own.
+    static QStringList clientsIn(const QString& file) {
+        Transaction other;
+        other.DBParm = QStringLiteral("DATASOURCE='%1'").arg(file);
+        if (other.Connect() != 0)
+            return {QStringLiteral("<%1>").arg(other.SQLErrText)};
+        SqlResult result;
+        other.Select(QStringLiteral("SELECT Username FROM Client ORDER BY ID"), {}, result);
+        other.Disconnect();
+        QStringList out;
+        for (const auto& row : result.rows)
+            out << row.front().toText();
+        return out;
+    }
+    QStringList listed() const {
+        QStringList out;
+        for (long row = 1; row <= m_list.RowCount(); ++row)
+            out << m_list.GetItemString(row, "username");
+        return out;
+    }
+    static QByteArray contents(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void put(const QString& file, const QByteArray& data) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(data), data.size());
+    }
+    /// A backup holding `names` as its clients, made by the program itself.
+    void makeBackup(const QString& file, const QStringList& names) {
+        FileDialogScript dialogs;
+        MessageRecorder boxes;
+        ASSERT_EQ(sqlca.Execute(QStringLiteral("DELETE FROM Client")), 0);
+        for (const QString& name : names)
+            addClients({name.toUtf8().constData()});
+        ASSERT_EQ(sqlca.Commit(), 0);
+        dialogs.answer(file);
+        boxes.answer(1);
+        ASSERT_EQ(backupCommand(sqlca), 1);
+        ASSERT_EQ(sqlca.Execute(QStringLiteral("DELETE FROM Client")), 0);
+        addClients({"alice", "bob"});
+        ASSERT_EQ(sqlca.Commit(), 0);
+    }
+    int restore() {
+        return restoreCommand(sqlca, [this] {
+            ++m_rereads;
+            m_list.Retrieve();
+        });
+    }
+
+    FreshDatabase m_db;
+    QTemporaryDir m_files;
+    dw::DataWindow m_list;
+    int m_rereads = 0;
+};
+
+TEST_F(BackupRestore, BackupOffersTheDatedNameAndCopiesOnlyCommittedRows) {
+    os::ClockOverride clock(QDateTime(QDate(2024, 3, 5), QTime(9, 30), Qt::UTC));
+    FileDialogScript dialogs;
+    MessageRecorder boxes;
+    // An entry window's save that has not committed yet.
+    addClients({"pending"});
+    dialogs.answer(path("鹿鸣簿记数据2024-03-05.wbp"));
+    EXPECT_EQ(backupCommand(sqlca), 1);
+
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    const auto& request = dialogs.requests().front();
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.title, QStringLiteral("备份数据"));
+    EXPECT_EQ(request.filter, QStringLiteral("数据文件 (*.wbp)"));
+    EXPECT_EQ(request.suggestedName, QStringLiteral("鹿鸣簿记数据2024-03-05.wbp"));
+    EXPECT_EQ(request.defaultSuffix, QStringLiteral("wbp"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, kTitle);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("备份成功"));
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Information);
+
+    EXPECT_EQ(clientsIn(path("鹿鸣簿记数据2024-03-05.wbp")), (QStringList{"alice", "bob"}));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("鹿鸣簿记数据2024-03-05.wbp")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the backup is its owner's alone";
+    ASSERT_EQ(sqlca.Commit(), 0) << "the open transaction is untouched";
+    EXPECT_EQ(clientsIn(m_db.path()), (QStringList{"alice", "bob", "pending"}));
+}
+
+TEST_F(BackupRestore, DefaultNameFollowsTheDate) {
+    const struct {
+        QDate day;
+        const char* name;
+    } cases[] = {
+        {QDate(2024, 3, 5), "鹿鸣簿记数据2024-03-05.wbp"},
+        {QDate(2024, 12, 31), "鹿鸣簿记数据2024-12-31.wbp"},
+    };
+    for (const auto& c : cases) {
+        os::ClockOverride clock(QDateTime(c.day, QTime(23, 59), Qt::UTC));
+        EXPECT_EQ(defaultBackupName(), QString::fromUtf8(c.name));
+    }
+}
+
+TEST_F(BackupRestore, CancellingTheSaveDialogWritesNothing) {
+    FileDialogScript dialogs;
+    MessageRecorder boxes;
+    dialogs.answer({});
+    EXPECT_EQ(backupCommand(sqlca), 0);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(QDir(m_files.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// Retry replaces the file, Cancel (or a closed box) keeps it as it was.
+TEST_F(BackupRestore, AnExistingFileIsReplacedOnlyAfterRetry) {
+    const struct {
+        int answer;
+        int result;
+        bool replaced;
+    } cases[] = {{1, 1, true}, {2, 0, false}};
+    for (const auto& c : cases) {
+        put(path("old.wbp"), "an older backup");
+        FileDialogScript dialogs;
+        MessageRecorder boxes;
+        dialogs.answer(path("old.wbp"));
+        boxes.answer(c.answer);
+        EXPECT_EQ(backupCommand(sqlca), c.result);
+        ASSERT_GE(boxes.count(), 1);
+        const MessageRecorder::Box question = boxes.boxes().front();
+        EXPECT_EQ(question.title, kTitle);
+        EXPECT_EQ(question.text, kOverwrite);
+        EXPECT_EQ(question.icon, ui::Icon::Question);
+        EXPECT_EQ(question.buttons, ui::Buttons::RetryCancel);
+        EXPECT_EQ(question.defaultButton, 1);
+        if (c.replaced) {
+            EXPECT_EQ(boxes.texts(), (QStringList{kOverwrite, QStringLiteral("备份成功")}));
+            EXPECT_EQ(clientsIn(path("old.wbp")), (QStringList{"alice", "bob"}));
+        } else {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_EQ(contents(path("old.wbp")), "an older backup");
+        }
+        EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.wbp"});
+    }
+}
+
+TEST_F(BackupRestore, ABackupOntoTheDataFileIsRefused) {
+    const QByteArray before = contents(m_db.path());
+    FileDialogScript dialogs;
+    MessageRecorder boxes;
+    dialogs.answer(m_db.path());
+    EXPECT_EQ(backupCommand(sqlca), -1);
+    ASSERT_EQ(boxes.count(), 1) << "refused before the overwrite question";
+    EXPECT_EQ(boxes.last().text, QStringLiteral("不能备份到正在使用的数据文件本身，请另选一个文件。"));
+    EXPECT_EQ(contents(m_db.path()), before);
+    EXPECT_EQ(clientsIn(m_db.path()), (QStringList{"alice", "bob"}));
+}
+
+TEST_F(BackupRestore, AFailedBackupIsReported) {
+    FileDialogScript dialogs;
+    MessageRecorder boxes;
+    dialogs.answer(path("no such folder/copy.wbp"));
+    EXPECT_EQ(backupCommand(sqlca), -1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("备份失败：")))
+        << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().icon, ui::Icon::StopSign);
+}
+
+// Every refused file leaves the data file, the views and the connection as
+// they were, and is refused before the operator is asked to confirm.
+TEST_F(BackupRestore, RestoreRefusesWhatIsNoBackupOfThisProgram) {
+    const QByteArray plain = contents(m_db.path());
+    put(path("text.wbp"), "鹿鸣簿记数据\n这不是数据库\n" + QByteArray(6000, 'x'));
+    // Cut at a page boundary: it still looks like a database by its size.
+    const qsizetype pageSize =
+        (static_cast<unsigned char>(plain[16]) << 8) | static_cast<unsigned char>(plain[17]);
+    put(path("truncated.wbp"), plain.left(plain.size() - 2 * pageSize));
+    put(path("cut.wbp"), plain.left(plain.size() / 2 + 7));
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path("foreign.wbp")).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(other, "CREATE TABLE Client(ID INTEGER, Username TEXT)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(other);
+    }
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"text.wbp", "not a database"},
+        {"truncated.wbp", "malformed"},
+        {"cut.wbp", "not a database"},
+        {"foreign.wbp", "no such table: Purchase"},
+    };
+    for (const auto& c : cases) {
+        FileDialogScript dialogs;
+        MessageRecorder boxes;
+        dialogs.answer(path(QString::fromUtf8(c.file)));
+        EXPECT_EQ(restore(), -1) << c.file;
+        ASSERT_EQ(boxes.count(), 1) << c.file;
+        EXPECT_EQ(boxes.last().title, kTitle);
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("所选文件不是本系统的数据备份")))
+            << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.reason)))
+            << boxes.last().text.toStdString();
+        EXPECT_EQ(m_rereads, 0);
+        EXPECT_EQ(clientsIn(m_db.path()), (QStringList{"alice", "bob"}));
+        EXPECT_EQ(listed(), (QStringList{"alice", "bob"}));
+        long n = -1;
+        ASSERT_EQ(sqlca.SelectInto(QStringLiteral("SELECT count(*) FROM Client"), {}, n), 0);
+        EXPECT_EQ(n, 2);
+    }
+}
+
+// A plain backup and a wrapped data file are both restored; the views show the
+// restored rows and the connection goes on.
+TEST_F(BackupRestore, RestoreReplacesTheDatabaseAndRereadsTheViews) {
+    makeBackup(path("plain.wbp"), {"carol", "dave", "erin"});
+    QByteArray plainBackup = contents(path("plain.wbp"));
+    makeBackup(path("source.wbp"), {"frank"});
+    put(path("wrapped.wdf"), f_wrapbytes(contents(path("source.wbp")), 37));
+    ASSERT_EQ(f_datafileform(path("wrapped.wdf")), DataFileForm::Wrapped);
+    ASSERT_EQ(m_list.Retrieve(), 2);
+
+    const struct {
+        const char* file;
+        QStringList clients;
+    } cases[] = {
+        {"plain.wbp", {"carol", "dave", "erin"}},
+        {"wrapped.wdf", {"frank"}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray chosen = contents(path(QString::fromUtf8(c.file)));
+        FileDialogScript dialogs;
+        MessageRecorder boxes;
+        dialogs.answer(path(QString::fromUtf8(c.file)));
+        m_rereads = 0;
+        EXPECT_EQ(restore(), 1) << c.file << " " << boxes.texts().join('|').toStdString();
+        ASSERT_EQ(dialogs.requests().size(), 1u);
+        EXPECT_FALSE(dialogs.requests().front().save);
+        EXPECT_EQ(dialogs.requests().front().title, QStringLiteral("恢复备份"));
+        EXPECT_EQ(dialogs.requests().front().filter, QStringLiteral("数据文件 (*.wbp)"));
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.boxes()[0].text, kConfirm);
+        EXPECT_EQ(boxes.boxes()[0].icon, ui::Icon::Question);
+        EXPECT_EQ(boxes.boxes()[0].buttons, ui::Buttons::RetryCancel);
+        EXPECT_EQ(boxes.boxes()[0].defaultButton, 1);
+        EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("恢复备份成功！"));
+        EXPECT_EQ(boxes.boxes()[1].icon, ui::Icon::Information);
+
+        EXPECT_EQ(m_rereads, 1);
+        EXPECT_EQ(listed(), c.clients);
+        EXPECT_EQ(clientsIn(m_db.path()), c.clients);
+        EXPECT_EQ(contents(path(QString::fromUtf8(c.file))), chosen) << "the chosen file is only read";
+
+        addClients({"after"});
+        ASSERT_EQ(sqlca.Commit(), 0) << sqlca.SQLErrText.toStdString();
+        EXPECT_EQ(clientsIn(m_db.path()), QStringList(c.clients) << "after");
+    }
+    EXPECT_EQ(contents(path("plain.wbp")), plainBackup);
+}
+
+TEST_F(BackupRestore, RestoreEndsQuietlyWhenThereIsNothingToDo) {
+    makeBackup(path("copy.wbp"), {"carol"});
+    const QByteArray before = contents(m_db.path());
+    const struct {
+        QString chosen;
+        int answer;
+        int questions;
+    } cases[] = {
+        {QString(), 1, 0},           // the dialog was cancelled
+        {path("missing.wbp"), 1, 0}, // a typed name of no file
+        {m_db.path(), 1, 0},         // the data file itself
+        {path("copy.wbp"), 2, 1},    // Cancel at the question
+    };
+    for (const auto& c : cases) {
+        FileDialogScript dialogs;
+        MessageRecorder boxes;
+        dialogs.answer(c.chosen);
+        boxes.answer(c.answer);
+        EXPECT_EQ(restore(), 0) << c.chosen.toStdString();
+        EXPECT_EQ(boxes.count(), c.questions) << c.chosen.toStdString();
+        EXPECT_EQ(m_rereads, 0);
+        EXPECT_EQ(contents(m_db.path()), before);
+        EXPECT_EQ(listed(), (QStringList{"alice", "bob"}));
+    }
+}
+
+} // namespace

@@ -1,0 +1,365 @@
+#include "main/m_main.h"
+
+#include "access/permissions.h"
+#include "app/globals.h"
+#include "main/help.h"
+#include "main/w_about.h"
+#include "main/w_main.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/units.h"
+#include "tests/support/file_dialog_script.h"
+#include "tests/support/fresh_database.h"
+#include "tests/support/message_recorder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A window carrying `m_main`, its events recorded, over a delivered database.
+class MainMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
+        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
+        m_events.define("ue_select", [this](const ui::EventParms& p) {
+            m_raised << QStringLiteral("ue_select %1").arg(p.wordParm);
+            m_menu->checkView(p.wordParm);
+        });
+        m_menu = new m_main(m_window, m_events);
+        m_window.resize(500, 300);
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    }
+    void TearDown() override {
+        sqlca.Disconnect();
+        glopid = 0;
+        gsopname.clear();
+    }
+
+    static QStringList shown(const QList<QAction*>& actions) {
+        QStringList out;
+        for (QAction* a : actions) {
+            if (a->isVisible())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        }
+        return out;
+    }
+    QStringList marked() const {
+        QStringList out;
+        for (const char* name : {"m_purchase", "m_sale", "m_stock", "m_analyse", "m_report"}) {
+            if (m_menu->at(name).Checked() && m_menu->at(name).action()->isChecked())
+                out << QString::fromLatin1(name);
+        }
+        return out;
+    }
+    /// Opens the group by clicking its caption, then clicks the item.
+    void choose(const char* group, const char* item) {
+        QMenuBar* bar = m_window.menuBar();
+        ui::MenuItem& g = m_menu->at(group);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(g.action()).center());
+        QMenu* drop = g.dropDown();
+        ASSERT_TRUE(QTest::qWaitFor([drop] { return drop->isVisible(); }));
+        QTest::mouseClick(drop, Qt::LeftButton, {}, drop->actionGeometry(m_menu->at(item).action()).center());
+        QTest::qWait(1);
+    }
+
+    FreshDatabase m_db;
+    MessageRecorder m_boxes;
+    QMainWindow m_window;
+    ui::EventTable m_events;
+    m_main* m_menu = nullptr;
+    QStringList m_raised;
+};
+
+TEST_F(MainMenu, TheBarShowsThreeGroupsWithTheirItems) {
+    EXPECT_EQ(shown(m_window.menuBar()->actions()),
+              (QStringList{"系统管理(&S) ", "常用工具(&T)", " 帮助(&H) "}));
+    EXPECT_EQ(shown(m_menu->at("m_system").dropDown()->actions()),
+              (QStringList{"通用字典(&D)", "操作员(&U)", "修改密码(&P)", "-", "备份数据(&B)", "恢复备份(R)",
+                           "-", "退出(&Q)"}));
+    EXPECT_EQ(shown(m_menu->at("m_tool").dropDown()->actions()), (QStringList{"计算器(&C)", "记事本(&N)"}));
+    EXPECT_EQ(shown(m_menu->at("m_help").dropDown()->actions()), (QStringList{"帮助(&H)", "关于(&A)"}));
+    QStringList groups;
+    for (const ui::MenuItem* g : m_menu->Item())
+        groups << g->name();
+    EXPECT_EQ(groups, (QStringList{"m_file", "m_edit", "m_system", "m_tool", "m_query", "m_help"}));
+    EXPECT_EQ(m_menu->Text, "m_mdi");
+    EXPECT_EQ(m_menu->at("m_system").dropDown()->font().family(), ui::makeFont("Tahoma", 8).family());
+
+    // Alt+S opens the system group, not the hidden query group with the same key.
+    QTest::keyClick(&m_window, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::activePopupWidget(), m_menu->at("m_system").dropDown());
+    // Escape closes the drop-down, a second one leaves the menu bar.
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(m_window.menuBar(), Qt::Key_Escape);
+}
+
+// The hidden view items can only be reached by the program; whatever an item
+// marks itself, ue_select leaves exactly the chosen item marked.
+TEST_F(MainMenu, TheChosenViewItemIsTheOnlyOneMarked) {
+    EXPECT_EQ(marked(), QStringList{"m_purchase"});
+    const struct {
+        const char* item;
+        QStringList marks;
+        const char* raised;
+    } steps[] = {
+        {"m_stock", {"m_stock"}, "ue_select 3"},   {"m_report", {"m_report"}, "ue_select 5"},
+        {"m_sale", {"m_sale"}, "ue_select 2"},     {"m_purchase", {"m_purchase"}, "ue_select 1"},
+        {"m_report", {"m_report"}, "ue_select 5"}, {"m_analyse", {"m_analyse"}, "ue_select 4"},
+    };
+    for (const auto& s : steps) {
+        m_raised.clear();
+        m_menu->at(s.item).action()->trigger();
+        EXPECT_EQ(m_raised, QStringList{QString::fromLatin1(s.raised)}) << s.item;
+        EXPECT_EQ(marked(), s.marks) << s.item;
+    }
+    m_menu->checkView(6);
+    EXPECT_TRUE(marked().isEmpty());
+}
+
+TEST_F(MainMenu, TheEditAndQueryItemsRaiseTheirEventsByName) {
+    const char* items[] = {"m_modify", "m_delete", "m_find", "m_filter", "m_statistic", "m_sort", "m_export"};
+    // The main window defines none of them: nothing happens.
+    for (const char* item : items)
+        m_menu->at(item).action()->trigger();
+    EXPECT_TRUE(m_raised.isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
+    // A window that defines them, in another letter case, runs them.
+    for (const char* event :
+         {"UE_Modify", "ue_DELETE", "ue_find", "ue_filter", "ue_statistic", "ue_sort", "ue_export"})
+        m_events.define(event,
+                        [this, event](const ui::EventParms&) { m_raised << QString::fromLatin1(event); });
+    for (const char* item : items)
+        m_menu->at(item).action()->trigger();
+    EXPECT_EQ(m_raised, (QStringList{"UE_Modify", "ue_DELETE", "ue_find", "ue_filter", "ue_statistic",
+                                     "ue_sort", "ue_export"}));
+}
+
+// The four maintenance items follow the operator's name and permissions; the
+// password change and exit stay enabled for everyone.
+TEST_F(MainMenu, PruningEnablesItemsByPermission) {
+    const struct {
+        const char* name;
+        QList<int> functions;
+        bool operatorItem, dict, backup, restore;
+    } cases[] = {
+        {"Admin", {6, 7, 8}, true, true, true, true},  {"Admin", {}, true, false, false, false},
+        {"admin", {6, 7, 8}, false, true, true, true}, {"bob", {7}, false, false, true, false},
+        {"carol", {6, 8}, false, true, false, true},
+    };
+    int id = 100;
+    for (const auto& c : cases) {
+        ++id;
+        ASSERT_EQ(sqlca.Execute("INSERT INTO Operators (ID, OpName, AutoLogin) VALUES (?, ?, 0)",
+                                {id, QStringLiteral("%1-%2").arg(QString::fromLatin1(c.name)).arg(id)}),
+                  0);
+        for (int f : c.functions)
+            ASSERT_EQ(sqlca.Execute("INSERT INTO Purview (OperID, FuncId, Flag) VALUES (?, ?, 0)", {id, f}),
+                      0);
+        ASSERT_EQ(sqlca.Commit(), 0);
+        m_main menu(m_window, m_events);
+        glopid = id;
+        gsopname = QString::fromLatin1(c.name);
+        hide_menu(menu);
+        EXPECT_EQ(menu.at("m_operator").action()->isEnabled(), c.operatorItem) << c.name << id;
+        EXPECT_EQ(menu.at("m_dict").action()->isEnabled(), c.dict) << c.name << id;
+        EXPECT_EQ(menu.at("m_backup").action()->isEnabled(), c.backup) << c.name << id;
+        EXPECT_EQ(menu.at("m_restore").action()->isEnabled(), c.restore) << c.name << id;
+        EXPECT_TRUE(menu.at("m_password").action()->isEnabled());
+        EXPECT_TRUE(menu.at("m_quit").action()->isEnabled());
+        EXPECT_TRUE(menu.at("m_calculator").action()->isEnabled());
+    }
+}
+
+TEST_F(MainMenu, ARestoreRereadsTheWindowAndPrunesAgain) {
+    // The backup holds an administrator without the backup permission.
+    ASSERT_EQ(sqlca.Execute("DELETE FROM Purview WHERE FuncId = 7"), 0);
+    ASSERT_EQ(sqlca.Commit(), 0);
+    QTemporaryDir dir;
+    FileDialogScript dialogs;
+    dialogs.answer(dir.filePath("copy.wbp"));
+    choose("m_system", "m_backup");
+    ASSERT_EQ(m_boxes.texts(), QStringList{"备份成功"});
+    ASSERT_EQ(sqlca.Execute("INSERT INTO Purview (OperID, FuncId, Flag) VALUES (1, 7, 1)"), 0);
+    ASSERT_EQ(sqlca.Commit(), 0);
+    glopid = 1;
+    gsopname = "Admin";
+    hide_menu(*m_menu);
+    ASSERT_TRUE(m_menu->at("m_backup").Enabled());
+
+    int rereads = 0;
+    m_menu->setAfterRestore([&] { ++rereads; });
+    dialogs.answer(dir.filePath("copy.wbp"));
+    choose("m_system", "m_restore");
+    EXPECT_EQ(m_boxes.texts(), (QStringList{"备份成功", "恢复备份，将把数据恢复为之前备份的数据，是否继续？",
+                                            "恢复备份成功！"}));
+    EXPECT_EQ(rereads, 1);
+    EXPECT_FALSE(m_menu->at("m_backup").Enabled()) << "the restored permissions hold at once";
+}
+
+TEST_F(MainMenu, ExitAndQuitCloseTheWindow) {
+    for (const auto& [group, item] : {std::pair{"m_system", "m_quit"}, std::pair{"m_file", "m_exit"}}) {
+        m_window.show();
+        ASSERT_TRUE(m_window.isVisible());
+        if (m_menu->at(group).Visible())
+            choose(group, item);
+        else
+            m_menu->at(item).action()->trigger();
+        EXPECT_FALSE(m_window.isVisible()) << item;
+        EXPECT_EQ(m_boxes.count(), 0) << "no question asked";
+    }
+}
+
+/// A search path with stand-ins for the desktop's programs: each writes its
+/// name and arguments to a file.
+class DesktopPrograms : public MainMenu {
+protected:
+    void SetUp() override {
+        MainMenu::SetUp();
+        m_oldPath = qgetenv("PATH");
+    }
+    void TearDown() override {
+        qputenv("PATH", m_oldPath);
+        MainMenu::TearDown();
+    }
+    void install(const QString& program) {
+        const QString script = m_bin.filePath(program);
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(program, log()).toUtf8());
+        f.close();
+        ASSERT_TRUE(
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    QString log() const { return m_bin.filePath("started.log"); }
+    QStringList started(int expected) const {
+        (void)QTest::qWaitFor([&] { return startedNow().size() >= expected; }, 3000);
+        QTest::qWait(50);
+        return startedNow();
+    }
+    QStringList startedNow() const {
+        QFile f(log());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    void usePath() { qputenv("PATH", QFile::encodeName(m_bin.path())); }
+
+    QTemporaryDir m_bin;
+    QByteArray m_oldPath;
+};
+
+TEST_F(DesktopPrograms, ToolsStartTheInstalledCalculatorAndEditorEachTime) {
+    install("kcalc");
+    install("mousepad");
+    usePath();
+    choose("m_tool", "m_calculator");
+    choose("m_tool", "m_calculator");
+    choose("m_tool", "m_notepad");
+    EXPECT_EQ(started(3), (QStringList{"kcalc ", "kcalc ", "mousepad "}));
+    EXPECT_EQ(m_boxes.count(), 0);
+}
+
+TEST_F(DesktopPrograms, AToolThatIsNotInstalledDoesNothing) {
+    usePath();
+    choose("m_tool", "m_calculator");
+    choose("m_tool", "m_notepad");
+    QTest::qWait(200);
+    EXPECT_TRUE(startedNow().isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
+    EXPECT_TRUE(m_window.isVisible()) << "the program stays usable";
+}
+
+// The help item raises ue_help; the main window's ue_help opens the help file
+// of the start-up directory with the desktop's handler.
+TEST_F(DesktopPrograms, HelpOpensTheHelpFileOfTheStartUpDirectory) {
+    install("xdg-open");
+    usePath();
+    const QString oldDir = gscurdir;
+    gscurdir = m_bin.path() + QLatin1Char('/');
+    w_main window;
+    window.show();
+    window.menu().at("m_contents").action()->trigger();
+    window.menu().at("m_contents").action()->trigger();
+    EXPECT_EQ(started(2), (QStringList{"xdg-open " + m_bin.filePath("help_kv.html"),
+                                       "xdg-open " + m_bin.filePath("help_kv.html")}));
+    EXPECT_EQ(helpFilePath(), m_bin.filePath("help_kv.html"));
+    gscurdir = oldDir;
+}
+
+TEST(HelpFile, TheShippedHelpCoversTheProgramsTasks) {
+    QFile f(QStringLiteral(KORVANE_SOURCE_DIR "/main/") + QString::fromLatin1(kHelpFileName));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    for (const char* topic : {"登录", "卖出记录", "进货记录", "库存余量", "利润分析", "销售图表", "买家客户",
+                              "新增", "导入", "查询", "导出", "备份数据", "恢复备份"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(topic))) << topic;
+}
+
+TEST_F(MainMenu, AboutOpensAFreshBoxThatOkCloses) {
+    for (int round = 0; round < 2; ++round) {
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<w_about*>(QApplication::activeModalWidget());
+            ASSERT_NE(about, nullptr);
+            EXPECT_EQ(about->windowTitle(), "关于");
+            EXPECT_EQ(about->st_1->text(), "鹿鸣簿记软件    V 1.2");
+            EXPECT_EQ(about->st_2->text(),
+                      "       鹿鸣簿记软件 是一款便捷、高效、易用的淘宝店铺、实体店铺记账软件！");
+            EXPECT_EQ(about->st_6->text(), "       欢迎提出您的建议，我们会不断优化、改进");
+            EXPECT_FALSE(about->cb_1->isVisible()) << "系统信息 stays hidden";
+            EXPECT_TRUE(about->cb_ok->isVisible());
+            EXPECT_EQ(about->dw_1->RowCount(), 1);
+            EXPECT_TRUE(about->dw_1->hasPicture());
+            checked = true;
+            QTest::mouseClick(about->cb_ok, Qt::LeftButton);
+        });
+        choose("m_help", "m_about");
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST(AboutBox, TheWelcomeTextRunsDownOneCharacterPerLine) {
+    EXPECT_EQ(AboutBanner::verticalLines("欢迎使用   禾曜软件"),
+              (QStringList{"欢", "迎", "使", "用", "", "禾", "曜", "软", "件"}));
+    EXPECT_EQ(AboutBanner::verticalLines("一 二"), (QStringList{"一", "", "二"}));
+
+    // Drawn: dark blue pixels in the text's column, none beside it.
+    w_about about;
+    const QImage banner = about.dw_1->grab().toImage();
+    const QRect column = ui::unitRect(311, 108, 178, 1308).intersected(banner.rect());
+    auto blueIn = [&](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = banner.pixelColor(x, y);
+                n += c.blue() > 90 && c.red() < 60 && c.green() < 60 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const int inColumn = blueIn(column);
+    EXPECT_GT(inColumn, 200);
+    // Characters stack: ink in the column's upper and lower halves alike.
+    EXPECT_GT(blueIn(QRect(column.left(), column.top(), column.width(), column.height() / 2)), 50);
+    EXPECT_GT(blueIn(QRect(column.left(), column.center().y(), column.width(), column.height() / 2)), 50);
+    EXPECT_EQ(blueIn(QRect(0, 0, column.left() - 2, banner.height())), 0);
+}
+
+} // namespace
