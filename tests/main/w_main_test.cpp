@@ -303,12 +303,10 @@ TEST_F(MainWindowViews, ResizingLaysTheControlsOutByTheFormulas) {
     QApplication::processEvents();
     const QSize space = window->workspaceUnits();
     const QRect view = window->dw_sale->geometry();
-    EXPECT_EQ(view,
-              ui::unitRect(window->uo_listbar->geometry().right() >= 0
-                               ? 3 + ui::pixelsToUnitsX(window->uo_listbar->width()) + 12
-                               : 0,
-                           8 + window->uo_toolbar->Height() + 6, space.width() - 650, space.height() - 246));
-    EXPECT_EQ(window->uo_toolbar->Width(), space.width() - ui::pixelsToUnitsX(window->uo_listbar->width()));
+    const int listbarWidth = ui::pixelsToUnitsX(window->uo_listbar->width());
+    EXPECT_EQ(view, ui::unitRect(3 + listbarWidth + 12, 8 + window->uo_toolbar->Height() + 6,
+                                 space.width() - 650, space.height() - 246));
+    EXPECT_EQ(window->uo_toolbar->Width(), space.width() - listbarWidth);
     EXPECT_EQ(window->dw_status_bar->geometry().top(),
               ui::unitsToPixelsY(8 + window->uo_toolbar->Height() + 6 + space.height() - 246 + 6));
     // A window smaller than its controls need squeezes them to nothing, never below.
