@@ -119,6 +119,14 @@ CREATE TABLE RecentItem (
     col4  TEXT COLLATE NOCASE CHECK (length(col4) <= 50)
 ) STRICT;
 
+-- The lookups made for every imported order and every saved record: a code by
+-- class and name (and a class's largest code), an order by its number, a buyer
+-- by member name and payment account (a product's purchases: PurchaseProduct below).
+CREATE INDEX DictDetailClassName ON DictDetail (Class, DName);
+CREATE INDEX DictDetailClassCode ON DictDetail (Class, DCode);
+CREATE INDEX SaleOrderNo ON Sale (OrderNo);
+CREATE INDEX ClientBuyer ON Client (Username, Alipay);
+
 -- Delivered rows: the administrator (no password), the three functions the menu
 -- checks, granted to the administrator, and the "all" entry of the query forms.
 INSERT INTO Operators (ID, OpName, OpPassword, AutoLogin, Flag) VALUES (1, 'Admin', '', 0, '0');

@@ -1,6 +1,7 @@
 #include "main/list_viewer.h"
 
 #include "app/globals.h"
+#include "exchange/gf_pb2excel.h"
 #include "main/list_definitions.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/text/runtime.h"
@@ -51,16 +52,21 @@ ListViewer::ListViewer(const QString& list, const QString& title, QWidget* paren
     dw_list->Retrieve();
     cb_query = new QPushButton(QStringLiteral("查询(&Q)"), this);
     cb_query->setAutoDefault(false);
+    cb_export = new QPushButton(QStringLiteral("导出(&E)"), this);
+    cb_export->setAutoDefault(false);
     auto* close = new QPushButton(QStringLiteral("关闭(&X)"), this);
     close->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cb_query);
+    buttons->addWidget(cb_export);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dw_list, 1);
     layout->addLayout(buttons);
     connect(cb_query, &QPushButton::clicked, this, &ListViewer::query);
+    connect(cb_export, &QPushButton::clicked, this,
+            [this] { exchange::gf_pb2excel(*dw_list, windowTitle()); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     resize(1100, 620);
 }

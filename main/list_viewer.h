@@ -16,8 +16,10 @@ class DataWindow;
 void readListPickLists(dw::DataWindow* pdw);
 
 /// A plain, read-only grid of one record list with a "查询(&Q)" button that
-/// opens the list's query window and applies its answer to the rows read: the
-/// query road of the main window, until the main window shows the lists itself.
+/// opens the list's query window and applies its answer to the rows read, and
+/// an "导出(&E)" button that exports the rows shown to a spreadsheet under the
+/// list's title: the query and export roads of the main window, until the main
+/// window shows the lists itself.
 class ListViewer : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +28,7 @@ public:
 
     dw::DataWindow* dw_list = nullptr;
     QPushButton* cb_query = nullptr;
+    QPushButton* cb_export = nullptr;
 
     /// Opens the list's query window and applies its answer.
     void query();

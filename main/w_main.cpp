@@ -4,6 +4,8 @@
 #include "access/w_login.h"
 #include "app/globals.h"
 #include "app/korvane.h"
+#include "exchange/gf_pb2excel.h"
+#include "exchange/w_import_taobao.h"
 #include "kit/listbar/u_cst_buttonlistbar.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
 #include "main/charts_view.h"
@@ -40,14 +42,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-
-namespace {
-
-void notYetBuilt() {
-    ui::MessageBox(QStringLiteral("提示信息"), QStringLiteral("该功能尚未完成。"));
-}
-
-} // namespace
 
 namespace {
 
@@ -510,8 +504,8 @@ void w_main::ue_AfterAdd() {
 }
 
 QString w_main::openImport() {
-    notYetBuilt();
-    return {};
+    exchange::w_import_taobao window(this, this);
+    return window.openModal();
 }
 
 QString w_main::openEntry(long view, const QString& parameter) {
@@ -545,8 +539,8 @@ QString w_main::openQuery(long view) {
     }
 }
 
-void w_main::exportGrid(dw::DataWindow&, const QString&) {
-    notYetBuilt();
+void w_main::exportGrid(dw::DataWindow& grid, const QString& title) {
+    exchange::gf_pb2excel(grid, title);
 }
 
 QWidget* openMainWindow() {

@@ -146,7 +146,7 @@ static QList<ObjectInfo> objectsOf(const DataWindowDefinition& def) {
         out << o;
     }
     for (int i = 0; i < def.columns.size(); ++i) {
-        if (def.columns[i].visible)
+        if (def.columns[i].placed())
             out << objectInfo(def.columns[i].name, QStringLiteral("column"), Band::Detail, i);
     }
     for (int i = 0; i < def.computes.size(); ++i)

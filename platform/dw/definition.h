@@ -90,6 +90,12 @@ struct Column {
     QString colorExpr{};           ///< text colour expression (empty: black)
     QString backgroundColorExpr{}; ///< background colour expression (empty: transparent)
     int alignment = 0;             ///< 0 left, 1 right, 2 centre
+
+    /// Whether the column has a place in the layout: it is shown, or it has a
+    /// width there while hidden (by `visible` in the definition or by Modify).
+    /// A hidden result column without a width is read and kept, but it is no
+    /// object of the layout.
+    bool placed() const { return visible || width > 0; }
 };
 
 /// A computed field: an expression evaluated per row (detail) or over the rows

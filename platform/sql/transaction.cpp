@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -109,15 +110,15 @@ int bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     return SQLITE_MISUSE;
 }
 
-// Finalizes a statement when the scope ends, whichever way it ends.
-struct StatementGuard {
-    sqlite3_stmt* stmt;
-    ~StatementGuard() { sqlite3_finalize(stmt); }
-};
+// How many statement texts a connection keeps prepared. The program's
+// statements are fixed texts with bound values, so few are ever kept; the
+// limit only guards against a caller that builds many different texts.
+constexpr std::size_t kKeptStatements = 128;
 
 } // namespace
 
 Transaction::~Transaction() {
+    finalizeStatements();
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -219,6 +220,7 @@ long Transaction::Disconnect() {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
+    finalizeStatements();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_inTransaction = false;
@@ -270,41 +272,53 @@ bool Transaction::ensureTransaction() {
     return true;
 }
 
-sqlite3_stmt* Transaction::prepare(const QString& sql, const SqlParams& params) {
+sqlite3_stmt* Transaction::prepare(const QString& sql, const SqlParams& params, bool reuse) {
     if (!ensureTransaction())
         return nullptr;
-    const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail) !=
-        SQLITE_OK) {
-        setError(-1);
-        return nullptr;
+    if (reuse) {
+        const auto kept = m_statements.find(sql);
+        if (kept != m_statements.end() && !sqlite3_stmt_busy(kept->second))
+            stmt = kept->second;
     }
     if (!stmt) {
-        fail(QStringLiteral("The statement is empty."));
-        return nullptr;
-    }
-    // One call runs one statement: text after it (other than blanks and comments)
-    // is refused rather than silently ignored.
-    const char* end = utf8.constData() + utf8.size();
-    while (tail && tail < end) {
-        sqlite3_stmt* next = nullptr;
-        const char* nextTail = nullptr;
-        const int rc = sqlite3_prepare_v2(m_db, tail, static_cast<int>(end - tail), &next, &nextTail);
-        if (rc != SQLITE_OK || next) {
-            sqlite3_finalize(next);
-            sqlite3_finalize(stmt);
-            fail(QStringLiteral("Only one SQL statement can run per call."));
+        const QByteArray utf8 = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail) !=
+            SQLITE_OK) {
+            setError(-1);
             return nullptr;
         }
-        if (nextTail == tail)
-            break;
-        tail = nextTail;
+        if (!stmt) {
+            fail(QStringLiteral("The statement is empty."));
+            return nullptr;
+        }
+        // One call runs one statement: text after it (other than blanks and comments)
+        // is refused rather than silently ignored.
+        const char* end = utf8.constData() + utf8.size();
+        while (tail && tail < end) {
+            sqlite3_stmt* next = nullptr;
+            const char* nextTail = nullptr;
+            const int rc = sqlite3_prepare_v2(m_db, tail, static_cast<int>(end - tail), &next, &nextTail);
+            if (rc != SQLITE_OK || next) {
+                sqlite3_finalize(next);
+                sqlite3_finalize(stmt);
+                fail(QStringLiteral("Only one SQL statement can run per call."));
+                return nullptr;
+            }
+            if (nextTail == tail)
+                break;
+            tail = nextTail;
+        }
+        if (reuse && !m_statements.contains(sql)) {
+            if (m_statements.size() >= kKeptStatements)
+                finalizeStatements();
+            m_statements.emplace(sql, stmt);
+        }
     }
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size()) {
-        sqlite3_finalize(stmt);
+        release(sql, stmt);
         fail(QStringLiteral("The statement takes %1 parameters but %2 were given.")
                  .arg(expected)
                  .arg(params.size()));
@@ -313,18 +327,34 @@ sqlite3_stmt* Transaction::prepare(const QString& sql, const SqlParams& params) 
     for (int i = 0; i < expected; ++i) {
         if (bindValue(stmt, i + 1, params[i]) != SQLITE_OK) {
             setError(-1);
-            sqlite3_finalize(stmt);
+            release(sql, stmt);
             return nullptr;
         }
     }
     return stmt;
 }
 
+void Transaction::release(const QString& sql, sqlite3_stmt* stmt) {
+    const auto kept = m_statements.find(sql);
+    if (kept != m_statements.end() && kept->second == stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return;
+    }
+    sqlite3_finalize(stmt);
+}
+
+void Transaction::finalizeStatements() {
+    for (const auto& [sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
+    m_statements.clear();
+}
+
 long Transaction::Execute(const QString& sql, const SqlParams& params) {
-    sqlite3_stmt* stmt = prepare(sql, params);
+    sqlite3_stmt* stmt = prepare(sql, params, true);
     if (!stmt)
         return SQLCode;
-    StatementGuard guard{stmt};
+    const auto guard = qScopeGuard([&] { release(sql, stmt); });
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
     long rows = 0;
     int rc;
@@ -341,10 +371,10 @@ long Transaction::Execute(const QString& sql, const SqlParams& params) {
 }
 
 long Transaction::SelectInto(const QString& sql, const SqlParams& params, std::vector<Value>& into) {
-    sqlite3_stmt* stmt = prepare(sql, params);
+    sqlite3_stmt* stmt = prepare(sql, params, true);
     if (!stmt)
         return SQLCode;
-    StatementGuard guard{stmt};
+    const auto guard = qScopeGuard([&] { release(sql, stmt); });
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) {
         setOk(100, 0);
@@ -368,10 +398,10 @@ long Transaction::SelectInto(const QString& sql, const SqlParams& params, std::v
 }
 
 long Transaction::Select(const QString& sql, const SqlParams& params, SqlResult& out) {
-    sqlite3_stmt* stmt = prepare(sql, params);
+    sqlite3_stmt* stmt = prepare(sql, params, true);
     if (!stmt)
         return SQLCode;
-    StatementGuard guard{stmt};
+    const auto guard = qScopeGuard([&] { release(sql, stmt); });
     SqlResult result;
     const int count = sqlite3_column_count(stmt);
     for (int col = 0; col < count; ++col)
@@ -432,7 +462,7 @@ SqlCursor::~SqlCursor() {
 long SqlCursor::Open() {
     if (m_stmt)
         return m_trans.fail(QStringLiteral("The cursor is already open."));
-    m_stmt = m_trans.prepare(m_sql, m_params);
+    m_stmt = m_trans.prepare(m_sql, m_params, false);
     if (!m_stmt)
         return m_trans.SQLCode;
     m_trans.setOk(0, 0);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -113,10 +114,17 @@ private:
     static void assignHost(QDateTime& t, const Value& v) { t = v.toDateTime(); }
 
     bool ensureTransaction();
+    /// A statement ready to step, with `params` bound. Statements are kept by
+    /// their text and reused (reset and bound afresh) unless `reuse` is false or
+    /// the kept one is still stepping (an open cursor's).
+    sqlite3_stmt* prepare(const QString& sql, const SqlParams& params, bool reuse);
+    /// Ends a use of `stmt`: a kept statement is reset, any other finalized.
+    void release(const QString& sql, sqlite3_stmt* stmt);
+    /// Finalizes every kept statement (before the connection closes).
+    void finalizeStatements();
     /// Ends the open transaction with `statement` ("COMMIT" or "ROLLBACK"); a
     /// connection with no open transaction succeeds as it is.
     long endTransaction(const char* statement);
-    sqlite3_stmt* prepare(const QString& sql, const SqlParams& params);
     void setError(long code);
     void setOk(long code, long rows);
     /// Sets SQLCode -1 with our own message (no database error behind it).
@@ -124,6 +132,7 @@ private:
 
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;
+    std::unordered_map<QString, sqlite3_stmt*> m_statements;
     QString m_fileName;
 };
 

@@ -326,3 +326,38 @@ TEST_F(MainWindowViews, TheWheelLeavesTheStatusStripAsItIs) {
 }
 
 } // namespace
+
+namespace {
+
+/// Clicks a toolbar item as a user does: onto it, down and up.
+void clickStripItem(u_cst_toolbarstrip& strip, long item) {
+    const auto& p = strip.toolbaritemsleft[int(item) - 1].paintregion;
+    ASSERT_GE(p.size(), 4);
+    const QPoint at((p[0].px + p[2].px) / 2, (p[0].py + p[2].py) / 2);
+    QTest::mouseMove(&strip, at);
+    QTest::mouseMove(&strip, at + QPoint(1, 0));
+    QTest::mousePress(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
+    QTest::mouseRelease(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
+}
+
+TEST_F(MainWindowViews, TheStripsItemsOpenTheirWindowsForTheCurrentView) {
+    const struct {
+        long* item;
+        const char* title;
+    } cases[] = {
+        {&window->il_import, "导入淘宝记录"}, {&window->il_new, "卖出记录"}, {&window->il_query, "卖出查询"}};
+    for (const auto& c : cases) {
+        QString opened;
+        QTimer::singleShot(50, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                modal->close();
+            }
+        });
+        clickStripItem(*window->uo_toolbar, *c.item);
+        EXPECT_EQ(opened, QString::fromUtf8(c.title));
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace

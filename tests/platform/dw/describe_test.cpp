@@ -115,6 +115,22 @@ TEST_F(DescribeTest, AnswersTheExportAndFormProperties) {
     EXPECT_EQ(ds.Describe(QStringLiteral("#1.name #3.coltype")), "id\nlong");
 }
 
+TEST_F(DescribeTest, ObjectListKeepsHiddenColumnsThatHaveAPlace) {
+    def.columns[1].visible = false; // orderno: placed, hidden by its definition
+    def.columns[1].width = 800;
+    def.columns[3].width = 402; // qty: placed, hidden later by Modify
+    DataStore ds(def);
+    ASSERT_EQ(ds.Modify(QStringLiteral("qty.visible=0")), QString());
+    EXPECT_EQ(ds.Describe(QStringLiteral("qty.visible")), QStringLiteral("0"));
+    const QStringList objects = ds.Describe(QStringLiteral("datawindow.objects")).split(u'\t');
+    EXPECT_TRUE(objects.contains("orderno"));
+    EXPECT_TRUE(objects.contains("qty"));
+    EXPECT_TRUE(objects.contains("pname"));
+    // A hidden result column without a place in the layout is no object.
+    EXPECT_FALSE(objects.contains("id"));
+    EXPECT_EQ(ds.Describe(QStringLiteral("orderno.type")), QStringLiteral("column"));
+}
+
 TEST_F(DescribeTest, ChildLookupShowsTheDisplayColumn) {
     DataStore ds(def);
     ds.SetTransObject(trans);

@@ -339,3 +339,47 @@ TEST_F(TransactionTest, AutoCommitWritesEachStatementAtOnce) {
     EXPECT_EQ(t.Rollback(), 0) << "nothing to roll back";
     EXPECT_EQ(committedCount(), 1);
 }
+
+// The same statement text runs again and again with new values: each run sees
+// its own values and the rows the previous runs wrote, a refused run leaves the
+// statement usable, and the schema may change between runs.
+TEST_F(TransactionTest, RepeatedStatementsRunWithTheirOwnValues) {
+    Transaction t;
+    connect(t);
+    const QString insert = QStringLiteral("INSERT INTO Item(Name, Qty) VALUES(?, ?)");
+    const QString count = QStringLiteral("SELECT count(*) FROM Item WHERE Qty >= ?");
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_EQ(t.Execute(insert, {QStringLiteral("n%1").arg(i), 10.0 * i}), 0)
+            << t.SQLErrText.toStdString();
+        EXPECT_EQ(t.SQLNRows, 1);
+        std::int64_t n = -1;
+        ASSERT_EQ(t.SelectInto(count, {10.0}, n), 0);
+        EXPECT_EQ(n, i);
+    }
+    // Too long for Name: refused, and the next run of the same text succeeds.
+    EXPECT_EQ(t.Execute(insert, {QString(31, u'x'), 1.0}), -1);
+    EXPECT_TRUE(t.SQLErrText.contains(QStringLiteral("CHECK constraint failed")));
+    EXPECT_EQ(t.Execute(insert, {QStringLiteral("ok"), 1.0}), 0);
+    // A wrong number of values is refused each time.
+    EXPECT_EQ(t.Execute(insert, {QStringLiteral("one")}), -1);
+    EXPECT_EQ(t.Execute(insert, {QStringLiteral("one")}), -1);
+    // A cursor over a text that a plain select uses too: both read their own rows.
+    const QString names = QStringLiteral("SELECT Name FROM Item WHERE Qty >= ? ORDER BY ID");
+    SqlCursor cursor(t, names, {40.0});
+    ASSERT_EQ(cursor.Open(), 0);
+    SqlResult all;
+    ASSERT_EQ(t.Select(names, {0.0}, all), 0);
+    EXPECT_EQ(all.rows.size(), 8u);
+    std::vector<Value> row;
+    QStringList seen;
+    while (cursor.Fetch(row) == 0)
+        seen << row.at(0).toText();
+    EXPECT_EQ(seen, QStringList({"n4", "n5"}));
+    cursor.Close();
+    // The table changes shape between two runs of the same text.
+    ASSERT_EQ(t.Execute(QStringLiteral("ALTER TABLE Item ADD COLUMN Note TEXT")), 0);
+    std::int64_t n = -1;
+    ASSERT_EQ(t.SelectInto(count, {10.0}, n), 0) << t.SQLErrText.toStdString();
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(t.Disconnect(), 0);
+}

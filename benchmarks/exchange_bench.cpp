@@ -1,0 +1,436 @@
+// The order import and the spreadsheet export against hand-written baselines.
+//
+// Import: 999 orders (new buyers, known products and statuses) into a
+// delivered database that already holds 100,000 sales, 20,000 buyers and their
+// code rows, against the same rows (code rows, clients, sales) inserted with
+// raw prepared statements in one transaction. Each run starts from a fresh
+// copy of the database; copying is not timed.
+//
+// Export: a list of 10,000 sales written to .xlsx by gf_pb2excel, against
+// libxlsxwriter writing the same cells in a plain loop.
+
+#include "app/schema.h"
+#include "exchange/d_sale_import.h"
+#include "exchange/gf_pb2excel.h"
+#include "exchange/order_import.h"
+#include "platform/dw/datastore.h"
+#include "platform/sql/transaction.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSales = 100000;
+constexpr int kClients = 20000;
+constexpr int kProducts = 200;
+constexpr int kOrders = 999;
+constexpr int kExportRows = 10000;
+
+void exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, err);
+        std::abort();
+    }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+        std::abort();
+    }
+    return st;
+}
+
+void step(sqlite3* db, sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+    sqlite3_reset(st);
+}
+
+void bindText(sqlite3_stmt* st, int i, const QByteArray& s) {
+    sqlite3_bind_text(st, i, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+QString productName(int p) {
+    return QStringLiteral("商品%1").arg(p);
+}
+
+/// The delivered database with the existing books, built once.
+struct Books {
+    QTemporaryDir dir;
+    QString path;
+
+    Books() {
+        path = dir.filePath(QStringLiteral("books.wdf"));
+        QString error;
+        if (!createDeliveredDatabase(path, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::abort();
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        exec(db, "BEGIN");
+        sqlite3_stmt* dict = prepare(db, "INSERT INTO DictDetail (Class, DCode, DName) VALUES (?, ?, ?)");
+        auto addDict = [&](const char* cls, int code, const QString& name) {
+            sqlite3_bind_text(dict, 1, cls, -1, SQLITE_STATIC);
+            sqlite3_bind_int(dict, 2, code);
+            bindText(dict, 3, name.toUtf8());
+            step(db, dict);
+            return sqlite3_last_insert_rowid(db);
+        };
+        std::vector<sqlite3_int64> products;
+        for (int p = 1; p <= kProducts; ++p)
+            products.push_back(addDict("pname", p, productName(p)));
+        addDict("status", 1, exchange::kStatusCompleted);
+        addDict("shippingmethod", 1, QStringLiteral("快递"));
+        addDict("deliverycmp", 1, QStringLiteral("圆通速递"));
+        sqlite3_stmt* purchase = prepare(
+            db, "INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, Supplier, PreparedBy, "
+                "Remark) VALUES (?, '2024-01-01 00:00:00', ?, 100.0, 1.0, 100.0, '1', '', 'Admin', '')");
+        for (int p = 0; p < kProducts; ++p) {
+            sqlite3_bind_int(purchase, 1, p + 1);
+            sqlite3_bind_int64(purchase, 2, products[static_cast<std::size_t>(p)]);
+            step(db, purchase);
+        }
+        sqlite3_stmt* client = prepare(
+            db, "INSERT INTO Client (ID, ClientClass, Username, Alipay, Consignee, Address, Tel, Phone) "
+                "VALUES (?, '1', ?, ?, ?, '某省某市某区某路 1 号', '', '13800138000')");
+        for (int c = 1; c <= kClients; ++c) {
+            const auto user = addDict("username", c, QStringLiteral("老买家%1").arg(c));
+            const auto consignee = addDict("consignee", c, QStringLiteral("老收货人%1").arg(c));
+            sqlite3_bind_int(client, 1, c);
+            bindText(client, 2, QByteArray::number(user));
+            bindText(client, 3, QStringLiteral("old%1@example.com").arg(c).toUtf8());
+            bindText(client, 4, QByteArray::number(consignee));
+            step(db, client);
+        }
+        sqlite3_stmt* sale = prepare(
+            db, "INSERT INTO Sale (ID, OrderNo, ClientID, Status, PayTime, PName, Qty, Price, Amount, "
+                "isPhoneOrder, PreparedBy) VALUES (?, ?, ?, '1', '2024-03-01 10:00:00', ?, 1.0, 9.9, 9.9, "
+                "'0', 'Admin')");
+        for (int s = 1; s <= kSales; ++s) {
+            sqlite3_bind_int(sale, 1, s);
+            bindText(sale, 2, QByteArray::number(100000000 + s));
+            sqlite3_bind_int(sale, 3, 1 + s % kClients);
+            sqlite3_bind_int64(sale, 4, products[static_cast<std::size_t>(s % kProducts)]);
+            step(db, sale);
+        }
+        for (sqlite3_stmt* st : {dict, purchase, client, sale})
+            sqlite3_finalize(st);
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+};
+
+Books& books() {
+    static Books b;
+    return b;
+}
+
+/// One order of the file: a new buyer, a known product.
+struct OrderValues {
+    QString orderNo, member, alipay, consignee, address, phone, payTime, product;
+    double quantity = 0;
+    double amount = 0;
+};
+
+std::vector<OrderValues> orders() {
+    std::vector<OrderValues> out;
+    for (int i = 1; i <= kOrders; ++i) {
+        OrderValues o;
+        o.orderNo = QString::number(900000000 + i);
+        o.member = QStringLiteral("新买家%1").arg(i);
+        o.alipay = QStringLiteral("new%1@example.com").arg(i);
+        o.consignee = QStringLiteral("新收货人%1").arg(i);
+        o.address = QStringLiteral("浙江省 杭州市 西湖区 文三路 %1 号").arg(i);
+        o.phone = QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0'));
+        o.payTime = QStringLiteral("2024-05-01 10:20:30");
+        o.product = productName(1 + i % kProducts);
+        o.quantity = 1 + i % 3;
+        o.amount = 9.9 * o.quantity;
+        out.push_back(o);
+    }
+    return out;
+}
+
+/// The order export file's text for those orders.
+QString orderFile(const std::vector<OrderValues>& list) {
+    QStringList lines{QStringLiteral("header")};
+    for (const OrderValues& o : list) {
+        QStringList f(exchange::kOrderFileColumns);
+        f[0] = QStringLiteral("=\"%1\"").arg(o.orderNo);
+        f[1] = o.member;
+        f[2] = o.alipay;
+        f[8] = QString::number(o.amount, 'f', 2);
+        f[10] = exchange::kStatusCompleted;
+        f[12] = o.consignee;
+        f[13] = o.address;
+        f[14] = QStringLiteral("快递");
+        f[16] = u'\'' + o.phone;
+        f[18] = o.payTime;
+        f[19] = o.product;
+        f[22] = QStringLiteral("圆通速递");
+        f[24] = QString::number(o.quantity);
+        f[31] = QStringLiteral("手机订单");
+        lines << f.join(u',');
+    }
+    return lines.join(u'\n');
+}
+
+/// A fresh copy of the books, connected.
+struct Copy {
+    QTemporaryDir dir;
+    QString path;
+    Transaction trans;
+    Copy() {
+        path = dir.filePath(QStringLiteral("copy.wdf"));
+        QFile::copy(books().path, path);
+        trans.DBParm = QStringLiteral("DATASOURCE='%1'").arg(path);
+        if (trans.Connect() != 0)
+            std::abort();
+    }
+};
+
+void BM_ImportOrders(benchmark::State& state) {
+    dw::DataStore grid(exchange::d_sale_import());
+    if (grid.ImportString(orderFile(orders()), 2, 1000, 1, exchange::kOrderFileColumns) != kOrders)
+        std::abort();
+    exchange::OrderImportOptions options;
+    options.operatorName = QStringLiteral("Admin");
+    options.today = QDate(2024, 5, 6);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<Copy>();
+        state.ResumeTiming();
+        const exchange::OrderImportResult r = exchange::importOrders(copy->trans, grid, {}, options);
+        if (!r.ok || r.imported != kOrders) {
+            std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
+            std::abort();
+        }
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+}
+
+/// The same rows with prepared statements: two code rows, the client and the sale per order.
+void BM_RawInserts(benchmark::State& state) {
+    const std::vector<OrderValues> list = orders();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<Copy>();
+        copy->trans.Disconnect();
+        sqlite3* db = nullptr;
+        sqlite3_open(copy->path.toUtf8().constData(), &db);
+        state.ResumeTiming();
+        exec(db, "BEGIN");
+        sqlite3_stmt* dict =
+            prepare(db, "INSERT INTO DictDetail (Class, DCode, DName, Referred) VALUES (?, ?, ?, '')");
+        sqlite3_stmt* client = prepare(
+            db, "INSERT INTO Client (ID, ClientClass, Username, Alipay, Consignee, Address, Tel, Phone) "
+                "VALUES (?, '1', ?, ?, ?, ?, '', ?)");
+        sqlite3_stmt* sale = prepare(
+            db, "INSERT INTO Sale (ID, OrderNo, ClientID, Status, Comments, ShippingMethod, PayTime, PName, "
+                "Qty, Price, Amount, DeliveryNo, DeliveryCmp, isPhoneOrder, PreparedBy, Remark) "
+                "VALUES (?, ?, ?, '201', '', '202', ?, ?, ?, ?, ?, '', '203', '1', 'Admin', '')");
+        int n = 0;
+        for (const OrderValues& o : list) {
+            ++n;
+            sqlite3_int64 codes[2];
+            const QString* names[2] = {&o.member, &o.consignee};
+            const char* classes[2] = {"username", "consignee"};
+            for (int k = 0; k < 2; ++k) {
+                sqlite3_bind_text(dict, 1, classes[k], -1, SQLITE_STATIC);
+                sqlite3_bind_int(dict, 2, kClients + n);
+                bindText(dict, 3, names[k]->toUtf8());
+                step(db, dict);
+                codes[k] = sqlite3_last_insert_rowid(db);
+            }
+            sqlite3_bind_int(client, 1, kClients + n);
+            bindText(client, 2, QByteArray::number(codes[0]));
+            bindText(client, 3, o.alipay.toUtf8());
+            bindText(client, 4, QByteArray::number(codes[1]));
+            bindText(client, 5, o.address.toUtf8());
+            bindText(client, 6, o.phone.toUtf8());
+            step(db, client);
+            sqlite3_bind_int(sale, 1, kSales + n);
+            bindText(sale, 2, o.orderNo.toUtf8());
+            sqlite3_bind_int(sale, 3, kClients + n);
+            bindText(sale, 4, o.payTime.toUtf8());
+            sqlite3_bind_int(sale, 5, 1 + n % kProducts);
+            sqlite3_bind_double(sale, 6, o.quantity);
+            sqlite3_bind_double(sale, 7, o.amount / o.quantity);
+            sqlite3_bind_double(sale, 8, o.amount);
+            step(db, sale);
+        }
+        for (sqlite3_stmt* st : {dict, client, sale})
+            sqlite3_finalize(st);
+        exec(db, "COMMIT");
+        state.PauseTiming();
+        sqlite3_close(db);
+        copy.reset();
+        state.ResumeTiming();
+    }
+}
+
+/// A list of the export's kind over 10,000 sales: row number, order number,
+/// product through a code table, quantity, amount, phone and the total.
+dw::DataWindowDefinition exportList() {
+    dw::DataWindowDefinition d;
+    d.name = QStringLiteral("d_bench_sale");
+    struct Spec {
+        const char* name;
+        dw::ColumnType type;
+        int width;
+        const char* caption;
+    };
+    const Spec specs[] = {{"orderno", dw::ColumnType::Char, 800, "订单编号"},
+                          {"pname", dw::ColumnType::Long, 1806, "商品名称"},
+                          {"qty", dw::ColumnType::Real, 402, "数量"},
+                          {"amount", dw::ColumnType::Real, 439, "支付金额"},
+                          {"client_phone", dw::ColumnType::Char, 530, "手机"},
+                          {"paytime", dw::ColumnType::DateTime, 640, "订单付款时间"}};
+    d.texts << dw::Text{
+        .name = QStringLiteral("getrow_t"), .text = QStringLiteral("序号"), .x = 9, .width = 215};
+    int x = 224;
+    for (const Spec& s : specs) {
+        dw::Column c{.name = QString::fromLatin1(s.name),
+                     .type = s.type,
+                     .size = s.type == dw::ColumnType::Char ? 30 : 0};
+        c.x = x;
+        c.width = s.width;
+        if (c.name == QLatin1String("pname")) {
+            c.edit.kind = dw::EditKind::DropDownList;
+            for (int p = 1; p <= 20; ++p)
+                c.edit.codeTable << dw::CodeEntry{productName(p), QString::number(p)};
+        }
+        d.columns << c;
+        d.texts << dw::Text{.name = c.name + QStringLiteral("_t"),
+                            .text = QString::fromUtf8(s.caption),
+                            .x = x,
+                            .width = s.width};
+        x += s.width;
+    }
+    d.computes << dw::Computed{.name = QStringLiteral("getrow"),
+                               .expression = QStringLiteral("getrow()"),
+                               .type = dw::ColumnType::Long,
+                               .x = 9,
+                               .width = 215};
+    d.computes << dw::Computed{.name = QStringLiteral("amount_sum"),
+                               .band = dw::Band::Summary,
+                               .expression = QStringLiteral("sum(amount)")};
+    return d;
+}
+
+std::unique_ptr<dw::DataStore> exportRows() {
+    auto ds = std::make_unique<dw::DataStore>(exportList());
+    for (int r = 1; r <= kExportRows; ++r) {
+        const long row = ds->InsertRow(0);
+        ds->SetItem(row, "orderno", QString::number(900000000 + r));
+        ds->SetItem(row, "pname", 1 + r % 20);
+        ds->SetItem(row, "qty", 1.0 + r % 3);
+        ds->SetItem(row, "amount", 9.9 * (1 + r % 3));
+        ds->SetItem(row, "client_phone", QStringLiteral("0571%1").arg(r, 8, 10, QChar(u'0')));
+        ds->SetItem(row, "paytime", QStringLiteral("2024-05-01 10:20:30"));
+    }
+    return ds;
+}
+
+void BM_Export(benchmark::State& state) {
+    auto ds = exportRows();
+    QString written;
+    exchange::setWorkbookOpener([&written](const QString& path) {
+        written = path;
+        return true;
+    });
+    for (auto _ : state) {
+        if (exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录")) != 1)
+            std::abort();
+        state.PauseTiming();
+        QFile::remove(written);
+        state.ResumeTiming();
+    }
+}
+
+/// The same cells in a plain loop: title, totals, captions, then each row's
+/// texts and numbers as the export writes them.
+void BM_PlainWorkbook(benchmark::State& state) {
+    auto ds = exportRows();
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("plain.xlsx")).toUtf8();
+    const char* captions[] = {"序号",     "订单编号", "商品名称",     "数量",
+                              "支付金额", "手机",     "订单付款时间", "!"};
+    for (auto _ : state) {
+        lxw_workbook* book = workbook_new(path.constData());
+        lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+        lxw_format* text = workbook_add_format(book);
+        format_set_num_format_index(text, 49);
+        lxw_format* cell = workbook_add_format(book);
+        worksheet_merge_range(ws, 0, 0, 0, 7, "卖出记录", nullptr);
+        worksheet_merge_range(ws, 1, 0, 1, 7, "支付金额合计：197934.00", nullptr);
+        for (lxw_col_t c = 0; c < 8; ++c)
+            worksheet_write_string(ws, 2, c, captions[c], nullptr);
+        for (int r = 1; r <= kExportRows; ++r) {
+            const lxw_row_t row = static_cast<lxw_row_t>(r + 2);
+            const int p = 1 + r % 20;
+            const double qty = 1.0 + r % 3;
+            worksheet_write_number(ws, row, 0, r, cell);
+            worksheet_write_string(ws, row, 1, QByteArray::number(900000000 + r).constData(), text);
+            worksheet_write_string(ws, row, 2, productName(p).toUtf8().constData(), cell);
+            worksheet_write_number(ws, row, 3, qty, cell);
+            worksheet_write_number(ws, row, 4, 9.9 * qty, cell);
+            worksheet_write_string(
+                ws, row, 5, QStringLiteral("0571%1").arg(r, 8, 10, QChar(u'0')).toUtf8().constData(), text);
+            worksheet_write_string(ws, row, 6, "2024-05-01 10:20:30", cell);
+            worksheet_write_number(ws, row, 7, 197934.0, cell);
+        }
+        workbook_close(book);
+    }
+}
+
+BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ImportOrders)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_PlainWorkbook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    books();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto t = [&](const char* n) { return reporter.times[n]; };
+    std::printf("\nratios (target <= 2): import/raw inserts %.2f, export/plain workbook %.2f\n",
+                t("BM_ImportOrders") / t("BM_RawInserts"), t("BM_Export") / t("BM_PlainWorkbook"));
+    benchmark::Shutdown();
+    return 0;
+}

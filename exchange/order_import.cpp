@@ -1,0 +1,297 @@
+#include "exchange/order_import.h"
+
+#include "platform/dw/datastore.h"
+#include "platform/sql/transaction.h"
+#include "platform/text/runtime.h"
+#include "records/entry_window.h"
+#include "records/gf_checkvalue.h"
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace exchange {
+
+namespace {
+
+using records::SaveTransaction;
+
+bool isBlank(const QString& s) {
+    return s.isNull() || rt::Trim(s).isEmpty();
+}
+
+/// A text item of the grid, blank as the empty text.
+QString textItem(const dw::DataStore& grid, long row, const char* column) {
+    const QString s = grid.GetItemString(row, QString::fromLatin1(column));
+    return isBlank(s) ? QStringLiteral("") : s;
+}
+
+/// The values of one order line, read from the grid and made ready to store.
+struct OrderLine {
+    QString username, alipay, consignee, address, tel, phone;
+    QString orderNo, status, comments, shippingMethod, payTime, product;
+    double quantity = 0;
+    double amount = 0;
+    double price = 0;
+    QString deliveryNo, deliveryCompany, phoneOrder, remark;
+};
+
+/// Runs the import of one click; each step answers false after recording why.
+class OrderImport {
+public:
+    OrderImport(Transaction& trans, dw::DataStore& grid, const OrderImportOptions& options)
+        : m_tx(trans), m_trans(trans), m_grid(grid), m_options(options) {}
+
+    OrderImportResult run(const std::vector<OrderSource>& sources) {
+        OrderImportResult result;
+        const long rows = m_grid.RowCount();
+        for (long row = 1; row <= rows; ++row) {
+            const QString status = m_grid.GetItemString(row, QStringLiteral("f_ddzt"));
+            if (status.isNull() || (status != kStatusCompleted && status != kStatusShipped))
+                continue;
+            const OrderSource* source = row <= static_cast<long>(sources.size())
+                                            ? &sources[static_cast<std::size_t>(row - 1)]
+                                            : nullptr;
+            bool written = false;
+            if (!importLine(row, source, &written)) {
+                m_tx.rollback();
+                result.failedRow = row;
+                result.error = m_error.isEmpty() ? m_tx.error() : m_error;
+                return result;
+            }
+            if (written)
+                ++result.imported;
+        }
+        if (!m_tx.commit()) {
+            result.error = m_tx.error();
+            return result;
+        }
+        result.ok = true;
+        return result;
+    }
+
+private:
+    bool fail(const QString& reason) {
+        m_error = reason;
+        return false;
+    }
+
+    /// The ID of `value` in the code-table class `cls`, by name only; a
+    /// non-empty text must come back with a code.
+    bool code(const char* cls, QString* value) {
+        if (value->isEmpty())
+            return true;
+        // Statuses, products and carriers repeat from order to order: a name
+        // resolved once in this transaction keeps its code until it ends.
+        const QString key = QLatin1String(cls) + u'\n' + *value;
+        if (const auto known = m_codes.find(key); known != m_codes.end()) {
+            *value = known->second;
+            return true;
+        }
+        const records::CodeLookup found =
+            records::lookupCode(m_trans, &m_grid, QString::fromLatin1(cls), *value, records::CodeValue::Name);
+        if (found.id.isEmpty())
+            return fail(found.error.isEmpty() ? QStringLiteral("“%1”没有得到代码").arg(*value) : found.error);
+        m_codes.emplace(key, found.id);
+        *value = found.id;
+        return true;
+    }
+
+    /// The smallest ID a query answers (null when no row matches).
+    bool smallestId(const QString& sql, const SqlParams& params, std::optional<std::int64_t>* id) {
+        Value v;
+        if (!m_tx.select(sql, params, &v))
+            return false;
+        *id = v.isNull() ? std::nullopt : std::optional<std::int64_t>(v.toLong());
+        return true;
+    }
+
+    /// The value that gives a new row of `table` the table's largest ID plus one
+    /// (1 for an empty table), read as the row is inserted.
+    static QString nextId(const char* table) {
+        return QStringLiteral("(SELECT max(coalesce(max(ID), 0), 0) + 1 FROM %1)").arg(QLatin1String(table));
+    }
+
+    /// A number column of the grid: null stays 0 unless the file held a text
+    /// there, which then is no number; below 0 becomes 0.
+    bool number(long row, const char* column, const QString& fileText, const QString& caption, double* out) {
+        *out = 0;
+        if (m_grid.IsItemNull(row, QString::fromLatin1(column))) {
+            if (!isBlank(fileText))
+                return fail(QStringLiteral("%1“%2”不是数字").arg(caption, fileText));
+            return true;
+        }
+        *out = std::max(0.0, m_grid.GetItemDecimal(row, QString::fromLatin1(column)));
+        return true;
+    }
+
+    bool readLine(long row, const OrderSource* source, OrderLine* l) {
+        l->username = textItem(m_grid, row, "f_hym");
+        l->alipay = textItem(m_grid, row, "f_alipay");
+        l->consignee = textItem(m_grid, row, "f_shrxm");
+        l->address = textItem(m_grid, row, "f_shrdz");
+        l->tel = phoneNumberOf(textItem(m_grid, row, "f_lxdh"));
+        l->phone = phoneNumberOf(textItem(m_grid, row, "f_lxsj"));
+
+        l->orderNo = orderNumberOf(textItem(m_grid, row, "f_ddbh"));
+        l->status = m_grid.GetItemString(row, QStringLiteral("f_ddzt"));
+        l->comments = textItem(m_grid, row, "f_mjly");
+        l->shippingMethod = textItem(m_grid, row, "f_ysfs");
+        if (!m_grid.IsItemNull(row, QStringLiteral("f_fksj"))) {
+            l->payTime = rt::canonicalDateTime(m_grid.GetItemDateTime(row, QStringLiteral("f_fksj")));
+        } else {
+            if (source && !isBlank(source->payTimeText))
+                return fail(QStringLiteral("付款时间“%1”不是日期时间").arg(source->payTimeText));
+            l->payTime = rt::canonicalDate(m_options.today);
+        }
+        l->product = textItem(m_grid, row, "f_bbbt");
+        if (l->product.isEmpty())
+            return fail(QStringLiteral("宝贝标题为空"));
+        if (!number(row, "f_zsl", source ? source->quantityText : QString(), QStringLiteral("总数量"),
+                    &l->quantity) ||
+            !number(row, "f_sjzfje", source ? source->amountText : QString(), QStringLiteral("实际支付金额"),
+                    &l->amount))
+            return false;
+        if (l->quantity <= 0)
+            return fail(QStringLiteral("总数量为 0，无法计算单价"));
+        l->price = rt::Round(l->amount / l->quantity, 2);
+        l->phoneOrder = m_grid.GetItemString(row, QStringLiteral("f_sfsjdd")) == QStringLiteral("手机订单")
+                            ? QStringLiteral("1")
+                            : QStringLiteral("0");
+        l->deliveryNo = textItem(m_grid, row, "f_wldh");
+        l->deliveryCompany = textItem(m_grid, row, "f_wlgs");
+        l->remark = textItem(m_grid, row, "f_ddbz");
+        return true;
+    }
+
+    /// Writes the buyer (new, or again in place) and answers its client ID.
+    bool writeBuyer(const OrderLine& l, std::int64_t* clientId) {
+        std::optional<std::int64_t> existing;
+        if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? AND Alipay = ?"),
+                        {l.username, l.alipay}, &existing))
+            return false;
+        if (existing) {
+            *clientId = *existing;
+            if (!m_options.overwrite)
+                return true;
+            return m_tx.execute(QStringLiteral("UPDATE Client SET Username = ?, Alipay = ?, Consignee = ?, "
+                                               "Address = ?, Tel = ?, Phone = ? WHERE ID = ?"),
+                                {l.username, l.alipay, l.consignee, l.address, l.tel, l.phone, *existing});
+        }
+        if (!m_tx.execute(QStringLiteral("INSERT INTO Client (ID, ClientClass, Username, Alipay, Consignee, "
+                                         "Address, Tel, Phone) VALUES (%1, '1', ?, ?, ?, ?, ?, ?)")
+                              .arg(nextId("Client")),
+                          {l.username, l.alipay, l.consignee, l.address, l.tel, l.phone}))
+            return false;
+        *clientId = m_trans.LastInsertId();
+        return true;
+    }
+
+    /// A product without any purchase gets one of 100 at price 0, dated 1 January.
+    bool writePlaceholderPurchase(std::int64_t product) {
+        if (m_purchased.contains(product))
+            return true;
+        m_purchased.insert(product); // it has a purchase once this step succeeds
+        Value purchases;
+        if (!m_tx.select(QStringLiteral("SELECT count(1) FROM Purchase WHERE PName = ?"), {product},
+                         &purchases))
+            return false;
+        if (purchases.toLong() > 0)
+            return true;
+        const QString dealTime = rt::canonicalDate(QDate(m_options.today.year(), 1, 1));
+        return m_tx.execute(
+            QStringLiteral("INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, "
+                           "Supplier, PreparedBy, Remark) "
+                           "VALUES (%1, ?, ?, 100.0, 0.0, 0.0, '1', '', ?, '自动生成')")
+                .arg(nextId("Purchase")),
+            {dealTime, product, m_options.operatorName});
+    }
+
+    /// Writes the sale (new, or again in place); `written` tells whether it was.
+    bool writeSale(const OrderLine& l, std::int64_t clientId, std::int64_t product, bool* written) {
+        // An order without a number cannot be recognised again, so it is always new.
+        std::optional<std::int64_t> existing;
+        if (!l.orderNo.isEmpty() &&
+            !smallestId(QStringLiteral("SELECT min(ID) FROM Sale WHERE OrderNo = ?"), {l.orderNo}, &existing))
+            return false;
+        if (existing && !m_options.overwrite)
+            return true;
+        SqlParams values{l.orderNo,        clientId,
+                         l.status,         l.comments,
+                         l.shippingMethod, l.payTime,
+                         product,          l.quantity,
+                         l.price,          l.amount,
+                         l.deliveryNo,     l.deliveryCompany,
+                         l.phoneOrder,     m_options.operatorName,
+                         l.remark};
+        if (existing) {
+            values.append(Value(*existing));
+            if (!m_tx.execute(
+                    QStringLiteral("UPDATE Sale SET OrderNo = ?, ClientID = ?, Status = ?, Comments = ?, "
+                                   "ShippingMethod = ?, PayTime = ?, PName = ?, Qty = ?, Price = ?, "
+                                   "Amount = ?, DeliveryNo = ?, DeliveryCmp = ?, isPhoneOrder = ?, "
+                                   "PreparedBy = ?, Remark = ? WHERE ID = ?"),
+                    values))
+                return false;
+        } else if (!m_tx.execute(
+                       QStringLiteral("INSERT INTO Sale (OrderNo, ClientID, Status, Comments, "
+                                      "ShippingMethod, PayTime, PName, Qty, Price, Amount, DeliveryNo, "
+                                      "DeliveryCmp, isPhoneOrder, PreparedBy, Remark, ID) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1)")
+                           .arg(nextId("Sale")),
+                       values)) {
+            return false;
+        }
+        *written = true;
+        return true;
+    }
+
+    bool importLine(long row, const OrderSource* source, bool* written) {
+        OrderLine l;
+        if (!readLine(row, source, &l))
+            return false;
+        if (!code("username", &l.username) || !code("consignee", &l.consignee))
+            return false;
+        std::int64_t clientId = 0;
+        if (!writeBuyer(l, &clientId))
+            return false;
+        if (!code("pname", &l.product) || !code("status", &l.status) ||
+            !code("shippingmethod", &l.shippingMethod) || !code("deliverycmp", &l.deliveryCompany) ||
+            !code("remark", &l.remark))
+            return false;
+        const std::int64_t product = rt::Long(l.product);
+        if (m_options.placeholderPurchases && !writePlaceholderPurchase(product))
+            return false;
+        return writeSale(l, clientId, product, written);
+    }
+
+    SaveTransaction m_tx;
+    Transaction& m_trans;
+    dw::DataStore& m_grid;
+    const OrderImportOptions& m_options;
+    QString m_error;
+    std::unordered_map<QString, QString> m_codes;
+    std::unordered_set<std::int64_t> m_purchased;
+};
+
+} // namespace
+
+QString orderNumberOf(const QString& field) {
+    if (field.size() >= 3 && field.startsWith(QLatin1String("=\"")) && field.endsWith(u'"'))
+        return field.mid(2, field.size() - 3);
+    return field;
+}
+
+QString phoneNumberOf(const QString& field) {
+    if (!field.isEmpty() && (field.front() < u'0' || field.front() > u'9'))
+        return field.mid(1);
+    return field;
+}
+
+OrderImportResult importOrders(Transaction& trans, dw::DataStore& grid,
+                               const std::vector<OrderSource>& sources, const OrderImportOptions& options) {
+    return OrderImport(trans, grid, options).run(sources);
+}
+
+} // namespace exchange

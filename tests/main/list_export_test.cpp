@@ -1,0 +1,136 @@
+#include "main/list_viewer.h"
+
+#include "app/globals.h"
+#include "exchange/gf_pb2excel.h"
+#include "main/list_definitions.h"
+#include "platform/dw/views/datawindow.h"
+#include "tests/support/fresh_database.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/xlsx_reader.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// The five lists in the list viewer, each exported with its "导出" button and
+/// read back from the written workbook.
+class ListExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.isValid()) << db.error().toStdString();
+        ASSERT_EQ(db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
+        savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", db.dir().toLocal8Bit());
+        previousOpener = exchange::setWorkbookOpener([this](const QString& path) {
+            opened << path;
+            return true;
+        });
+        exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (12, 'pname', 1, '手工皂')");
+        exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (30, 'username', 1, 'tom')");
+        exec("INSERT INTO Client (ID, ClientClass, Username, Phone) VALUES (1, '1', '30', '05718888')");
+        exec("INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, Supplier, PreparedBy) "
+             "VALUES (1, '2024-03-01 00:00:00', 12, 10.0, 5.0, 50.0, '1', '', 'Admin')");
+        exec("INSERT INTO Sale (ID, OrderNo, ClientID, Amount, PayTime, PName, Qty, Price, isPhoneOrder, "
+             "PreparedBy) "
+             "VALUES (1, '0012', 1, 5.0, '2024-04-01 10:00:00', 12, 2.0, 2.5, '1', 'Admin')");
+        exec("INSERT INTO Sale (ID, OrderNo, ClientID, Amount, PayTime, PName, Qty, Price, isPhoneOrder, "
+             "PreparedBy) "
+             "VALUES (2, '1002', 1, 7.5, '2024-04-02 10:00:00', 12, 1.0, 7.5, '0', 'Admin')");
+        ASSERT_EQ(sqlca.Commit(), 0) << sqlca.SQLErrText.toStdString();
+    }
+    void TearDown() override {
+        exchange::setWorkbookOpener(std::move(previousOpener));
+        qputenv("TMPDIR", savedTmp);
+        sqlca.Disconnect();
+    }
+    void exec(const char* sql) {
+        ASSERT_EQ(sqlca.Execute(QString::fromUtf8(sql)), 0) << sqlca.SQLErrText.toStdString();
+    }
+
+    /// The sheet column (from 1) captioned `caption`, 0 when none is.
+    static int columnCaptioned(const xlsx_reader::Worksheet& w, const QString& caption) {
+        for (int c = 1; c <= 60; ++c) {
+            if (w.text(cell(c, 3)) == caption)
+                return c;
+        }
+        return 0;
+    }
+    static QString cell(int column, int row) {
+        QString letters;
+        for (int n = column; n > 0; n = (n - 1) / 26)
+            letters.prepend(QChar(u'A' + (n - 1) % 26));
+        return letters + QString::number(row);
+    }
+
+    FreshDatabase db;
+    MessageRecorder messages;
+    QByteArray savedTmp;
+    exchange::WorkbookOpener previousOpener;
+    QStringList opened;
+};
+
+TEST_F(ListExport, EachListIsExportedWithItsTitleTotalsCaptionsAndValues) {
+    struct Case {
+        const char* list;
+        const char* title;
+        const char* totals;
+        const char* caption; // a column to look at in the first row
+        const char* value;
+    };
+    const Case cases[] = {
+        {"d_sale", "卖出记录", "支付金额合计：12.50", "商品名称", "手工皂"},
+        {"d_purchase", "进货记录", "金额合计：50.00", "商品名称", "手工皂"},
+        {"d_stock", "库存余量", "库存金额(元)合计：35.00", "库存余量", "7"},
+        {"d_analyse", "利润分析", "利润合计：-2.50", "销售数量", "3"},
+        {"d_client", "买家客户", "", "手机", "05718888"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        opened.clear();
+        ListViewer viewer(QString::fromLatin1(c.list), QString::fromUtf8(c.title));
+        viewer.show();
+        QTest::mouseClick(viewer.cb_export, Qt::LeftButton);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(messages.count(), 0);
+        const xlsx_reader::Worksheet w = xlsx_reader::read(opened.front());
+        ASSERT_TRUE(w.valid);
+        EXPECT_EQ(w.text("A1"), QString::fromUtf8(c.title));
+        EXPECT_EQ(w.text("A2"), QString::fromUtf8(c.totals));
+        EXPECT_EQ(w.text("A3"), QStringLiteral("序号"));
+        EXPECT_EQ(w.text("A4"), QStringLiteral("1"));
+        const int column = columnCaptioned(w, QString::fromUtf8(c.caption));
+        ASSERT_GT(column, 1);
+        EXPECT_EQ(w.text(cell(column, 4)), QString::fromUtf8(c.value));
+        EXPECT_FALSE(w.column(column).hidden);
+        EXPECT_TRUE(w.merges.front().startsWith(QStringLiteral("A1:")));
+    }
+}
+
+TEST_F(ListExport, SalesKeepDigitStringsAsTextAndHideObjectsWithoutTheirOwnLabel) {
+    ListViewer viewer(QStringLiteral("d_sale"), QStringLiteral("卖出记录"));
+    viewer.show();
+    QTest::mouseClick(viewer.cb_export, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    const xlsx_reader::Worksheet w = xlsx_reader::read(opened.front());
+    // Sorted by payment time, latest first.
+    const int orderNo = columnCaptioned(w, QStringLiteral("订单编号"));
+    ASSERT_GT(orderNo, 0);
+    EXPECT_EQ(w.text(cell(orderNo, 4)), QStringLiteral("1002"));
+    EXPECT_EQ(w.text(cell(orderNo, 5)), QStringLiteral("0012"));
+    EXPECT_EQ(w.types.at(cell(orderNo, 5)), QStringLiteral("s"));
+    EXPECT_EQ(w.formats.at(cell(orderNo, 5)).numFmtId, 49);
+    const int phone = columnCaptioned(w, QStringLiteral("手机"));
+    ASSERT_GT(phone, 0);
+    EXPECT_EQ(w.text(cell(phone, 4)), QStringLiteral("05718888"));
+    EXPECT_EQ(w.formats.at(cell(phone, 4)).numFmtId, 49);
+    // The member name's label is named otherwise: the column is written, hidden.
+    const int unlabelled = columnCaptioned(w, QStringLiteral("!"));
+    ASSERT_GT(unlabelled, 0);
+    EXPECT_TRUE(w.column(unlabelled).hidden);
+    EXPECT_EQ(w.text(cell(phone, 6)), QString());
+}
+
+} // namespace
