@@ -2,61 +2,465 @@
 
 #include "access/permissions.h"
 #include "access/w_login.h"
+#include "app/globals.h"
 #include "app/korvane.h"
+#include "exchange/gf_pb2excel.h"
 #include "exchange/w_import_taobao.h"
+#include "kit/listbar/u_cst_buttonlistbar.h"
+#include "kit/toolbar/u_cst_toolbarstrip.h"
+#include "main/charts_view.h"
+#include "main/display_range.h"
 #include "main/help.h"
+#include "main/list_definitions.h"
 #include "main/list_viewer.h"
+#include "main/main_composition.h"
+#include "main/status_strip.h"
+#include "platform/dw/views/datawindow.h"
+#include "platform/os/clock.h"
 #include "platform/ui/answer_dialog.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/units.h"
+#include "platform/ui/window_frame.h"
+#include "queries/w_query_analyse.h"
+#include "queries/w_query_client.h"
+#include "queries/w_query_purchase.h"
+#include "queries/w_query_stock.h"
 #include "records/w_client.h"
 #include "records/w_purchase.h"
 #include "records/w_sale.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+namespace {
+
+/// A colour as the runtime writes it, for a palette: the desktop's colours and
+/// system colours come from the palette itself.
+QColor paletteColor(std::uint32_t color, const QPalette& palette, QPalette::ColorRole fallback) {
+    if (color == mainwin::kWindowText)
+        return palette.color(QPalette::WindowText);
+    if (color == mainwin::kButtonFace || color == mainwin::kInactiveBorder || color >= 0x08000000)
+        return palette.color(QPalette::Button);
+    if (color == mainwin::kOwnBackground)
+        return palette.color(fallback);
+    if (color == 0x01FFFFFF)
+        return Qt::white;
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
+    using K = mainwin::ControlKind;
+    const QString text = QString::fromUtf8(d.text);
+    QWidget* w = nullptr;
+    switch (d.kind) {
+    case K::StaticText: {
+        auto* label = new QLabel(text, parent);
+        label->setAlignment((d.alignment == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        if (d.border)
+            label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setAutoFillBackground(true);
+        w = label;
+        break;
+    }
+    case K::DataWindow: {
+        auto* control = new dw::DataWindow(parent);
+        control->SetDataObject(text);
+        w = control;
+        break;
+    }
+    case K::ButtonListBar:
+        w = new u_cst_buttonlistbar(parent, ui::unitsToPixels(QSize(d.width, d.height)));
+        break;
+    case K::ToolbarStrip:
+        w = new u_cst_toolbarstrip(parent, d.width, d.height);
+        break;
+    case K::SingleLineEdit:
+        w = new QLineEdit(text, parent);
+        break;
+    case K::DropDownList: {
+        auto* list = new QComboBox(parent);
+        list->addItems(mainwin::entriesOf(d));
+        list->setCurrentIndex(-1);
+        list->setMaxVisibleItems(ui::unitsToPixelsY(d.height) / 20);
+        w = list;
+        break;
+    }
+    case K::EditMask: {
+        // A month field: the text "yyyy年mm月" the mask shows.
+        auto* edit = new QLineEdit(parent);
+        edit->setInputMask(QStringLiteral("9999年99月"));
+        w = edit;
+        break;
+    }
+    case K::CommandButton:
+        w = new QPushButton(text, parent);
+        break;
+    case K::GroupBox:
+        // The chart view's frame covers the lists beneath it.
+        w = new QGroupBox(parent);
+        w->setAutoFillBackground(true);
+        break;
+    case K::Line: {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        w = line;
+        break;
+    }
+    }
+    w->setObjectName(QString::fromLatin1(d.name));
+    if (d.fontPoints > 0)
+        w->setFont(ui::makeFont(QStringLiteral("微软雅黑"), d.fontPoints));
+    if (d.kind == K::StaticText || d.kind == K::GroupBox || d.kind == K::SingleLineEdit) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::WindowText, paletteColor(d.textColor, pal, QPalette::WindowText));
+        pal.setColor(QPalette::Text, paletteColor(d.textColor, pal, QPalette::Text));
+        if (d.background != mainwin::kOwnBackground)
+            pal.setColor(d.kind == K::SingleLineEdit ? QPalette::Base : QPalette::Window,
+                         paletteColor(d.background, pal, QPalette::Window));
+        w->setPalette(pal);
+    }
+    if (d.tabOrder == 0)
+        w->setFocusPolicy(Qt::NoFocus);
+    w->setGeometry(ui::unitRect(d.x, d.y, d.width, d.height));
+    if (d.kind == K::DropDownList)
+        w->resize(w->width(), w->sizeHint().height());
+    w->setVisible(d.visible);
+    return w;
+}
+
+template <class T> T* controlNamed(const QList<QWidget*>& controls, const char* name) {
+    for (QWidget* w : controls) {
+        if (w->objectName() == QLatin1String(name))
+            return qobject_cast<T*>(w);
+    }
+    return nullptr;
+}
+
+} // namespace
 
 w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("w_main"));
     setWindowTitle(kMainWindowTitle);
     setWindowIcon(QApplication::windowIcon());
     setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
+    mainwin::registerMainDefinitions();
+    lists::registerListDefinitions();
+    dw::DefinitionRegistry::instance().add(d_report_sale());
+    dw::DefinitionRegistry::instance().add(d_pie());
     m_events.define(QStringLiteral("ue_select"), [this](const ui::EventParms& parms) {
         m_menu->checkView(static_cast<qint16>(parms.wordParm));
     });
     m_events.define(QStringLiteral("ue_help"), [](const ui::EventParms&) { openHelp(); });
     m_menu = new m_main(*this, m_events);
+    m_menu->setAfterRestore([this] { rereadAll(); });
+    createExtraMenus();
+    m_space = new QWidget(this);
+    m_space->setObjectName(QStringLiteral("workspace"));
+    m_space->setAutoFillBackground(true);
+    setCentralWidget(m_space);
+    createControls();
+    m_grids = {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_report, dw_pie, dw_client};
+    m_dispatcher = std::make_unique<mainwin::CommandDispatcher>(
+        m_grids, static_cast<mainwin::CommandWindows&>(*this), sqlca);
+    connectControls();
+    // The strip's items come before the side bar's first selection, which sets them per view.
+    setUpToolbar();
+    setUpListBar();
+    m_space->installEventFilter(this);
+    resize(ui::windowClientSize(3232, 1996));
+}
 
+w_main::~w_main() = default;
+
+void w_main::createControls() {
+    for (const mainwin::ControlDesign& d : mainwin::mainControls()) {
+        control << makeControl(d, m_space);
+        m_boxes[QString::fromLatin1(d.name)] = {d.x, d.y, d.width, d.height};
+    }
+    st_5 = controlNamed<QLabel>(control, "st_5");
+    st_border = controlNamed<QLabel>(control, "st_border");
+    dw_client = controlNamed<dw::DataWindow>(control, "dw_client");
+    uo_listbar = controlNamed<u_cst_buttonlistbar>(control, "uo_listbar");
+    sle_alarm = controlNamed<QLineEdit>(control, "sle_alarm");
+    st_alarm2 = controlNamed<QLabel>(control, "st_alarm2");
+    st_alarm1 = controlNamed<QLabel>(control, "st_alarm1");
+    st_1 = controlNamed<QLabel>(control, "st_1");
+    ddlb_graph = controlNamed<QComboBox>(control, "ddlb_graph");
+    st_2 = controlNamed<QLabel>(control, "st_2");
+    em_1 = controlNamed<QLineEdit>(control, "em_1");
+    st_3 = controlNamed<QLabel>(control, "st_3");
+    em_2 = controlNamed<QLineEdit>(control, "em_2");
+    cb_report = controlNamed<QPushButton>(control, "cb_report");
+    cb_print = controlNamed<QPushButton>(control, "cb_print");
+    st_help = controlNamed<QLabel>(control, "st_help");
+    dw_analyse = controlNamed<dw::DataWindow>(control, "dw_analyse");
+    dw_stock = controlNamed<dw::DataWindow>(control, "dw_stock");
+    dw_status_bar = controlNamed<dw::DataWindow>(control, "dw_status_bar");
+    ln_1 = controlNamed<QFrame>(control, "ln_1");
+    ddlb_show = controlNamed<QComboBox>(control, "ddlb_show");
+    st_mess = controlNamed<QLabel>(control, "st_mess");
+    uo_toolbar = controlNamed<u_cst_toolbarstrip>(control, "uo_toolbar");
+    gb_graph = controlNamed<QGroupBox>(control, "gb_graph");
+    dw_purchase = controlNamed<dw::DataWindow>(control, "dw_purchase");
+    dw_module = controlNamed<dw::DataWindow>(control, "dw_module");
+    dw_sale = controlNamed<dw::DataWindow>(control, "dw_sale");
+    dw_button = controlNamed<dw::DataWindow>(control, "dw_button");
+    dw_pie = controlNamed<dw::DataWindow>(control, "dw_pie");
+    dw_report = controlNamed<dw::DataWindow>(control, "dw_report");
+    st_4 = controlNamed<QLabel>(control, "st_4");
+    for (QWidget* w :
+         {static_cast<QWidget*>(st_5), static_cast<QWidget*>(dw_status_bar), static_cast<QWidget*>(ddlb_show),
+          static_cast<QWidget*>(st_mess), static_cast<QWidget*>(dw_pie), static_cast<QWidget*>(dw_report),
+          static_cast<QWidget*>(st_4)})
+        w->raise();
+}
+
+void w_main::connectControls() {
+    connect(uo_toolbar, &u_cst_toolbarstrip::ue_buttonclicked, this, &w_main::wf_button);
+    connect(uo_listbar, &u_cst_buttonlistbar::selectionChanged, this,
+            [this](std::int32_t oldindex, std::int32_t newindex) { selectionchanged(oldindex, newindex); });
+    const struct {
+        dw::DataWindow* list;
+        long view;
+    } editable[] = {
+        {dw_sale, mainwin::Sales}, {dw_purchase, mainwin::Purchases}, {dw_client, mainwin::Clients}};
+    for (const auto& e : editable) {
+        const long view = e.view;
+        e.list->doubleclicked = [this, view](int, int, long, const QString&) {
+            m_dispatcher->editFromList(view);
+        };
+    }
+    // The wheel does not scroll the status strip or the button panel.
+    for (dw::DataWindow* still : {dw_status_bar, dw_button})
+        still->other = [](std::uint32_t message) -> long {
+            return message == dw::DataWindow::WM_MOUSEWHEEL ? 1 : 0;
+        };
+    connect(ddlb_show, &QComboBox::activated, this, [this] {
+        if (ilfuncno == mainwin::Sales)
+            mainwin::applyDisplayRange(*dw_sale, QStringLiteral("PayTime"), ddlb_show->currentText(),
+                                       os::today());
+        else if (ilfuncno == mainwin::Purchases)
+            mainwin::applyDisplayRange(*dw_purchase, QStringLiteral("DealTime"), ddlb_show->currentText(),
+                                       os::today());
+        ddlb_show->setFocus();
+    });
+    connect(sle_alarm, &QLineEdit::textChanged, this,
+            [this](const QString& text) { mainwin::applyStockAlarm(*dw_stock, text); });
+}
+
+void w_main::setUpToolbar() {
+    const struct {
+        long* kept;
+        const char* label;
+        const char* picture;
+        const char* tip;
+    } items[] = {
+        {&il_sep1, nullptr, nullptr, nullptr},
+        {&il_import, "导入", "src\\import24.png", "导入淘宝记录"},
+        {&il_new, "新增", "src\\add24.png", "新增记录"},
+        {&il_edit, "修改", "src\\edit24.png", "修改记录"},
+        {&il_del, "删除", "src\\delete24.png", "删除记录"},
+        {&il_sep2, nullptr, nullptr, nullptr},
+        {&il_query, "查询", "src\\Search24.png", "按条件查询"},
+        {&il_export, "导出", "src\\export24.png", "导出Excel"},
+        {&il_refresh, "刷新", "src\\refresh24.png", "刷新数据"},
+        {nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const auto& item : items) {
+        const long number = item.label ? uo_toolbar->of_additem(QString::fromUtf8(item.label),
+                                                                QString::fromLatin1(item.picture),
+                                                                QString::fromUtf8(item.tip))
+                                       : uo_toolbar->of_addseparator();
+        if (item.kept)
+            *item.kept = number;
+    }
+}
+
+void w_main::setUpListBar() {
+    uo_listbar->of_setsize(36);
+    const struct {
+        const char* text;
+        const char* picture;
+    } views[] = {{"卖出记录", "src\\Hand_32.png"}, {"进货记录", "src\\buy32.png"},
+                 {"库存余量", "src\\stock.png"},   {"利润分析", "src\\money.png"},
+                 {"销售图表", "src\\analyse.png"}, {"买家客户", "src\\Company_32.png"}};
+    for (const auto& v : views)
+        uo_listbar->of_additem(QString::fromUtf8(v.text), QString::fromLatin1(v.picture));
+    uo_listbar->of_selectbutton(QStringLiteral("卖出记录"));
+}
+
+void w_main::bringToTop(QWidget* w) {
+    w->raise();
+}
+
+void w_main::selectionchanged(long /*oldindex*/, long newindex) {
+    const long n = newindex;
+    QWidget* front[] = {dw_sale, dw_purchase, dw_stock, dw_analyse, gb_graph, dw_client};
+    if (n >= 1 && n <= 6)
+        bringToTop(front[n - 1]);
+    ilfuncno = n;
+    uo_toolbar->setEnabled(true);
+    bringToTop(uo_toolbar);
+    // The alarm, like the display range, stands over the strip's right end.
+    for (QWidget* w : {static_cast<QWidget*>(st_alarm1), static_cast<QWidget*>(sle_alarm),
+                       static_cast<QWidget*>(st_alarm2)}) {
+        w->setVisible(n == mainwin::Stock);
+        w->raise();
+    }
+    uo_toolbar->of_setvisible(il_sep2, true);
+    uo_toolbar->of_setvisible(il_query, true);
+    uo_toolbar->of_setvisible(il_export, true);
+    uo_toolbar->of_setvisible(il_import, false);
+    const bool charts = n == mainwin::Charts;
+    for (QWidget* w : {static_cast<QWidget*>(em_1), static_cast<QWidget*>(st_3), static_cast<QWidget*>(em_2),
+                       static_cast<QWidget*>(cb_report), static_cast<QWidget*>(st_border)})
+        w->setVisible(charts);
+    if (charts) {
+        for (long item : {il_sep1, il_new, il_edit, il_del, il_sep2, il_query, il_export})
+            uo_toolbar->of_setvisible(item, false);
+        for (QWidget* w : {static_cast<QWidget*>(dw_report), static_cast<QWidget*>(dw_pie),
+                           static_cast<QWidget*>(st_4), static_cast<QWidget*>(st_5)})
+            bringToTop(w);
+        // The period fields stand inside the chart view's frame, in front of it.
+        for (QWidget* w :
+             {static_cast<QWidget*>(em_1), static_cast<QWidget*>(st_3), static_cast<QWidget*>(em_2),
+              static_cast<QWidget*>(cb_report), static_cast<QWidget*>(st_border)})
+            bringToTop(w);
+        bringToTop(dw_pie);
+    }
+    if (n == mainwin::Sales)
+        uo_toolbar->of_setvisible(il_import, true);
+    const bool records = n == mainwin::Sales || n == mainwin::Purchases || n == mainwin::Clients;
+    for (long item : {il_sep1, il_new, il_edit, il_del}) {
+        if (records || n == mainwin::Stock || n == mainwin::Analyse)
+            uo_toolbar->of_setvisible(item, records);
+    }
+    // The display range serves the sales and purchase lists only, so the charts
+    // hide it as the other views do.
+    const bool range = n == mainwin::Sales || n == mainwin::Purchases;
+    ddlb_show->setVisible(range);
+    st_mess->setVisible(range);
+    if (range) {
+        ddlb_show->raise();
+        st_mess->raise();
+    }
+}
+
+QSize w_main::workspaceUnits() const {
+    return ui::pixelsToUnits(m_space->size());
+}
+
+void w_main::layoutControls() {
+    const QSize space = workspaceUnits();
+    // What the layout reads but never sets comes from the controls themselves.
+    m_boxes[QStringLiteral("uo_listbar")].width = ui::pixelsToUnitsX(uo_listbar->width());
+    m_boxes[QStringLiteral("uo_toolbar")].height = uo_toolbar->Height();
+    const mainwin::MainLayout layout = mainwin::layoutMainWindow(space.width(), space.height(), m_boxes);
+    m_space->setUpdatesEnabled(false);
+    m_boxes = layout.boxes;
+    for (QWidget* w : std::as_const(control)) {
+        const auto it = m_boxes.find(w->objectName());
+        if (it == m_boxes.end())
+            continue;
+        const mainwin::Box& b = it->second;
+        if (w == ln_1) {
+            const QRect r = ui::unitRect(b.x, b.y, b.width - b.x, 0);
+            ln_1->setGeometry(r.x(), r.y() - 1, std::max(0, r.width()), 2);
+        } else if (w == uo_toolbar) {
+            uo_toolbar->Move(b.x, b.y);
+            uo_toolbar->Resize(std::max(0, b.width), std::max(0, b.height));
+        } else {
+            const QRect r = ui::unitRect(b.x, b.y, b.width, b.height);
+            // A drop-down list's height counts its open list; closed it is one line high.
+            const int height = qobject_cast<QComboBox*>(w) ? w->sizeHint().height() : std::max(0, r.height());
+            w->setGeometry(r.x(), r.y(), std::max(0, r.width()), height);
+        }
+    }
+    QStringList panels;
+    for (const mainwin::PanelAssignment& p : layout.panels)
+        panels << QStringLiteral("%1.%2=%3").arg(p.object, p.property).arg(p.value);
+    dw_status_bar->Modify(panels.join(u' '));
+    m_space->setUpdatesEnabled(true);
+}
+
+bool w_main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_space && event->type() == QEvent::Resize)
+        layoutControls();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void w_main::openStep() {
+    // Shown before the login window closes, so that the run always has a window.
+    // The window's stored state opens it maximized, centred when it is restored.
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    showMaximized();
+    if (w_login* login = w_login::current())
+        login->close();
+    uo_toolbar->of_setsize(24);
+    uo_toolbar->of_displayborder(true);
+    uo_toolbar->of_displaytext(true);
+    uo_toolbar->of_setstyle(1);
+    layoutControls();
+    hide_menu(*m_menu);
+    auto open = [this](dw::DataWindow* view, bool list) {
+        // A view whose object is not part of the program yet stays empty.
+        if (view->DataObject().isEmpty())
+            return;
+        view->SetTransObject(sqlca);
+        if (list)
+            mainwin::wf_retrieve_dddw(view, sqlca);
+        view->Retrieve();
+        if (list)
+            view->setReadOnly(true);
+    };
+    open(dw_sale, true);
+    open(dw_purchase, true);
+    open(dw_stock, true);
+    open(dw_analyse, true);
+    open(dw_report, false);
+    ddlb_graph->setCurrentText(QStringLiteral("月"));
+    const QDate today = os::today();
+    em_1->setText(today.toString(QStringLiteral("yyyy年01月")));
+    em_2->setText(today.toString(QStringLiteral("yyyy年MM月")));
+    open(dw_pie, false);
+    open(dw_client, true);
+    ddlb_show->setCurrentIndex(0);
+    mainwin::wf_setmicrohelp(*dw_status_bar, QStringLiteral("正在加载数据..."),
+                             QStringLiteral("操作员:") + gsopname, QStringLiteral("单位:禾曜软件公司"));
+    mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), QStringLiteral("欢迎使用 禾曜软件"));
+}
+
+void w_main::createExtraMenus() {
     m_entry = menuBar()->addMenu(QStringLiteral("录入(&E)"));
     m_entry->setObjectName(QStringLiteral("m_entry"));
-    m_newsale = m_entry->addAction(QStringLiteral("新增销售"));
-    m_newsale->setObjectName(QStringLiteral("m_newsale"));
-    m_newpurchase = m_entry->addAction(QStringLiteral("新增采购"));
-    m_newpurchase->setObjectName(QStringLiteral("m_newpurchase"));
-    m_newclient = m_entry->addAction(QStringLiteral("新增客户"));
-    m_newclient->setObjectName(QStringLiteral("m_newclient"));
-    // The marketplace order import, until the toolbar strip offers "导入".
-    m_entry->addSeparator();
-    m_import = m_entry->addAction(QStringLiteral("导入"));
-    m_import->setObjectName(QStringLiteral("m_import"));
-    connect(m_import, &QAction::triggered, this, [this] {
-        exchange::w_import_taobao dialog(nullptr, this);
-        dialog.openModal();
-    });
-    connect(m_newsale, &QAction::triggered, this, [this] {
-        ui::AnswerDialog::openWithParm<records::w_sale>(QStringLiteral("new"), nullptr, this);
-    });
-    connect(m_newpurchase, &QAction::triggered, this, [this] {
-        ui::AnswerDialog::openWithParm<records::w_purchase>(QStringLiteral("new"), nullptr, this);
-    });
-    connect(m_newclient, &QAction::triggered, this, [this] {
-        ui::AnswerDialog::openWithParm<records::w_client>(QStringLiteral("new"), nullptr, this);
-    });
-
+    const struct {
+        QAction** action;
+        const char* name;
+        const char* text;
+        long view;
+    } entries[] = {{&m_newsale, "m_newsale", "新增销售", mainwin::Sales},
+                   {&m_newpurchase, "m_newpurchase", "新增采购", mainwin::Purchases},
+                   {&m_newclient, "m_newclient", "新增客户", mainwin::Clients}};
+    for (const auto& e : entries) {
+        *e.action = m_entry->addAction(QString::fromUtf8(e.text));
+        (*e.action)->setObjectName(QString::fromLatin1(e.name));
+        const long view = e.view;
+        connect(*e.action, &QAction::triggered, this,
+                [this, view] { openEntry(view, QStringLiteral("new")); });
+    }
     m_query = menuBar()->addMenu(QStringLiteral("查询(&Q)"));
     m_query->setObjectName(QStringLiteral("m_query"));
     const struct {
@@ -80,26 +484,63 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
             viewer.exec();
         });
     }
-    auto* note = new QLabel(
-        QStringLiteral(
-            "记录视图尚未完成：请从“录入”菜单新增销售、采购和客户，从“系统管理”菜单维护字典、操作员和密码。"),
-        this);
-    note->setObjectName(QStringLiteral("st_placeholder"));
-    note->setAlignment(Qt::AlignCenter);
-    setCentralWidget(note);
-    resize(1000, 680);
 }
 
-w_main::~w_main() = default;
+void w_main::rereadAll() {
+    for (dw::DataWindow* view : {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_client}) {
+        mainwin::wf_retrieve_dddw(view, sqlca);
+        mainwin::reread(view);
+    }
+    mainwin::reread(dw_report);
+    mainwin::reread(dw_pie);
+}
 
-void w_main::openStep() {
-    // Shown before the login window closes, so that the run always has a window.
-    show();
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    if (w_login* login = w_login::current())
-        login->close();
-    hide_menu(*m_menu);
+void w_main::wf_button(const QString& ps_button) {
+    m_dispatcher->wf_button(ps_button, ilfuncno);
+}
+
+void w_main::ue_AfterAdd() {
+    mainwin::ue_afteradd(m_grids, ilfuncno, sqlca);
+}
+
+QString w_main::openImport() {
+    exchange::w_import_taobao window(this, this);
+    return window.openModal();
+}
+
+QString w_main::openEntry(long view, const QString& parameter) {
+    switch (view) {
+    case mainwin::Sales:
+        return ui::AnswerDialog::openWithParm<records::w_sale>(parameter, this, this);
+    case mainwin::Purchases:
+        return ui::AnswerDialog::openWithParm<records::w_purchase>(parameter, this, this);
+    case mainwin::Clients:
+        return ui::AnswerDialog::openWithParm<records::w_client>(parameter, this, this);
+    default:
+        return {};
+    }
+}
+
+QString w_main::openQuery(long view) {
+    using ui::AnswerDialog;
+    switch (view) {
+    case mainwin::Sales:
+        return AnswerDialog::openWithParm<queries::w_query_purchase>(QStringLiteral("b"), this);
+    case mainwin::Purchases:
+        return AnswerDialog::openWithParm<queries::w_query_purchase>(QStringLiteral("a"), this);
+    case mainwin::Stock:
+        return AnswerDialog::openWithParm<queries::w_query_stock>(QString(), this);
+    case mainwin::Analyse:
+        return AnswerDialog::openWithParm<queries::w_query_analyse>(QString(), this);
+    case mainwin::Clients:
+        return AnswerDialog::openWithParm<queries::w_query_client>(QString(), this);
+    default:
+        return {};
+    }
+}
+
+void w_main::exportGrid(dw::DataWindow& grid, const QString& title) {
+    exchange::gf_pb2excel(grid, title);
 }
 
 QWidget* openMainWindow() {

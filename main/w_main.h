@@ -1,41 +1,104 @@
 #pragma once
 
+#include "main/command_dispatcher.h"
 #include "main/m_main.h"
+#include "main/main_layout.h"
 #include "platform/ui/menu.h"
+#include "records/after_add.h"
 
 #include <QMainWindow>
 
-class QAction;
-class QMenu;
+#include <memory>
 
-/// The main window (title "禾曜鹿鸣簿记"), for now a plain window with the main
-/// menu `m_main`: the record views, side bar and toolbar strip come later. Its
-/// open step closes the login window and prunes the menu for the logged-in
-/// operator; closing it is always allowed and, as the last window, ends the run.
-/// Its events `ue_select` (the menu's part: the view items' check marks) and
-/// `ue_help` are raised by name.
-class w_main : public QMainWindow {
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class u_cst_buttonlistbar;
+class u_cst_toolbarstrip;
+
+/// The main window (title "禾曜鹿鸣簿记"): the side bar of the six views, the
+/// toolbar strip of the commands, the five record lists stacked in one area
+/// with the sales charts, the display range and stock alarm over the strip's
+/// right end, and the status strip along the bottom. Its parts live in their
+/// own files: the control table (main_composition), the layout formulas
+/// (main_layout), the commands (command_dispatcher), the views' reading
+/// (main_views), the display range (display_range) and the status strip
+/// (status_strip); this class builds the controls from the table and wires
+/// them together. Every modal window it opens is an answer dialog. Closing it
+/// is always allowed and, as the last window, ends the run.
+class w_main : public QMainWindow, public AfterAddListener, private mainwin::CommandWindows {
     Q_OBJECT
 public:
     explicit w_main(QWidget* parent = nullptr);
     ~w_main() override;
 
     m_main& menu() { return *m_menu; }
+    /// The events the menu raises by name (`ue_select`, `ue_help`).
     ui::EventTable& events() { return m_events; }
 
     /// The open step: shows the window, closes the login window when it is
-    /// still open and prunes the menu.
+    /// still open, sets the strip up, prunes the menu, reads every view and
+    /// writes the status strip.
     void openStep();
 
-    // Until the record views arrive, new records are entered from this group.
+    /// The toolbar's commands, by label, against the current view.
+    void wf_button(const QString& ps_button);
+    /// Re-reads the views after a save in an entry or import window.
+    void ue_AfterAdd() override;
+    /// The view switch: brings view `newindex` (1..6) to the front and sets
+    /// the strip's items and the view's own controls.
+    void selectionchanged(long oldindex, long newindex);
+    /// Lays every control out for the work space's current size.
+    void layoutControls();
+    /// The work space's size in layout units.
+    QSize workspaceUnits() const;
+
+    // The controls, in the order of the controls list.
+    QLabel* st_5 = nullptr;
+    QLabel* st_border = nullptr;
+    dw::DataWindow* dw_client = nullptr;
+    u_cst_buttonlistbar* uo_listbar = nullptr;
+    QLineEdit* sle_alarm = nullptr;
+    QLabel* st_alarm2 = nullptr;
+    QLabel* st_alarm1 = nullptr;
+    QLabel* st_1 = nullptr;
+    QComboBox* ddlb_graph = nullptr;
+    QLabel* st_2 = nullptr;
+    QLineEdit* em_1 = nullptr;
+    QLabel* st_3 = nullptr;
+    QLineEdit* em_2 = nullptr;
+    QPushButton* cb_report = nullptr;
+    QPushButton* cb_print = nullptr;
+    QLabel* st_help = nullptr;
+    dw::DataWindow* dw_analyse = nullptr;
+    dw::DataWindow* dw_stock = nullptr;
+    dw::DataWindow* dw_status_bar = nullptr;
+    QFrame* ln_1 = nullptr;
+    QComboBox* ddlb_show = nullptr;
+    QLabel* st_mess = nullptr;
+    u_cst_toolbarstrip* uo_toolbar = nullptr;
+    QGroupBox* gb_graph = nullptr;
+    dw::DataWindow* dw_purchase = nullptr;
+    dw::DataWindow* dw_module = nullptr;
+    dw::DataWindow* dw_sale = nullptr;
+    dw::DataWindow* dw_button = nullptr;
+    dw::DataWindow* dw_pie = nullptr;
+    dw::DataWindow* dw_report = nullptr;
+    QLabel* st_4 = nullptr;
+    /// The 31 controls in the order they were made.
+    QList<QWidget*> control;
+
+    // Until the menu takes their place, new records are entered from this group
+    // too, and each list opens in a plain grid with its query window from the next.
     QMenu* m_entry = nullptr;
     QAction* m_newsale = nullptr;
     QAction* m_newpurchase = nullptr;
     QAction* m_newclient = nullptr;
-    QAction* m_import = nullptr;
-
-    // Until the record views arrive, each list opens here in a plain grid with
-    // its query window.
     QMenu* m_query = nullptr;
     QAction* m_querysale = nullptr;
     QAction* m_querypurchase = nullptr;
@@ -43,9 +106,36 @@ public:
     QAction* m_queryanalyse = nullptr;
     QAction* m_queryclient = nullptr;
 
+    long ilfuncno = 1;
+    long il_sep1 = 0, il_import = 0, il_new = 0, il_edit = 0, il_del = 0, il_sep2 = 0, il_query = 0,
+         il_export = 0, il_refresh = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QString openImport() override;
+    QString openEntry(long view, const QString& parameter) override;
+    QString openQuery(long view) override;
+    void exportGrid(dw::DataWindow& grid, const QString& title) override;
+
+    void createControls();
+    void setUpListBar();
+    void setUpToolbar();
+    void connectControls();
+    void bringToTop(QWidget* w);
+
+    void createExtraMenus();
+    /// Every view read again, after a restore has replaced the database.
+    void rereadAll();
+
     ui::EventTable m_events;
     m_main* m_menu = nullptr;
+    QWidget* m_space = nullptr;
+    mainwin::MainGrids m_grids;
+    std::unique_ptr<mainwin::CommandDispatcher> m_dispatcher;
+    /// The place of every control in layout units, as the layout last set it.
+    mainwin::Boxes m_boxes;
 };
 
 /// Makes, shows and opens the main window; the login hands over through this.

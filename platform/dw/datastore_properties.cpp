@@ -188,6 +188,19 @@ template <class Placed> static QString placeProperty(const Placed& o, const QStr
     return {};
 }
 
+/// The position or size field a Modify of `prop` sets, or nullptr.
+template <class Placed> static int* placeField(Placed& o, const QString& prop) {
+    if (prop == QLatin1String("x"))
+        return &o.x;
+    if (prop == QLatin1String("y"))
+        return &o.y;
+    if (prop == QLatin1String("width"))
+        return &o.width;
+    if (prop == QLatin1String("height"))
+        return &o.height;
+    return nullptr;
+}
+
 QString DataStore::Describe(const QString& request) {
     // Several requests separated by blanks answer one line each.
     QStringList parts;
@@ -381,6 +394,8 @@ QString DataStore::describeOne(const QString& request) const {
                 return place;
             if (prop == QLatin1String("color"))
                 return t.colorExpr;
+            if (prop == QLatin1String("visible"))
+                return t.visible ? QStringLiteral("1") : QStringLiteral("0");
             return bad;
         }
         if (o.type == QLatin1String("compute")) {
@@ -404,10 +419,8 @@ QString DataStore::describeOne(const QString& request) const {
             return rc.visibleExpr;
         if (prop == QLatin1String("brush.color") || prop == QLatin1String("pen.color"))
             return QString::number(rc.color);
-        if (prop == QLatin1String("x"))
-            return QString::number(rc.x);
-        if (prop == QLatin1String("width"))
-            return QString::number(rc.width);
+        if (const QString place = placeProperty(rc, prop); !place.isNull())
+            return place;
         return bad;
     }
     return bad;
@@ -536,12 +549,12 @@ QString DataStore::modifyOne(const QString& target, const QString& value) {
     for (Text& t : m_def.texts) {
         if (t.name.compare(objName, Qt::CaseInsensitive) != 0)
             continue;
+        if (int* place = placeField(t, prop))
+            return toInt(place, value);
         if (prop == QLatin1String("text"))
             t.text = value;
-        else if (prop == QLatin1String("width"))
-            return toInt(&t.width, value);
-        else if (prop == QLatin1String("x"))
-            return toInt(&t.x, value);
+        else if (prop == QLatin1String("visible"))
+            t.visible = value != u'0';
         else if (prop == QLatin1String("color"))
             t.colorExpr = expressionPart(value);
         else
@@ -559,6 +572,8 @@ QString DataStore::modifyOne(const QString& target, const QString& value) {
     for (Computed& c : m_def.computes) {
         if (c.name.compare(objName, Qt::CaseInsensitive) != 0)
             continue;
+        if (int* place = placeField(c, prop))
+            return toInt(place, value);
         if (prop == QLatin1String("expression")) {
             QString error;
             if (!Expression::parse(value, *this, &error))
@@ -577,6 +592,8 @@ QString DataStore::modifyOne(const QString& target, const QString& value) {
     for (Rect& rc : m_def.rects) {
         if (rc.name.compare(objName, Qt::CaseInsensitive) != 0)
             continue;
+        if (int* place = placeField(rc, prop))
+            return toInt(place, value);
         if (prop == QLatin1String("visible"))
             rc.visibleExpr = expressionPart(value);
         else

@@ -126,6 +126,7 @@ struct Text {
     int height = 0;
     int alignment = 0;
     QString colorExpr{};
+    bool visible = true;
 };
 
 /// A rectangle object (the current-row highlight of the lists).

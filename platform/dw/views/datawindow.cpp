@@ -9,6 +9,8 @@
 
 #include <QFocusEvent>
 #include <QStackedLayout>
+#include <QTableView>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -145,6 +147,11 @@ void DataWindow::rebuildView() {
         m_stack->addWidget(m_grid);
         m_stack->setCurrentWidget(m_grid);
     }
+    // The wheel reaches `other` before the view scrolls.
+    if (QTableView* table = gridTable())
+        table->viewport()->installEventFilter(this);
+    if (m_form)
+        m_form->installEventFilter(this);
     // The first column with a tab stop is current, as when the control is shown.
     const auto& columns = m_store->definition().columns;
     int best = 0;
@@ -162,13 +169,36 @@ void DataWindow::forgetOrigins() {
 
 // ---- database -----------------------------------------------------------------------------------
 
+bool DataWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && other && other(WM_MOUSEWHEEL) == 1) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataWindow::wheelEvent(QWheelEvent* event) {
+    if (other && other(WM_MOUSEWHEEL) == 1) {
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
 long DataWindow::Retrieve(const SqlParams& args) {
     setActiveEditor(nullptr);
     if (retrievestart)
         retrievestart();
     const long rows = m_store->Retrieve(args);
-    if (rows < 0)
-        return rows;
+    if (rows < 0) {
+        // A read the database refused is reported with the database's text,
+        // unless the owner's dberror handles it (answers 1).
+        const QString text = m_store->errorText();
+        if (!dberror || dberror(-1, text, m_store->definition().select) != 1)
+            ui::MessageBox(QStringLiteral("数据窗口错误"), QStringLiteral("读取数据出错：\n%1").arg(text),
+                           ui::Icon::StopSign);
+        return -1;
+    }
     // Reading makes row 1 current and reports it before the end of the read.
     if (rows > 0 && rowfocuschanged)
         rowfocuschanged(m_store->GetRow());

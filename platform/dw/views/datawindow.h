@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +68,15 @@ public:
     /// where it is.
     std::function<long(int x, int y, long row, const QString& object)> clicked;
     std::function<void(int x, int y, long row, const QString& object)> doubleclicked;
+    /// A Retrieve the database refused: the database's error code and text and
+    /// the statement. 0 shows the standard message (a box titled "数据窗口错误"
+    /// with the database's text), 1 shows nothing. Retrieve then answers -1.
+    std::function<long(long code, const QString& text, const QString& statement)> dberror;
+    /// A window message the control maps to no other event, by its number: the
+    /// mouse wheel arrives as WM_MOUSEWHEEL (522). 1 marks it handled, so the
+    /// wheel does not scroll the control.
+    std::function<long(std::uint32_t message)> other;
+    static constexpr std::uint32_t WM_MOUSEWHEEL = 522;
     /// Every keystroke in an editor.
     std::function<void(long row, const QString& column, const QString& text)> editchanged;
     /// The pointer moves over a graph (x, y in the control's pixels).
@@ -223,6 +233,8 @@ protected:
     /// The control takes no keys itself: focus given to it goes on to the
     /// editor of the current item (a free form's field, a grid's current cell).
     void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     enum class Outcome { Accepted, Refused, Dropped };

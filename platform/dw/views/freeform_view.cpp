@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -76,9 +77,8 @@ void FreeFormView::build() {
     for (const Text& t : def.texts) {
         auto* label = new QLabel(t.text, this);
         label->setObjectName(t.name);
-        label->setGeometry(pixelRect(t.x, t.y, t.width, t.height));
         label->setAlignment(alignmentOf(t.alignment));
-        m_labels.push_back(label);
+        m_texts.push_back(label);
         textNames << t.name.toLower();
     }
     for (int i = 0; i < def.columns.size(); ++i) {
@@ -104,8 +104,6 @@ void FreeFormView::build() {
     }
     for (int i = 0; i < def.computes.size(); ++i) {
         const Computed& c = def.computes[i];
-        if (!c.visible || c.width <= 0)
-            continue;
         auto* label = new QLabel(this);
         label->setObjectName(c.name);
         label->setGeometry(pixelRect(c.x, c.y, c.width, c.height));
@@ -171,12 +169,22 @@ void FreeFormView::refresh() {
             continue;
         e->showValue(row, e->inputWidgets().contains(QApplication::focusWidget()));
     }
+    // Texts and computed fields follow their object's properties, so that a
+    // Modify of their text, place, size or visibility shows at once.
+    for (size_t i = 0; i < m_texts.size() && i < size_t(def.texts.size()); ++i) {
+        const Text& t = def.texts[qsizetype(i)];
+        m_texts[i]->setText(t.text);
+        m_texts[i]->setGeometry(pixelRect(t.x, t.y, t.width, t.height));
+        m_texts[i]->setVisible(t.visible && t.width > 0 && t.height > 0);
+    }
     for (const ComputedLabel& c : m_computed) {
         const Computed& def_c = def.computes[c.index];
-        c.label->setVisible(hasRow || def_c.band != Band::Detail);
+        c.label->setGeometry(pixelRect(def_c.x, def_c.y, def_c.width, def_c.height));
+        c.label->setVisible(def_c.visible && def_c.width > 0 && (hasRow || def_c.band != Band::Detail));
         c.label->setText(c.expression ? formatValue(m_store.evaluate(*c.expression, row), def_c.format)
                                       : QString());
     }
+    update();
 }
 
 std::vector<CellEditor*> FreeFormView::tabStops() const {
@@ -275,6 +283,25 @@ bool FreeFormView::eventFilter(QObject* object, QEvent* event) {
         break;
     }
     return false;
+}
+
+void FreeFormView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // Rectangles lie under the texts and fields: a frame in the object's colour
+    // around its box. One with no width or height, or hidden by its visibility
+    // expression, is not drawn.
+    const DataWindowDefinition& def = m_store.definition();
+    const long row = shownRow();
+    QPainter painter(this);
+    for (const Rect& r : def.rects) {
+        if (r.width <= 0 || r.height <= 0 ||
+            !evaluatesTrue(m_store, r.visibleExpr.isEmpty() ? QStringLiteral("1") : r.visibleExpr, row))
+            continue;
+        const QRect box = pixelRect(r.x, r.y, r.width, r.height);
+        painter.setPen(runtimeColor(r.color));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+    }
 }
 
 void FreeFormView::mousePressEvent(QMouseEvent* event) {

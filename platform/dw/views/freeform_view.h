@@ -39,6 +39,7 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rowsReset() override { refresh(); }
@@ -64,7 +65,8 @@ private:
         int index; ///< into definition().computes
     };
     std::vector<ComputedLabel> m_computed;
-    std::vector<QLabel*> m_labels;
+    std::vector<QLabel*> m_labels; ///< captions of columns without a text object of their own
+    std::vector<QLabel*> m_texts;  ///< one per text object, in the definition's order
     std::shared_ptr<const Expression> m_background;
 };
 

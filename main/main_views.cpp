@@ -1,0 +1,79 @@
+#include "main/main_views.h"
+
+#include "platform/dw/views/datawindow.h"
+#include "platform/sql/transaction.h"
+#include "platform/ui/message_box.h"
+
+#include <QStringList>
+
+namespace mainwin {
+
+dw::DataWindow* MainGrids::grid(long view) const {
+    switch (view) {
+    case Sales:
+        return dw_sale;
+    case Purchases:
+        return dw_purchase;
+    case Stock:
+        return dw_stock;
+    case Analyse:
+        return dw_analyse;
+    case Charts:
+        return dw_report;
+    case Clients:
+        return dw_client;
+    default:
+        return nullptr;
+    }
+}
+
+void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
+    if (!pdw || pdw->DataObject().isEmpty())
+        return;
+    static const QStringList coded{
+        QStringLiteral("status"),     QStringLiteral("shippingmethod"), QStringLiteral("deliverycmp"),
+        QStringLiteral("accounting"), QStringLiteral("payee"),          QStringLiteral("supplier"),
+        QStringLiteral("remark"),     QStringLiteral("pname"),          QStringLiteral("measureunit"),
+        QStringLiteral("username"),   QStringLiteral("consignee")};
+    const long icolnum = pdw->Describe(QStringLiteral("datawindow.column.count")).toLong();
+    for (long i = 1; i <= icolnum; ++i) {
+        const QString scol = pdw->Describe(QStringLiteral("#%1.name").arg(i));
+        if (!coded.contains(scol))
+            continue;
+        dw::DataStore* dw_child = nullptr;
+        if (pdw->GetChild(scol, dw_child) == -1 || !dw_child) {
+            ui::MessageBox(QStringLiteral("提示信息"), QStringLiteral("获取帮助数据错误!"));
+            continue;
+        }
+        dw_child->SetTransObject(trans);
+        dw_child->Retrieve(scol);
+    }
+}
+
+long reread(dw::DataWindow* grid) {
+    // A grid without its DataWindow object yet has nothing to read.
+    return grid && !grid->DataObject().isEmpty() ? grid->Retrieve() : -1;
+}
+
+void ue_afteradd(const MainGrids& grids, long ilfuncno, Transaction& trans) {
+    auto withPickLists = [&trans](dw::DataWindow* grid) {
+        wf_retrieve_dddw(grid, trans);
+        reread(grid);
+    };
+    const long vlseltab = ilfuncno;
+    dw::DataWindow* vdw = vlseltab == Sales       ? grids.dw_sale
+                          : vlseltab == Purchases ? grids.dw_purchase
+                          : vlseltab == Clients   ? grids.dw_client
+                                                  : nullptr;
+    withPickLists(vdw);
+    if (vlseltab == Clients)
+        return;
+    if (vlseltab == Sales)
+        withPickLists(grids.dw_purchase);
+    withPickLists(grids.dw_stock);
+    withPickLists(grids.dw_analyse);
+    withPickLists(grids.dw_client);
+    reread(grids.dw_report);
+}
+
+} // namespace mainwin

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class Transaction;
+
+namespace dw {
+class DataWindow;
+}
+
+/// The main window's record views as the commands and the refresh reach them,
+/// with the pick-list loading and the re-read after a change.
+namespace mainwin {
+
+/// The views by number, as the side bar numbers them.
+enum View : long { Sales = 1, Purchases = 2, Stock = 3, Analyse = 4, Charts = 5, Clients = 6 };
+
+/// The grids of the main window; a grid not yet placed is nullptr, and every
+/// operation here passes over it, as over a grid without a DataWindow object.
+struct MainGrids {
+    dw::DataWindow* dw_sale = nullptr;
+    dw::DataWindow* dw_purchase = nullptr;
+    dw::DataWindow* dw_stock = nullptr;
+    dw::DataWindow* dw_analyse = nullptr;
+    dw::DataWindow* dw_report = nullptr;
+    dw::DataWindow* dw_pie = nullptr;
+    dw::DataWindow* dw_client = nullptr;
+
+    /// The grid of view 1..6 (the period chart for 5); nullptr for any other.
+    dw::DataWindow* grid(long view) const;
+};
+
+/// Reads the pick-list of every coded column of `pdw` (status, shipping
+/// method, delivery company, supplier, remark, product, member name, consignee
+/// and the like) with the column's name as its class, one after the other in
+/// the view's column order. A coded column whose pick-list cannot be had is
+/// reported ("获取帮助数据错误!") and passed over. Nothing for a null grid.
+void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans);
+
+/// Reads the grid again with the statement it holds (a filter stays in
+/// force); -1 for a null grid or a failed read.
+long reread(dw::DataWindow* grid);
+
+/// The refresh after a save in the view `ilfuncno`: the current list with
+/// its pick-lists; unless it is the clients list, then the purchases (when the
+/// sales list is current), stock, profit and clients lists with their
+/// pick-lists, and the period chart. A view without a list of its own (stock,
+/// profit, charts) re-reads only what derives from the records.
+void ue_afteradd(const MainGrids& grids, long ilfuncno, Transaction& trans);
+
+} // namespace mainwin
