@@ -1,7 +1,6 @@
 #include "access/login_banner.h"
 
 #include "access/access_definitions.h"
-#include "platform/ui/fonts.h"
 #include "platform/ui/units.h"
 
 #include <QPainter>
@@ -23,26 +22,11 @@ QColor textColor(dw::DataStore& store, const QString& expression) {
 
 } // namespace
 
-LoginBanner::LoginBanner(QWidget* parent) : QWidget(parent), m_store(d_login()) {
-    m_picture.load(QString::fromLatin1(kLoginPicture));
-}
+LoginBanner::LoginBanner(QWidget* parent)
+    : dw::PictureBanner(d_login(), QString::fromLatin1(kLoginPicture), parent) {}
 
-long LoginBanner::InsertRow(long beforeRow) {
-    const long row = m_store.InsertRow(beforeRow);
-    update();
-    return row;
-}
-
-void LoginBanner::paintEvent(QPaintEvent*) {
-    if (m_store.RowCount() < 1)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_picture.isNull())
-        painter.drawPixmap(rect(), m_picture);
-    const dw::DataWindowDefinition& def = m_store.definition();
-    painter.setFont(ui::makeFont(def.fontFace, def.fontPoints));
-    for (const dw::Text& t : def.texts) {
+void LoginBanner::drawTexts(QPainter& painter, const QFont&) {
+    for (const dw::Text& t : m_store.definition().texts) {
         if (t.band != dw::Band::Detail)
             continue;
         const int align = t.alignment == 1   ? Qt::AlignRight

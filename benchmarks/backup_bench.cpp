@@ -3,6 +3,7 @@
 // of the same file. Both read a file the page cache holds; cp does not sync
 // what it wrote, the backup does. Prints the ratio backup / cp.
 
+#include "benchmarks/bench_support.h"
 #include "platform/sql/backup.h"
 
 #include <QDir>
@@ -86,23 +87,13 @@ void BM_Backup(benchmark::State& state) {
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->MinTime(2.0);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("database: %.1f MB\n",
                 static_cast<double>(QFileInfo(database().path).size()) / (1024 * 1024));
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratio backup / cp: %.2f (target <= 2)\n",
                 reporter.times["BM_Backup"] / reporter.times["BM_Cp"]);

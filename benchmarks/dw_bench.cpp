@@ -9,6 +9,7 @@
 // of on one whole series.
 
 #include "app/schema.h"
+#include "benchmarks/bench_support.h"
 #include "main/list_definitions.h"
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
@@ -31,6 +32,10 @@
 
 namespace {
 
+using bench::exec;
+using bench::prepare;
+using bench::step;
+
 constexpr int kSales = 100000;
 constexpr int kPurchases = 20000;
 constexpr int kProducts = 2000;
@@ -41,29 +46,6 @@ constexpr int kPairs = 9;
 const char* kAnswer = "1=1 and string(PayTime,'yyyy-mm-dd hh:mm:ss') >= '2025-03-01 00:00:00'  and "
                       "string(PayTime,'yyyy-mm-dd hh:mm:ss') <= '2025-09-30 23:59:59'  and pname = 7  and "
                       "qty >= 1 and qty <= 5";
-
-void exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, err);
-        std::abort();
-    }
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-        std::abort();
-    }
-    return st;
-}
-
-void step(sqlite3_stmt* st) {
-    if (sqlite3_step(st) != SQLITE_DONE)
-        std::abort();
-    sqlite3_reset(st);
-}
 
 struct Database {
     QTemporaryDir dir;
@@ -87,7 +69,7 @@ struct Database {
             std::snprintf(text, sizeof text, "商品 %d", i);
             sqlite3_bind_int(st, 1, i);
             sqlite3_bind_text(st, 2, text, -1, SQLITE_TRANSIENT);
-            step(st);
+            step(db, st);
         }
         sqlite3_finalize(st);
         st = prepare(db, "INSERT INTO Client (ID, ClientClass, Username, Consignee, Alipay, Address, Phone) "
@@ -103,7 +85,7 @@ struct Database {
             sqlite3_bind_text(st, 5, text, -1, SQLITE_TRANSIENT);
             std::snprintf(text, sizeof text, "138%08d", i);
             sqlite3_bind_text(st, 6, text, -1, SQLITE_TRANSIENT);
-            step(st);
+            step(db, st);
         }
         sqlite3_finalize(st);
         st = prepare(db, "INSERT INTO Sale (ID, OrderNo, ClientID, Amount, Status, Comments, ShippingMethod, "
@@ -134,7 +116,7 @@ struct Database {
             sqlite3_bind_text(st, 15, i % 3 ? "0" : "1", -1, SQLITE_STATIC);
             sqlite3_bind_text(st, 16, "Admin", -1, SQLITE_STATIC);
             sqlite3_bind_text(st, 17, "11", -1, SQLITE_STATIC);
-            step(st);
+            step(db, st);
         }
         sqlite3_finalize(st);
         st = prepare(db, "INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, Supplier, "
@@ -151,7 +133,7 @@ struct Database {
             sqlite3_bind_double(st, 4, qty);
             sqlite3_bind_double(st, 5, price);
             sqlite3_bind_double(st, 6, qty * price);
-            step(st);
+            step(db, st);
         }
         sqlite3_finalize(st);
         exec(db, "COMMIT");

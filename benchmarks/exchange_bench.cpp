@@ -10,6 +10,7 @@
 // libxlsxwriter writing the same cells in a plain loop.
 
 #include "app/schema.h"
+#include "benchmarks/bench_support.h"
 #include "exchange/d_sale_import.h"
 #include "exchange/gf_pb2excel.h"
 #include "exchange/order_import.h"
@@ -32,36 +33,16 @@
 
 namespace {
 
+using bench::exec;
+using bench::prepare;
+using bench::RatioReporter;
+using bench::step;
+
 constexpr int kSales = 100000;
 constexpr int kClients = 20000;
 constexpr int kProducts = 200;
 constexpr int kOrders = 999;
 constexpr int kExportRows = 10000;
-
-void exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, err);
-        std::abort();
-    }
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-        std::abort();
-    }
-    return st;
-}
-
-void step(sqlite3* db, sqlite3_stmt* st) {
-    if (sqlite3_step(st) != SQLITE_DONE) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
-        std::abort();
-    }
-    sqlite3_reset(st);
-}
 
 void bindText(sqlite3_stmt* st, int i, const QByteArray& s) {
     sqlite3_bind_text(st, i, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -408,16 +389,6 @@ BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_ImportOrders)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_PlainWorkbook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

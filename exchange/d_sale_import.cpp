@@ -1,5 +1,7 @@
 #include "exchange/d_sale_import.h"
 
+#include "platform/dw/grid_parts.h"
+
 namespace exchange {
 
 namespace {
@@ -56,16 +58,7 @@ constexpr int kItemY = 4;
 constexpr int kItemHeight = 64;
 
 dw::Text headerText(const QString& name, const QString& caption, int x, int width) {
-    dw::Text t;
-    t.name = name;
-    t.band = dw::Band::Header;
-    t.text = caption;
-    t.x = x;
-    t.y = kItemY;
-    t.width = width;
-    t.height = kItemHeight;
-    t.alignment = 2;
-    return t;
+    return dw::headerCaption(name, caption, x, kItemY, width, kItemHeight);
 }
 
 } // namespace
@@ -112,16 +105,7 @@ dw::DataWindowDefinition d_sale_import() {
         x += f.width;
     }
 
-    dw::Rect current;
-    current.name = QStringLiteral("r_1");
-    current.band = dw::Band::Detail;
-    current.x = 0;
-    current.y = 0;
-    current.width = x;
-    current.height = d.detailHeight;
-    current.color = 0xD1CECD; // rgb(205,206,209)
-    current.visibleExpr = QStringLiteral("if(currentrow() = getrow(),1,0)");
-    d.rects.append(current);
+    d.rects.append(dw::currentRowHighlight(x, d.detailHeight, 0xD1CECD)); // rgb(205,206,209)
     return d;
 }
 

@@ -1,5 +1,6 @@
 #include "main/list_definitions.h"
 
+#include "platform/dw/grid_parts.h"
 #include "records/dddw_definitions.h"
 
 #include <initializer_list>
@@ -12,7 +13,6 @@ using dw::ColumnType;
 
 // Layout shared by the five lists.
 const QString kRowColor = QStringLiteral("if(mod(getrow(),2) = 1,rgb(243,244,248),rgb(255,255,255))");
-const QString kCurrentRow = QStringLiteral("if(currentrow() = getrow(),1,0)");
 constexpr std::uint32_t kHighlight = 0xD1CECD;     // rgb(205,206,209)
 constexpr std::uint32_t kHeaderColor = 0x08000002; // the active title bar's system colour
 constexpr int kLeft = 9;                           // where the row number starts
@@ -68,16 +68,7 @@ bool isNumeric(ColumnType t) {
 }
 
 dw::Text headerText(const QString& name, const QString& caption, int x, int width) {
-    dw::Text t;
-    t.name = name;
-    t.band = dw::Band::Header;
-    t.text = caption;
-    t.x = x;
-    t.y = kItemY;
-    t.width = width;
-    t.height = kItemHeight;
-    t.alignment = 2;
-    return t;
+    return dw::headerCaption(name, caption, x, kItemY, width, kItemHeight);
 }
 
 dw::DataWindowDefinition build(const ListLayout& l) {
@@ -151,16 +142,7 @@ dw::DataWindowDefinition build(const ListLayout& l) {
     }
 
     // The current-row highlight lies behind the cells, wider than all of them.
-    dw::Rect highlight;
-    highlight.name = QStringLiteral("r_1");
-    highlight.band = dw::Band::Detail;
-    highlight.x = 0;
-    highlight.y = 0;
-    highlight.width = x + 200;
-    highlight.height = d.detailHeight;
-    highlight.color = kHighlight;
-    highlight.visibleExpr = kCurrentRow;
-    d.rects.append(highlight);
+    d.rects.append(dw::currentRowHighlight(x + 200, d.detailHeight, kHighlight));
 
     if (l.totals.size() > 0) {
         // "合计" stands under the product column, each sum under its column.

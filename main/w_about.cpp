@@ -76,15 +76,8 @@ const dw::DataWindowDefinition& d_about() {
     return d;
 }
 
-AboutBanner::AboutBanner(QWidget* parent) : QWidget(parent), m_store(d_about()) {
-    m_picture.load(QString::fromLatin1(kPicture));
-}
-
-long AboutBanner::InsertRow(long beforeRow) {
-    const long row = m_store.InsertRow(beforeRow);
-    update();
-    return row;
-}
+AboutBanner::AboutBanner(QWidget* parent)
+    : dw::PictureBanner(d_about(), QString::fromLatin1(kPicture), parent) {}
 
 QStringList AboutBanner::verticalLines(const QString& text) {
     QStringList lines;
@@ -103,16 +96,8 @@ QStringList AboutBanner::verticalLines(const QString& text) {
     return lines;
 }
 
-void AboutBanner::paintEvent(QPaintEvent*) {
-    if (m_store.RowCount() < 1)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_picture.isNull())
-        painter.drawPixmap(rect(), m_picture);
+void AboutBanner::drawTexts(QPainter& painter, const QFont& font) {
     const dw::DataWindowDefinition& def = m_store.definition();
-    const QFont font = ui::makeFont(def.fontFace, def.fontPoints);
-    painter.setFont(font);
     // One character a line, a line as high as the font's size.
     const int pitch = QFontInfo(font).pixelSize();
     for (const dw::Text& t : def.texts) {

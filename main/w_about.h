@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/dw/datastore.h"
+#include "platform/dw/views/picture_banner.h"
 
 #include <QDialog>
-#include <QPixmap>
 
 class QLabel;
 class QPushButton;
@@ -14,29 +13,19 @@ class QPushButton;
 /// box narrower than two characters, so that it runs down the picture.
 const dw::DataWindowDefinition& d_about();
 
-/// The control `dw_1` of the about box, showing `d_about`. The DataWindow
-/// layer has no picture objects, so the control draws the object itself: the
-/// picture across the whole control and the welcome text one character per
-/// line down its box (a run of blanks leaves one empty line). Like the
-/// runtime's control, it shows its layout only once the object holds a row.
-class AboutBanner : public QWidget {
+/// The control `dw_1` of the about box, showing `d_about`: the picture across
+/// the whole control and the welcome text one character per line down its box
+/// (a run of blanks leaves one empty line).
+class AboutBanner : public dw::PictureBanner {
     Q_OBJECT
 public:
     explicit AboutBanner(QWidget* parent = nullptr);
-
-    long InsertRow(long beforeRow);
-    long RowCount() const { return m_store.RowCount(); }
-    bool hasPicture() const { return !m_picture.isNull(); }
 
     /// The lines the welcome text is drawn in, top to bottom.
     static QStringList verticalLines(const QString& text);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    dw::DataStore m_store;
-    QPixmap m_picture;
+    void drawTexts(QPainter& painter, const QFont& font) override;
 };
 
 /// The about box: a response window titled "关于", 2331 by 1616 units and

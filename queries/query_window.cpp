@@ -104,6 +104,36 @@ void QueryWindow::wf_retrieve_dddw(dw::DataWindow* pdw) {
         pdw->freeFormView()->refresh();
 }
 
+void QueryWindow::openProductRanges(std::span<const RangeField> ranges) {
+    const long row = openForm();
+    dw_1->SetItem(row, "f_pname", QStringLiteral("全部"));
+    for (const auto& r : ranges) {
+        dw_1->SetItem(row, r.start, 0.0);
+        dw_1->SetItem(row, r.end, 0.0);
+    }
+}
+
+void QueryWindow::answerProductRanges(std::span<const RangeField> ranges, const QString& negative,
+                                      const QString& inverted) {
+    dw_1->AcceptText();
+    const long vlrow = dw_1->GetRow();
+    std::vector<std::pair<double, double>> bounds;
+    for (const auto& r : ranges)
+        bounds.emplace_back(bound(vlrow, r.start), bound(vlrow, r.end));
+    if (!checkRanges(bounds, negative, inverted))
+        return;
+
+    QString vscon = QStringLiteral("1=1");
+    const QString vsallid = allId();
+    const QString vstmp = text(vlrow, "f_pname");
+    if (restricts(vstmp, vsallid))
+        vscon += QStringLiteral(" AND Pname = '") + filterText(vstmp) + QStringLiteral("' ");
+    for (size_t i = 0; i < ranges.size(); ++i)
+        appendRange(vscon, QStringLiteral(" AND "), QString::fromLatin1(ranges[i].column), bounds[i].first,
+                    bounds[i].second);
+    closeWithAnswer(vscon);
+}
+
 double QueryWindow::bound(long row, const char* column) const {
     return dw_1->IsItemNull(row, column) ? 0.0 : dw_1->GetItemDecimal(row, column);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,13 @@ class QueryWindow : public ui::AnswerDialog {
     Q_OBJECT
 public:
     ~QueryWindow() override;
+
+    /// A range of the form: its two bound columns and the list column it filters.
+    struct RangeField {
+        const char* start;
+        const char* end;
+        const char* column;
+    };
 
     // Controls, in the order the window creates them.
     QPushButton* cb_ok = nullptr;
@@ -61,6 +69,16 @@ protected:
 
     /// Whether a form column is a range bound (a number column).
     bool isBound(const QString& column) const;
+
+    /// The open step of a window that asks for a product and ranges: the form's
+    /// row with the product "全部" and every bound 0.
+    void openProductRanges(std::span<const RangeField> ranges);
+
+    /// The OK step of a window that asks for a product and ranges: refuses
+    /// negative or inverted bounds with the given messages, else answers the
+    /// product (quoted, as `Pname`) and one clause per range whose end is above 0.
+    void answerProductRanges(std::span<const RangeField> ranges, const QString& negative,
+                             const QString& inverted);
 
     // ---- helpers of the OK commands ----------------------------------------------------------
     /// A bound of the form's row (a bound without a value counts as 0).

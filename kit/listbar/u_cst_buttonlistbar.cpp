@@ -343,13 +343,8 @@ std::int16_t u_cst_buttonlistbar::of_updatepoints() {
     }
 }
 
-std::int16_t u_cst_buttonlistbar::of_updatepointsbutton() {
-    const bool upright = il_currentorientation == vertical;
-    std::int32_t x = 10;
-    std::int32_t y = upright ? gdi::UnitsToPixelsY(il_y) : 10;
-    std::int32_t W = upright ? gdi::UnitsToPixelsX(unitwidth()) : il_currentsize;
-    std::int32_t H = upright ? il_currentsize : gdi::UnitsToPixelsY(unitheight());
-    const std::int32_t S = il_currentsize;
+void u_cst_buttonlistbar::placeButtons(
+    const std::function<void(buttons& item, n_cst_buttonlistbar_gradient& measure)>& place) {
     n_cst_buttonlistbar_gradient ln_gradient;
     const gdi::Handle ll_dc = gdi::CreateCompatibleDC(0);
     ln_gradient.of_sethdc(std::int32_t(ll_dc));
@@ -359,6 +354,19 @@ std::int16_t u_cst_buttonlistbar::of_updatepointsbutton() {
             continue;
         item.ast_point.clear();
         setlook(item, i + 1 == il_selected, i + 1 == il_index);
+        place(item, ln_gradient);
+    }
+    gdi::DeleteDC(ll_dc);
+}
+
+std::int16_t u_cst_buttonlistbar::of_updatepointsbutton() {
+    const bool upright = il_currentorientation == vertical;
+    std::int32_t x = 10;
+    std::int32_t y = upright ? gdi::UnitsToPixelsY(il_y) : 10;
+    std::int32_t W = upright ? gdi::UnitsToPixelsX(unitwidth()) : il_currentsize;
+    std::int32_t H = upright ? il_currentsize : gdi::UnitsToPixelsY(unitheight());
+    const std::int32_t S = il_currentsize;
+    placeButtons([&](buttons& item, n_cst_buttonlistbar_gradient& ln_gradient) {
         if (upright) {
             ln_gradient.of_drawtext(st_buttonlistbarlabel, item.as_text, 0, QStringLiteral("tahoma"), 11,
                                     false, 1, 0, 0, W - 2 * x, 0, false, false, false, true);
@@ -372,8 +380,7 @@ std::int16_t u_cst_buttonlistbar::of_updatepointsbutton() {
             item.ast_point = {{x, y}, {x + W, y}, {x + W, H - y}, {x, H - y}};
             x += W + 12;
         }
-    }
-    gdi::DeleteDC(ll_dc);
+    });
     uo_scrolldown->setVisible(gdi::PixelsToUnitsY(y) > unitheight());
     return 1;
 }
@@ -383,15 +390,7 @@ std::int16_t u_cst_buttonlistbar::of_updatepointslist() {
     std::int32_t y = gdi::UnitsToPixelsY(il_y);
     const std::int32_t W = gdi::UnitsToPixelsX(unitwidth());
     const std::int32_t S = il_currentsize;
-    n_cst_buttonlistbar_gradient ln_gradient;
-    const gdi::Handle ll_dc = gdi::CreateCompatibleDC(0);
-    ln_gradient.of_sethdc(std::int32_t(ll_dc));
-    for (qsizetype i = 0; i < ist_buttons.size(); ++i) {
-        buttons& item = ist_buttons[i];
-        if (item.ab_invalid)
-            continue;
-        item.ast_point.clear();
-        setlook(item, i + 1 == il_selected, i + 1 == il_index);
+    placeButtons([&](buttons& item, n_cst_buttonlistbar_gradient& ln_gradient) {
         ln_gradient.of_drawtext(st_buttonlistbarlabel, item.as_text, 0, QStringLiteral("tahoma"), 11, false,
                                 0, 0, 0, W - 2 * x - S - 8, 0, false, false, false, true);
         const std::int32_t h = ln_gradient.il_newheight;
@@ -399,8 +398,7 @@ std::int16_t u_cst_buttonlistbar::of_updatepointslist() {
         item.al_textheight = h;
         item.ast_point = {{x, y}, {W - x, y}, {W - x, y + H}, {x, y + H}};
         y += H + 2;
-    }
-    gdi::DeleteDC(ll_dc);
+    });
     uo_scrolldown->setVisible(gdi::PixelsToUnitsY(y) > unitheight());
     return 1;
 }

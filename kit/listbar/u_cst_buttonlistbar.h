@@ -157,6 +157,9 @@ signals:
 private:
     /// One look of an item, by whether it is selected and hovered.
     void setlook(buttons& item, bool selected, bool hovered) const;
+    /// Runs `place` over every valid item, its points cleared and its look set
+    /// first; `measure` is a painter on a memory DC that wraps the labels.
+    void placeButtons(const std::function<void(buttons& item, n_cst_buttonlistbar_gradient& measure)>& place);
     void selectimagelist();
     /// One scroll step; false when scrolling ends.
     bool scrollstep(bool down);

@@ -32,25 +32,12 @@ n_cst_buttonlistbar_gradient::ItemPlaces n_cst_buttonlistbar_gradient::itemplace
 
 void n_cst_buttonlistbar_gradient::drawPlate(const buttons& item, std::int32_t al_bordercolor) {
     const auto& p = item.ast_point;
-    for (int k = 0; k < 4; ++k) {
-        corner[k].x = p[k].px;
-        corner[k].y = p[k].py;
-    }
-    setcolor(corner[0], item.al_backcolor1);
-    setcolor(corner[2], item.al_backcolor2);
-    const auto dc = std::uint32_t(il_hdc);
-    const std::uint32_t pen = createpen(0, 0, std::uint32_t(al_bordercolor));
-    const std::uint32_t oldPen = selectobject(dc, pen);
-    const std::uint32_t region =
-        createroundrectrgn(p[0].px, p[0].py, p[2].px, p[2].py, regionCorner, regionCorner);
-    // The outline first: it also fills its inside, which the clipped gradient then covers.
-    roundrect(dc, p[0].px - 1, p[0].py - 1, p[2].px, p[2].py, outlineCorner, outlineCorner);
-    selectcliprgn(dc, region);
-    band(corner, gradient_fill_rect_v);
-    selectcliprgn(dc, 0);
-    selectobject(dc, oldPen);
-    deleteobject(pen);
-    deleteobject(region);
+    gradientPlate(
+        p, item.al_backcolor1, item.al_backcolor2, al_bordercolor,
+        [&] { return createroundrectrgn(p[0].px, p[0].py, p[2].px, p[2].py, regionCorner, regionCorner); },
+        [&](std::uint32_t dc) {
+            roundrect(dc, p[0].px - 1, p[0].py - 1, p[2].px, p[2].py, outlineCorner, outlineCorner);
+        });
 }
 
 std::int16_t n_cst_buttonlistbar_gradient::of_drawbuttons(QWidget* ado_palette, QList<buttons> ast_buttons,

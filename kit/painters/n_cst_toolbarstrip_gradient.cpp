@@ -149,23 +149,10 @@ n_cst_toolbarstrip_gradient::labelbox(const toolbaritem& item, std::int32_t al_c
 
 void n_cst_toolbarstrip_gradient::drawBox(const toolbaritem& item) {
     const auto& p = item.paintregion;
-    for (int i = 0; i < 4; ++i) {
-        corner[i].x = p[i].px;
-        corner[i].y = p[i].py;
-    }
-    setcolor(corner[0], item.backcolor1);
-    setcolor(corner[2], item.backcolor2);
-    const auto dc = std::uint32_t(il_hdc);
-    const std::uint32_t pen = createpen(0, 0, std::uint32_t(item.bordercolor));
-    const std::uint32_t oldPen = selectobject(dc, pen);
-    const std::uint32_t region = createrectrgn(p[0].px, p[0].py, p[2].px - 1, p[2].py - 1);
-    rectangle(dc, p[0].px - 1, p[0].py - 1, p[2].px, p[2].py);
-    selectcliprgn(dc, region);
-    band(corner, gradient_fill_rect_v);
-    selectcliprgn(dc, 0);
-    selectobject(dc, oldPen);
-    deleteobject(pen);
-    deleteobject(region);
+    gradientPlate(
+        p, item.backcolor1, item.backcolor2, item.bordercolor,
+        [&] { return createrectrgn(p[0].px, p[0].py, p[2].px - 1, p[2].py - 1); },
+        [&](std::uint32_t dc) { rectangle(dc, p[0].px - 1, p[0].py - 1, p[2].px, p[2].py); });
 }
 
 std::int16_t n_cst_toolbarstrip_gradient::of_drawbuttons(QWidget* ado_palette, QList<toolbaritem> ast_buttons,

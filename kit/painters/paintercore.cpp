@@ -321,6 +321,29 @@ void PainterCore::frame(std::int32_t left, std::int32_t top, std::int32_t right,
     deleteobject(pen);
 }
 
+void PainterCore::gradientPlate(const QList<point>& p, std::int32_t color1, std::int32_t color2,
+                                std::int32_t bordercolor, const std::function<std::uint32_t()>& region,
+                                const std::function<void(std::uint32_t dc)>& outline) {
+    for (int k = 0; k < 4; ++k) {
+        corner[k].x = p[k].px;
+        corner[k].y = p[k].py;
+    }
+    setcolor(corner[0], color1);
+    setcolor(corner[2], color2);
+    const auto dc = std::uint32_t(il_hdc);
+    const std::uint32_t pen = createpen(0, 0, std::uint32_t(bordercolor));
+    const std::uint32_t oldPen = selectobject(dc, pen);
+    const std::uint32_t clip = region();
+    // The outline first: it also fills its inside, which the clipped gradient then covers.
+    outline(dc);
+    selectcliprgn(dc, clip);
+    band(corner, gradient_fill_rect_v);
+    selectcliprgn(dc, 0);
+    selectobject(dc, oldPen);
+    deleteobject(pen);
+    deleteobject(clip);
+}
+
 void PainterCore::band(const std::array<trivertex, 4>& table, std::uint32_t mode) {
     const gradient_rect mesh{0, 2};
     gradientrectangle(il_hdc, table.data(), 4, &mesh, 1, mode);

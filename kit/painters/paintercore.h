@@ -3,10 +3,12 @@
 #include "kit/base/point.h"
 #include "platform/gdi/gdi.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -254,6 +256,14 @@ protected:
                        std::uint32_t mode);
     /// Gradient over points 1 and 3 of a table.
     void band(const std::array<trivertex, 4>& table, std::uint32_t mode);
+    /// The plate of a button or tool item, whose four corners `p` holds clockwise
+    /// from the upper left: `outline` draws its frame with a pen of `bordercolor`
+    /// (filling the inside too), then the inside, clipped to the region that
+    /// `region` creates, takes a gradient from `color1` at the top to `color2` at
+    /// the bottom. The pen and the region are deleted before the call returns.
+    void gradientPlate(const QList<point>& p, std::int32_t color1, std::int32_t color2,
+                       std::int32_t bordercolor, const std::function<std::uint32_t()>& region,
+                       const std::function<void(std::uint32_t dc)>& outline);
 
     std::int32_t hdc = 0; // window handle of the bound control
     std::int32_t il_shadowbackcolor = 0;

@@ -248,6 +248,9 @@ private:
     /// The state colours of item `index`.
     void stateColours(toolbaritem& it, std::int32_t index) const;
     void placeChevron();
+    /// A button's length along the strip: its picture and label with their
+    /// margins. Records the button's picture size and its label's measures.
+    std::int32_t buttonLength(toolbaritem& it, bool upright);
     /// Points the tooltip at the hot item, or gives it no area when there is none.
     void updateHotTip();
     void chooseThemeFromDesktop();

@@ -52,6 +52,38 @@ void u_cst_toolbarstrip::placeChevron() {
     }
 }
 
+std::int32_t u_cst_toolbarstrip::buttonLength(toolbaritem& it, bool upright) {
+    // The label's extent along the strip: its width across a horizontal strip,
+    // its height down a vertical one.
+    std::int32_t ll_textwidth = 0;
+    if (it.displaytext) {
+        const point lp = of_gettextwidth(it.text, false);
+        if (upright) {
+            ll_textwidth = lp.py;
+            it.textwidth = lp.px;
+        } else {
+            ll_textwidth = lp.px;
+            it.textheight = lp.py;
+        }
+    }
+    std::int32_t ll_width = 0;
+    if (!it.image.isEmpty()) {
+        it.imagesize = il_currentsize;
+        ll_width = il_currentsize + 2 + 2 + ll_textwidth + 2;
+    } else {
+        it.imagesize = 0;
+        ll_width = ll_textwidth + 2 + 2;
+    }
+    if (upright) {
+        if (it.displaytext)
+            ll_width += 5;
+        it.textheight = ll_textwidth;
+    } else {
+        it.textwidth = ll_textwidth;
+    }
+    return ll_width;
+}
+
 std::int16_t u_cst_toolbarstrip::of_updatepointsleft() {
     const auto count = std::int32_t(toolbaritemsleft.size());
     std::int32_t ll_y = 3;
@@ -102,21 +134,7 @@ std::int16_t u_cst_toolbarstrip::of_updatepointsleft() {
                 }
                 ll_x += ll_textwidth + 4 + controlwidth + 4;
             } else {
-                std::int32_t ll_textwidth = 0;
-                if (it.displaytext) {
-                    const point lp = of_gettextwidth(it.text, false);
-                    ll_textwidth = lp.px;
-                    it.textheight = lp.py;
-                }
-                std::int32_t ll_width = 0;
-                if (!it.image.isEmpty()) {
-                    it.imagesize = il_currentsize;
-                    ll_width = il_currentsize + 2 + 2 + ll_textwidth + 2;
-                } else {
-                    it.imagesize = 0;
-                    ll_width = ll_textwidth + 2 + 2;
-                }
-                it.textwidth = ll_textwidth;
+                const std::int32_t ll_width = buttonLength(it, false);
                 it.paintregion = {{ll_x, ll_y},
                                   {ll_x + ll_width, ll_y},
                                   {ll_x + ll_width, ll_height - ll_y + 1},
@@ -137,23 +155,7 @@ std::int16_t u_cst_toolbarstrip::of_updatepointsleft() {
                 if (control)
                     control->setVisible(false);
             } else {
-                std::int32_t ll_textwidth = 0;
-                if (it.displaytext) {
-                    const point lp = of_gettextwidth(it.text, false);
-                    ll_textwidth = lp.py;
-                    it.textwidth = lp.px;
-                }
-                std::int32_t ll_width = 0;
-                if (!it.image.isEmpty()) {
-                    it.imagesize = il_currentsize;
-                    ll_width = il_currentsize + 2 + 2 + ll_textwidth + 2;
-                } else {
-                    it.imagesize = 0;
-                    ll_width = ll_textwidth + 2 + 2;
-                }
-                if (it.displaytext)
-                    ll_width += 5;
-                it.textheight = ll_textwidth;
+                const std::int32_t ll_width = buttonLength(it, true);
                 it.paintregion = {{ll_x, ll_y},
                                   {ll_controlwidth - ll_x, ll_y},
                                   {ll_controlwidth - ll_x, ll_y + ll_width},
@@ -214,23 +216,7 @@ std::int16_t u_cst_toolbarstrip::of_updatepointsright() {
                 if (control)
                     control->setVisible(false);
             } else {
-                std::int32_t ll_textwidth = 0;
-                if (it.displaytext) {
-                    const point objectwidth = of_gettextwidth(it.text, false);
-                    ll_textwidth = objectwidth.py;
-                    it.textwidth = objectwidth.px;
-                }
-                std::int32_t ll_width = 0;
-                if (!it.image.isEmpty()) {
-                    it.imagesize = il_currentsize;
-                    ll_width = il_currentsize + 2 + 2 + ll_textwidth + 2;
-                } else {
-                    it.imagesize = 0;
-                    ll_width = ll_textwidth + 2 + 2;
-                }
-                if (it.displaytext)
-                    ll_width += 5;
-                it.textheight = ll_textwidth;
+                const std::int32_t ll_width = buttonLength(it, true);
                 it.paintregion = {{2, ll_y - ll_width},
                                   {ll_controlwidth - 2, ll_y - ll_width},
                                   {ll_controlwidth - 2, ll_y},
@@ -260,21 +246,7 @@ std::int16_t u_cst_toolbarstrip::of_updatepointsright() {
                               gdi::UnitsToPixelsY(gdi::PixelsToUnitsY(ll_y - 1)));
             ll_x -= ll_textwidth + 4 + w + 4;
         } else {
-            std::int32_t ll_textwidth = 0;
-            if (it.displaytext) {
-                const point objectwidth = of_gettextwidth(it.text, false);
-                ll_textwidth = objectwidth.px;
-                it.textheight = objectwidth.py;
-            }
-            std::int32_t ll_width = 0;
-            if (!it.image.isEmpty()) {
-                it.imagesize = il_currentsize;
-                ll_width = il_currentsize + 2 + 2 + ll_textwidth + 2;
-            } else {
-                it.imagesize = 0;
-                ll_width = ll_textwidth + 2 + 2;
-            }
-            it.textwidth = ll_textwidth;
+            const std::int32_t ll_width = buttonLength(it, false);
             it.paintregion = {{ll_x - ll_width, ll_y},
                               {ll_x, ll_y},
                               {ll_x, ll_height - ll_y + 1},

@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
+#include "tests/support/database_file.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
@@ -66,32 +67,13 @@ protected:
 
     /// The clients of a database file, read by a connection of its own.
     static QStringList clientsIn(const QString& file) {
-        Transaction other;
-        other.DBParm = QStringLiteral("DATASOURCE='%1'").arg(file);
-        if (other.Connect() != 0)
-            return {QStringLiteral("<%1>").arg(other.SQLErrText)};
-        SqlResult result;
-        other.Select(QStringLiteral("SELECT Username FROM Client ORDER BY ID"), {}, result);
-        other.Disconnect();
-        QStringList out;
-        for (const auto& row : result.rows)
-            out << row.front().toText();
-        return out;
+        return firstColumnIn(file, QStringLiteral("SELECT Username FROM Client ORDER BY ID"));
     }
     QStringList listed() const {
         QStringList out;
         for (long row = 1; row <= m_list.RowCount(); ++row)
             out << m_list.GetItemString(row, "username");
         return out;
-    }
-    static QByteArray contents(const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void put(const QString& file, const QByteArray& data) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(data), data.size());
     }
     /// A backup holding `names` as its clients, made by the program itself.
     void makeBackup(const QString& file, const QStringList& names) {
@@ -181,7 +163,7 @@ TEST_F(BackupRestore, AnExistingFileIsReplacedOnlyAfterRetry) {
         bool replaced;
     } cases[] = {{1, 1, true}, {2, 0, false}};
     for (const auto& c : cases) {
-        put(path("old.wbp"), "an older backup");
+        putFileBytes(path("old.wbp"), "an older backup");
         FileDialogScript dialogs;
         MessageRecorder boxes;
         dialogs.answer(path("old.wbp"));
@@ -199,21 +181,21 @@ TEST_F(BackupRestore, AnExistingFileIsReplacedOnlyAfterRetry) {
             EXPECT_EQ(clientsIn(path("old.wbp")), (QStringList{"alice", "bob"}));
         } else {
             EXPECT_EQ(boxes.count(), 1);
-            EXPECT_EQ(contents(path("old.wbp")), "an older backup");
+            EXPECT_EQ(fileBytes(path("old.wbp")), "an older backup");
         }
         EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.wbp"});
     }
 }
 
 TEST_F(BackupRestore, ABackupOntoTheDataFileIsRefused) {
-    const QByteArray before = contents(m_db.path());
+    const QByteArray before = fileBytes(m_db.path());
     FileDialogScript dialogs;
     MessageRecorder boxes;
     dialogs.answer(m_db.path());
     EXPECT_EQ(backupCommand(sqlca), -1);
     ASSERT_EQ(boxes.count(), 1) << "refused before the overwrite question";
     EXPECT_EQ(boxes.last().text, QStringLiteral("不能备份到正在使用的数据文件本身，请另选一个文件。"));
-    EXPECT_EQ(contents(m_db.path()), before);
+    EXPECT_EQ(fileBytes(m_db.path()), before);
     EXPECT_EQ(clientsIn(m_db.path()), (QStringList{"alice", "bob"}));
 }
 
@@ -231,13 +213,13 @@ TEST_F(BackupRestore, AFailedBackupIsReported) {
 // Every refused file leaves the data file, the views and the connection as
 // they were, and is refused before the operator is asked to confirm.
 TEST_F(BackupRestore, RestoreRefusesWhatIsNoBackupOfThisProgram) {
-    const QByteArray plain = contents(m_db.path());
-    put(path("text.wbp"), "鹿鸣簿记数据\n这不是数据库\n" + QByteArray(6000, 'x'));
+    const QByteArray plain = fileBytes(m_db.path());
+    putFileBytes(path("text.wbp"), "鹿鸣簿记数据\n这不是数据库\n" + QByteArray(6000, 'x'));
     // Cut at a page boundary: it still looks like a database by its size.
     const qsizetype pageSize =
         (static_cast<unsigned char>(plain[16]) << 8) | static_cast<unsigned char>(plain[17]);
-    put(path("truncated.wbp"), plain.left(plain.size() - 2 * pageSize));
-    put(path("cut.wbp"), plain.left(plain.size() / 2 + 7));
+    putFileBytes(path("truncated.wbp"), plain.left(plain.size() - 2 * pageSize));
+    putFileBytes(path("cut.wbp"), plain.left(plain.size() / 2 + 7));
     {
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(path("foreign.wbp")).constData(), &other), SQLITE_OK);
@@ -279,9 +261,9 @@ TEST_F(BackupRestore, RestoreRefusesWhatIsNoBackupOfThisProgram) {
 // restored rows and the connection goes on.
 TEST_F(BackupRestore, RestoreReplacesTheDatabaseAndRereadsTheViews) {
     makeBackup(path("plain.wbp"), {"carol", "dave", "erin"});
-    QByteArray plainBackup = contents(path("plain.wbp"));
+    QByteArray plainBackup = fileBytes(path("plain.wbp"));
     makeBackup(path("source.wbp"), {"frank"});
-    put(path("wrapped.wdf"), f_wrapbytes(contents(path("source.wbp")), 37));
+    putFileBytes(path("wrapped.wdf"), f_wrapbytes(fileBytes(path("source.wbp")), 37));
     ASSERT_EQ(f_datafileform(path("wrapped.wdf")), DataFileForm::Wrapped);
     ASSERT_EQ(m_list.Retrieve(), 2);
 
@@ -293,7 +275,7 @@ TEST_F(BackupRestore, RestoreReplacesTheDatabaseAndRereadsTheViews) {
         {"wrapped.wdf", {"frank"}},
     };
     for (const auto& c : cases) {
-        const QByteArray chosen = contents(path(QString::fromUtf8(c.file)));
+        const QByteArray chosen = fileBytes(path(QString::fromUtf8(c.file)));
         FileDialogScript dialogs;
         MessageRecorder boxes;
         dialogs.answer(path(QString::fromUtf8(c.file)));
@@ -314,18 +296,18 @@ TEST_F(BackupRestore, RestoreReplacesTheDatabaseAndRereadsTheViews) {
         EXPECT_EQ(m_rereads, 1);
         EXPECT_EQ(listed(), c.clients);
         EXPECT_EQ(clientsIn(m_db.path()), c.clients);
-        EXPECT_EQ(contents(path(QString::fromUtf8(c.file))), chosen) << "the chosen file is only read";
+        EXPECT_EQ(fileBytes(path(QString::fromUtf8(c.file))), chosen) << "the chosen file is only read";
 
         addClients({"after"});
         ASSERT_EQ(sqlca.Commit(), 0) << sqlca.SQLErrText.toStdString();
         EXPECT_EQ(clientsIn(m_db.path()), QStringList(c.clients) << "after");
     }
-    EXPECT_EQ(contents(path("plain.wbp")), plainBackup);
+    EXPECT_EQ(fileBytes(path("plain.wbp")), plainBackup);
 }
 
 TEST_F(BackupRestore, RestoreEndsQuietlyWhenThereIsNothingToDo) {
     makeBackup(path("copy.wbp"), {"carol"});
-    const QByteArray before = contents(m_db.path());
+    const QByteArray before = fileBytes(m_db.path());
     const struct {
         QString chosen;
         int answer;
@@ -344,7 +326,7 @@ TEST_F(BackupRestore, RestoreEndsQuietlyWhenThereIsNothingToDo) {
         EXPECT_EQ(restore(), 0) << c.chosen.toStdString();
         EXPECT_EQ(boxes.count(), c.questions) << c.chosen.toStdString();
         EXPECT_EQ(m_rereads, 0);
-        EXPECT_EQ(contents(m_db.path()), before);
+        EXPECT_EQ(fileBytes(m_db.path()), before);
         EXPECT_EQ(listed(), (QStringList{"alice", "bob"}));
     }
 }

@@ -9,10 +9,6 @@
 
 namespace {
 
-Value day(int y, int m, int d) {
-    return Value(QDateTime(QDate(y, m, d), QTime(0, 0)));
-}
-
 struct AnswerCase {
     const char* name;
     std::initializer_list<FormValue> form;

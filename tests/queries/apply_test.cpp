@@ -11,10 +11,6 @@
 
 namespace {
 
-Value day(int y, int m, int d) {
-    return Value(QDateTime(QDate(y, m, d), QTime(0, 0)));
-}
-
 struct ApplyCase {
     const char* name;
     std::initializer_list<FormValue> form;

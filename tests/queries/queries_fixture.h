@@ -11,6 +11,11 @@
 
 #include <memory>
 
+/// Midnight of a day, as a date field of a form or list holds it.
+inline Value day(int y, int m, int d) {
+    return Value(QDateTime(QDate(y, m, d), QTime(0, 0)));
+}
+
 /// A field of a query form as a test sets it: a column and a value; a null
 /// Value empties the field.
 struct FormValue {

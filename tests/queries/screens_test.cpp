@@ -5,9 +5,7 @@
 
 #include "platform/ui/fonts.h"
 #include "tests/queries/queries_fixture.h"
-
-#include <QDir>
-#include <QLabel>
+#include "tests/support/window_layout.h"
 
 namespace {
 
@@ -25,15 +23,8 @@ protected:
     void grab(queries::QueryWindow& window, const QString& name) {
         window.show();
         QApplication::processEvents();
-        const QString dir = QStringLiteral(KORVANE_BINARY_DIR) + QStringLiteral("/screens");
-        QDir().mkpath(dir);
-        EXPECT_TRUE(window.grab().save(dir + u'/' + name + QStringLiteral(".png")));
-        for (QLabel* label : window.findChildren<QLabel*>()) {
-            if (!label->isVisible() || label->text().isEmpty())
-                continue;
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-                << name.toStdString() << " " << label->objectName().toStdString();
-        }
+        saveScreen(window, name);
+        expectCaptionsFit(window, name);
         // Every field lies inside the form control, none cut off at its edge.
         for (QWidget* w : window.dw_1->findChildren<QWidget*>()) {
             if (!w->isVisible() || w->objectName().isEmpty() || !window.dw_1->editorWidget(w->objectName()))
@@ -42,12 +33,7 @@ protected:
             EXPECT_TRUE(window.dw_1->rect().contains(inForm))
                 << name.toStdString() << " " << w->objectName().toStdString();
         }
-        for (QWidget* w : window.findChildren<QWidget*>()) {
-            if (w->isVisible() && w->parentWidget() == &window) {
-                EXPECT_TRUE(window.rect().contains(w->geometry()))
-                    << name.toStdString() << " " << w->objectName().toStdString();
-            }
-        }
+        expectControlsInside(window);
     }
 };
 

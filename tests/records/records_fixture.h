@@ -162,5 +162,36 @@ protected:
     void save() { window->cb_save->click(); }
     void pressKeys(const char* keys) { RecordsFixture::pressKeys(window.get(), keys); }
 
+    // ---- behaviours several entry windows share ----------------------------------------------
+    /// A new record's first keystroke, typed with nothing clicked, lands in `column`.
+    void expectFirstKeystrokeIn(const char* column) {
+        open("new");
+        pressKeys("x");
+        EXPECT_EQ(shown(column), "x");
+        EXPECT_TRUE(lineOf(field(column))->hasFocus());
+    }
+    /// An emptied quantity or price is taken as 0 without a message and leaves
+    /// the amount as it was; the focus stays in the field and the form refuses
+    /// to be taken until the field holds a number again.
+    void expectEmptiedQuantityOrPriceBecomesZero() {
+        open("new");
+        for (const char* column : {"qty", "price"}) {
+            type(field("qty"), "3");
+            type(field("price"), "2.5");
+            ASSERT_EQ(window->dw_1->AcceptText(), 1) << column;
+            ASSERT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5) << column;
+            type(field(column), "");
+            tab(field(column));
+            EXPECT_EQ(messages.count(), 0) << column << " " << messages.last().text.toStdString();
+            EXPECT_FALSE(window->dw_1->IsItemNull(1, column)) << column;
+            EXPECT_EQ(window->dw_1->GetItemNumber(1, column), 0) << column;
+            EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5) << column;
+            EXPECT_TRUE(lineOf(field(column))->hasFocus()) << column;
+            EXPECT_EQ(window->dw_1->AcceptText(), -1) << column;
+            type(field(column), "1");
+            EXPECT_EQ(window->dw_1->AcceptText(), 1) << column;
+        }
+    }
+
     std::unique_ptr<Window> window;
 };

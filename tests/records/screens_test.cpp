@@ -9,9 +9,6 @@
 #include "tests/records/records_fixture.h"
 #include "tests/support/window_layout.h"
 
-#include <QDir>
-#include <QLabel>
-
 namespace {
 
 /// Grabs each record window into a PNG under the build tree, for a look, and
@@ -32,16 +29,8 @@ protected:
         expectCloseBoxOnly(window);
         EXPECT_TRUE(window.isModal());
         expectControlsInside(window);
-        const QString dir = QStringLiteral(KORVANE_BINARY_DIR) + QStringLiteral("/screens");
-        QDir().mkpath(dir);
-        EXPECT_TRUE(window.grab().save(dir + u'/' + name + QStringLiteral(".png")));
-        for (QLabel* label : window.findChildren<QLabel*>()) {
-            if (!label->isVisible() || label->text().isEmpty())
-                continue;
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-                << name.toStdString() << " " << label->objectName().toStdString() << " "
-                << label->text().toStdString();
-        }
+        saveScreen(window, name);
+        expectCaptionsFit(window, name);
     }
 };
 

@@ -43,10 +43,7 @@ TEST_F(ClientWindow, NewClientIsAnEmptyRowWithTheMemberNameCurrent) {
 }
 
 TEST_F(ClientWindow, FirstKeystrokeLandsInTheMemberName) {
-    open("new");
-    pressKeys("x");
-    EXPECT_EQ(shown("username"), "x");
-    EXPECT_TRUE(lineOf(field("username"))->hasFocus());
+    expectFirstKeystrokeIn("username");
 }
 
 // The member name and the consignee picked from their open lists, with the

@@ -43,10 +43,7 @@ TEST_F(SaleWindow, NewSaleStartsWithItsDefaults) {
 }
 
 TEST_F(SaleWindow, FirstKeystrokeLandsInTheProductField) {
-    open("new");
-    pressKeys("x");
-    EXPECT_EQ(shown("pname"), "x");
-    EXPECT_TRUE(lineOf(field("pname"))->hasFocus());
+    expectFirstKeystrokeIn("pname");
 }
 
 // The buyer (choosing only) and the product (typing allowed) picked from their
@@ -153,23 +150,7 @@ TEST_F(SaleWindow, QuantityAndPriceKeepTheAmount) {
 // An emptied quantity or unit price becomes 0 and is refused like a negative
 // one: no message, the cursor stays, the amount keeps its value.
 TEST_F(SaleWindow, EmptiedQuantityOrPriceBecomesZeroWithoutAMessage) {
-    open("new");
-    for (const char* column : {"qty", "price"}) {
-        type(field("qty"), "3");
-        type(field("price"), "2.5");
-        ASSERT_EQ(window->dw_1->AcceptText(), 1) << column;
-        ASSERT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5) << column;
-        type(field(column), "");
-        tab(field(column));
-        EXPECT_EQ(messages.count(), 0) << column << " " << messages.last().text.toStdString();
-        EXPECT_FALSE(window->dw_1->IsItemNull(1, column)) << column;
-        EXPECT_EQ(window->dw_1->GetItemNumber(1, column), 0) << column;
-        EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 7.5) << column;
-        EXPECT_TRUE(lineOf(field(column))->hasFocus()) << column;
-        EXPECT_EQ(window->dw_1->AcceptText(), -1) << column;
-        type(field(column), "1");
-        EXPECT_EQ(window->dw_1->AcceptText(), 1) << column;
-    }
+    expectEmptiedQuantityOrPriceBecomesZero();
 }
 
 TEST_F(SaleWindow, NewSalesLandWithConsecutiveIdsAndResolvedCodes) {

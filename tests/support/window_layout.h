@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -28,4 +32,23 @@ inline void expectCloseBoxOnly(const QWidget& window) {
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+}
+
+/// Saves a picture of `window` as screens/<name>.png under the build tree, for
+/// a look at the layout.
+inline void saveScreen(QWidget& window, const QString& name) {
+    const QString dir = QStringLiteral(KORVANE_BINARY_DIR) + QStringLiteral("/screens");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(window.grab().save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+/// Checks that the caption of every visible label of `window` fits its label.
+inline void expectCaptionsFit(const QWidget& window, const QString& name) {
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << name.toStdString() << " " << label->objectName().toStdString() << " "
+            << label->text().toStdString();
+    }
 }

@@ -41,6 +41,22 @@ public:
     std::vector<std::uint32_t> messages;
 };
 
+/// Places `control` at (5, 5), 10 by 10 pixels, with a green background of its
+/// own, on `parent`: 30 by 30 pixels filled blue. Where the control leaves its
+/// area to its parent, the picture shows blue.
+void placeOnBlue(QWidget& parent, QWidget* control) {
+    parent.resize(30, 30);
+    parent.setAutoFillBackground(true);
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::blue);
+    parent.setPalette(pal);
+    control->setParent(&parent);
+    control->setGeometry(5, 5, 10, 10);
+    QPalette own;
+    own.setColor(QPalette::Window, Qt::green);
+    control->setPalette(own);
+}
+
 TEST(Canvas, PaintRaisesOnpaintWithAContextValidOnlyDuringThePaint) {
     Probe probe;
     probe.resize(40, 20);
@@ -57,17 +73,8 @@ TEST(Canvas, TransparentControlLeavesUnpaintedPartsToTheParent) {
         int onpaint(gdi::Handle) override { return 1; }
     };
     QWidget parent;
-    parent.resize(30, 30);
-    parent.setAutoFillBackground(true);
-    QPalette pal;
-    pal.setColor(QPalette::Window, Qt::blue);
-    parent.setPalette(pal);
     auto* child = new Blank;
-    child->setParent(&parent);
-    child->setGeometry(5, 5, 10, 10);
-    QPalette own;
-    own.setColor(QPalette::Window, Qt::green);
-    child->setPalette(own);
+    placeOnBlue(parent, child);
     child->of_settransparent(false);
     EXPECT_EQ(parent.grab().toImage().pixelColor(8, 8), QColor(Qt::green));
     child->of_settransparent(true);
@@ -92,17 +99,8 @@ TEST(Canvas, TransparencySetWhilePaintingHoldsForThatPaint) {
         bool hovered = false;
     };
     QWidget parent;
-    parent.resize(30, 30);
-    parent.setAutoFillBackground(true);
-    QPalette pal;
-    pal.setColor(QPalette::Window, Qt::blue);
-    parent.setPalette(pal);
     auto* chevron = new Chevron;
-    chevron->setParent(&parent);
-    chevron->setGeometry(5, 5, 10, 10);
-    QPalette own;
-    own.setColor(QPalette::Window, Qt::green);
-    chevron->setPalette(own);
+    placeOnBlue(parent, chevron);
 
     struct Step {
         bool hovered;
@@ -138,17 +136,8 @@ TEST(Canvas, TurningOpaqueWhilePaintingFillsBeforeWhatFollows) {
         }
     };
     QWidget parent;
-    parent.resize(30, 30);
-    parent.setAutoFillBackground(true);
-    QPalette pal;
-    pal.setColor(QPalette::Window, Qt::blue);
-    parent.setPalette(pal);
     auto* late = new Late;
-    late->setParent(&parent);
-    late->setGeometry(5, 5, 10, 10);
-    QPalette own;
-    own.setColor(QPalette::Window, Qt::green);
-    late->setPalette(own);
+    placeOnBlue(parent, late);
     late->of_settransparent(true);
     const QImage picture = parent.grab().toImage();
     EXPECT_EQ(picture.pixelColor(6, 6), QColor(Qt::green));

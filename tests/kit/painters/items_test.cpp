@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using painters::test::inkBox;
+using painters::test::Pictures;
 using painters::test::px;
 using painters::test::Surface;
 using LabelBox = n_cst_toolbarstrip_gradient::LabelBox;
@@ -23,23 +24,6 @@ toolbaritem button(point p1, point p3, const QString& text = {}) {
     item.imagesize = 16;
     return item;
 }
-
-/// One 16-pixel list holding a solid green picture.
-class Pictures {
-public:
-    Pictures() : m_list(gdi::ImageList_Create(16, 16, gdi::ILC_COLOR32, 0, 1)) {
-        QImage image(16, 16, QImage::Format_ARGB32);
-        image.fill(QColor(0, 255, 0));
-        const gdi::Handle bitmap = gdi::CreateBitmapFromImage(image);
-        gdi::ImageList_Add(m_list, bitmap, 0);
-        gdi::DeleteObject(bitmap);
-    }
-    ~Pictures() { gdi::ImageList_Destroy(m_list); }
-    std::int32_t handle() const { return std::int32_t(m_list); }
-
-private:
-    gdi::Handle m_list;
-};
 
 /// The darkest pixel in a box, by the sum of its channels.
 gdi::COLORREF darkest(const QImage& img, QRect box) {

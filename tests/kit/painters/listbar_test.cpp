@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using painters::test::inkBox;
+using painters::test::Pictures;
 using painters::test::px;
 using painters::test::Surface;
 using Places = n_cst_buttonlistbar_gradient::ItemPlaces;
@@ -118,23 +119,6 @@ buttons item(point p1, point p3, const QString& text = "Sales") {
     b.al_backcolor2 = bottom;
     return b;
 }
-
-/// One list of solid green pictures of a size.
-class Pictures {
-public:
-    explicit Pictures(int size) : m_list(gdi::ImageList_Create(size, size, gdi::ILC_COLOR32, 0, 1)) {
-        QImage image(size, size, QImage::Format_ARGB32);
-        image.fill(QColor(0, 255, 0));
-        const gdi::Handle bitmap = gdi::CreateBitmapFromImage(image);
-        gdi::ImageList_Add(m_list, bitmap, 0);
-        gdi::DeleteObject(bitmap);
-    }
-    ~Pictures() { gdi::ImageList_Destroy(m_list); }
-    std::int32_t handle() const { return std::int32_t(m_list); }
-
-private:
-    gdi::Handle m_list;
-};
 
 TEST(ListBarPainter, PlacesOfTheWorkedExamples) {
     buttons button = item({5, 100}, {115, 140});

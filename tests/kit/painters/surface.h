@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/imagelist.h"
 
 #include "tests/platform/gdi/pixels.h"
 
@@ -35,5 +36,24 @@ private:
 
 using gdi::test::inkBox;
 using gdi::test::px;
+
+/// An image list of one solid green picture of `size` pixels square.
+class Pictures {
+public:
+    explicit Pictures(int size = 16) : m_list(gdi::ImageList_Create(size, size, gdi::ILC_COLOR32, 0, 1)) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(QColor(0, 255, 0));
+        const gdi::Handle bitmap = gdi::CreateBitmapFromImage(image);
+        gdi::ImageList_Add(m_list, bitmap, 0);
+        gdi::DeleteObject(bitmap);
+    }
+    ~Pictures() { gdi::ImageList_Destroy(m_list); }
+    Pictures(const Pictures&) = delete;
+    Pictures& operator=(const Pictures&) = delete;
+    std::int32_t handle() const { return std::int32_t(m_list); }
+
+private:
+    gdi::Handle m_list;
+};
 
 } // namespace painters::test

@@ -82,12 +82,7 @@ protected:
         press(*chevron, c);
         release(*chevron, c);
     }
-    QStringList clicked() const {
-        QStringList out;
-        for (const auto& args : clicks)
-            out << args.at(0).toString();
-        return out;
-    }
+    QStringList clicked() const { return clickedNames(clicks); }
 
     Hosted host;
     QSignalSpy clicks;

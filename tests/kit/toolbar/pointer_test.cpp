@@ -25,12 +25,7 @@ protected:
     QPoint at(int index) const { return centreOf(host->toolbaritemsleft[index - 1]); }
     QPoint emptySpace() const { return {boxOf(host->toolbaritemsleft[4]).right + 20, 10}; }
     QPoint outside() const { return {-5, 10}; }
-    QStringList clicked() const {
-        QStringList out;
-        for (const auto& args : clicks)
-            out << args.at(0).toString();
-        return out;
-    }
+    QStringList clicked() const { return clickedNames(clicks); }
 
     Hosted host;
     QSignalSpy clicks;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStringList>
 
 namespace toolbar::test {
 
@@ -42,6 +43,14 @@ inline Box boxOf(const toolbaritem& item) {
 inline QPoint centreOf(const toolbaritem& item) {
     const Box b = boxOf(item);
     return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+}
+
+/// The names the item-click signals recorded by `clicks` carried, in order.
+inline QStringList clickedNames(const QSignalSpy& clicks) {
+    QStringList out;
+    for (const auto& args : clicks)
+        out << args.at(0).toString();
+    return out;
 }
 
 /// Real mouse events on a widget, at pixel positions relative to it.

@@ -13,6 +13,7 @@
 #include "main/backup_restore.h"
 #include "platform/sql/backup.h"
 #include "platform/sql/transaction.h"
+#include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ protected:
         ASSERT_TRUE(data.isValid()) << data.error().toStdString();
         m_committed = fill(data.path(), QStringLiteral("client-%1"), 400);
         ASSERT_TRUE(QFile::copy(data.path(), m_data));
-        m_pristine = contents(m_data);
+        m_pristine = fileBytes(m_data);
         m_seed = qEnvironmentVariableIsSet("KORVANE_BACKUP_CRASH_SEED")
                      ? qEnvironmentVariableIntValue("KORVANE_BACKUP_CRASH_SEED")
                      : QRandomGenerator::global()->bounded(1 << 30);
@@ -81,23 +82,7 @@ protected:
     /// The clients of a database file, read by a connection of its own (which
     /// rolls a hot journal back, as the next start does).
     static QStringList clientsIn(const QString& file) {
-        Transaction t;
-        t.DBParm = QStringLiteral("DATASOURCE='%1'").arg(file);
-        if (t.Connect() != 0)
-            return {QStringLiteral("<%1>").arg(t.SQLErrText)};
-        SqlResult result;
-        if (t.Select(QStringLiteral("SELECT Username FROM Client ORDER BY ID"), {}, result) != 0)
-            return {QStringLiteral("<%1>").arg(t.SQLErrText)};
-        t.Disconnect();
-        QStringList names;
-        for (const auto& row : result.rows)
-            names << row.front().toText();
-        return names;
-    }
-
-    static QByteArray contents(const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return firstColumnIn(file, QStringLiteral("SELECT Username FROM Client ORDER BY ID"));
     }
 
     ChildRun runChild(const QString& mode, const QString& file, long killAt, const QString& countFile = {}) {
@@ -132,7 +117,7 @@ protected:
         const ChildRun run = runChild(mode, file, 0, countFile);
         EXPECT_FALSE(run.killed);
         EXPECT_TRUE(run.output.contains(QStringLiteral("result 1"))) << run.output.toStdString();
-        const long calls = QString::fromUtf8(contents(countFile)).trimmed().toLong();
+        const long calls = QString::fromUtf8(fileBytes(countFile)).trimmed().toLong();
         QFile::remove(countFile);
         return calls;
     }
@@ -170,13 +155,13 @@ TEST_F(BackupCrash, AKilledBackupLeavesTheDataFileAndAWholeOrNoBackup) {
         if (replacing) {
             ASSERT_TRUE(QFile::copy(m_source, target));
         }
-        const QByteArray older = contents(target);
+        const QByteArray older = fileBytes(target);
         const long killAt = 1 + random.bounded(static_cast<int>(calls));
         const ChildRun child = runChild(QStringLiteral("backup"), target, killAt);
 
         EXPECT_EQ(clientsIn(m_data), m_committed) << where(run, killAt, child);
         EXPECT_TRUE(sql::checkDatabaseFile(m_data, programTables())) << where(run, killAt, child);
-        const bool untouched = replacing ? contents(target) == older : !QFile::exists(target);
+        const bool untouched = replacing ? fileBytes(target) == older : !QFile::exists(target);
         if (!untouched) {
             const sql::BackupResult whole = sql::checkDatabaseFile(target, programTables());
             EXPECT_TRUE(whole) << whole.error.toStdString() << "\n" << where(run, killAt, child);

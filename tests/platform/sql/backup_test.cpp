@@ -2,6 +2,7 @@
 
 #include "platform/sql/transaction.h"
 #include "tests/platform/sql/sql_test_file.h"
+#include "tests/support/database_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,29 +17,10 @@ protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     /// The item names in a database file, as a fresh connection reads them.
-    QStringList names(const QString& file) {
-        Transaction other;
-        other.DBParm = dbparm(file);
-        if (other.Connect() != 0)
-            return {QStringLiteral("<%1>").arg(other.SQLErrText)};
-        SqlResult result;
-        other.Select(QStringLiteral("SELECT Name FROM Item ORDER BY ID"), {}, result);
-        other.Disconnect();
-        QStringList out;
-        for (const auto& row : result.rows)
-            out << row.front().toText();
-        return out;
+    static QStringList names(const QString& file) {
+        return firstColumnIn(file, QStringLiteral("SELECT Name FROM Item ORDER BY ID"));
     }
 
-    static QByteArray contents(const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void put(const QString& file, const QByteArray& data) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(data), data.size());
-    }
     static mode_t modeOf(const QString& file) {
         struct stat st {};
         return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
@@ -63,7 +45,7 @@ TEST_F(Backup, AWriteTransactionLeftOpenIsNotPartOfTheCopy) {
         ASSERT_TRUE(result) << result.error.toStdString();
         EXPECT_EQ(names(copy), (QStringList{"pen", "ink"}));
         ASSERT_EQ(t.Rollback(), 0);
-        EXPECT_EQ(contents(copy).size(), contents(m_path).size()) << limit;
+        EXPECT_EQ(fileBytes(copy).size(), fileBytes(m_path).size()) << limit;
     }
     Transaction t;
     connect(t);
@@ -75,7 +57,7 @@ TEST_F(Backup, AWriteTransactionLeftOpenIsNotPartOfTheCopy) {
 }
 
 TEST_F(Backup, TheCopyIsOwnerOnlyAndReplacesAnExistingFileWhole) {
-    put(path("copy.wbp"), "an older backup");
+    putFileBytes(path("copy.wbp"), "an older backup");
     ASSERT_TRUE(QFile::setPermissions(path("copy.wbp"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                             QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const sql::BackupResult result = sql::backupDatabaseFile(m_path, path("copy.wbp"));
@@ -92,12 +74,12 @@ TEST_F(Backup, TheCopyIsOwnerOnlyAndReplacesAnExistingFileWhole) {
 }
 
 TEST_F(Backup, AFailedCopyLeavesTheExistingFileAndNoTemporaryFile) {
-    put(path("copy.wbp"), "an older backup");
-    put(path("text.wdf"), QByteArray(8192, 'x'));
+    putFileBytes(path("copy.wbp"), "an older backup");
+    putFileBytes(path("text.wdf"), QByteArray(8192, 'x'));
     const sql::BackupResult result = sql::backupDatabaseFile(path("text.wdf"), path("copy.wbp"));
     EXPECT_FALSE(result);
     EXPECT_TRUE(result.error.contains("not a database")) << result.error.toStdString();
-    EXPECT_EQ(contents(path("copy.wbp")), "an older backup");
+    EXPECT_EQ(fileBytes(path("copy.wbp")), "an older backup");
     EXPECT_TRUE(hiddenFiles().isEmpty()) << hiddenFiles().join(' ').toStdString();
 
     EXPECT_FALSE(sql::backupDatabaseFile(m_path, path("missing/copy.wbp")));
@@ -105,33 +87,33 @@ TEST_F(Backup, AFailedCopyLeavesTheExistingFileAndNoTemporaryFile) {
 }
 
 TEST_F(Backup, TheDatabaseFileItselfIsRefusedUnderAnyName) {
-    const QByteArray before = contents(m_path);
+    const QByteArray before = fileBytes(m_path);
     ASSERT_EQ(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(path("link.wbp")).constData()),
               0);
     for (const QString& target : {m_path, path("./test.wdf"), path("link.wbp")}) {
         const sql::BackupResult result = sql::backupDatabaseFile(m_path, target);
         EXPECT_FALSE(result) << target.toStdString();
-        EXPECT_EQ(contents(m_path), before);
+        EXPECT_EQ(fileBytes(m_path), before);
     }
     EXPECT_TRUE(hiddenFiles().isEmpty());
 }
 
 TEST_F(Backup, CopiesThatAnInterruptedBackupLeftAreRemoved) {
-    put(path(".copy.wbp.Ab12Cd"), "half a copy");
-    put(path(".other.wbp.Ab12Cd"), "another file's copy");
+    putFileBytes(path(".copy.wbp.Ab12Cd"), "half a copy");
+    putFileBytes(path(".other.wbp.Ab12Cd"), "another file's copy");
     ASSERT_TRUE(sql::backupDatabaseFile(m_path, path("copy.wbp")));
     EXPECT_EQ(hiddenFiles(), QStringList{".other.wbp.Ab12Cd"});
 }
 
 TEST_F(Backup, CheckAcceptsOnlyASoundDatabaseWithTheNamedTables) {
-    const QByteArray db = contents(m_path);
-    put(path("text.wbp"), "鹿鸣簿记数据\n" + QByteArray(5000, 'x'));
-    put(path("empty.wbp"), "");
+    const QByteArray db = fileBytes(m_path);
+    putFileBytes(path("text.wbp"), "鹿鸣簿记数据\n" + QByteArray(5000, 'x'));
+    putFileBytes(path("empty.wbp"), "");
     // Cut at a page boundary, so that the file still looks like pages of a database.
     const qsizetype pageSize = (static_cast<unsigned char>(db[16]) << 8) | static_cast<unsigned char>(db[17]);
     ASSERT_GE(db.size(), 2 * pageSize);
-    put(path("truncated.wbp"), db.left(db.size() - pageSize));
-    put(path("good.wbp"), db);
+    putFileBytes(path("truncated.wbp"), db.left(db.size() - pageSize));
+    putFileBytes(path("good.wbp"), db);
     const struct {
         QString file;
         QStringList tables;
@@ -151,7 +133,7 @@ TEST_F(Backup, CheckAcceptsOnlyASoundDatabaseWithTheNamedTables) {
         EXPECT_EQ(result.ok, c.ok) << c.file.toStdString() << ": " << result.error.toStdString();
         EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.error))) << result.error.toStdString();
     }
-    EXPECT_EQ(contents(path("good.wbp")), db) << "checking changes nothing";
+    EXPECT_EQ(fileBytes(path("good.wbp")), db) << "checking changes nothing";
 }
 
 TEST_F(Backup, RestoreReplacesTheDatabaseUnderTheOpenConnection) {
@@ -176,7 +158,7 @@ TEST_F(Backup, RestoreReplacesTheDatabaseUnderTheOpenConnection) {
 }
 
 TEST_F(Backup, ARestoreThatFailsLeavesTheDatabaseAndTheConnection) {
-    put(path("text.wbp"), QByteArray(8192, 'x'));
+    putFileBytes(path("text.wbp"), QByteArray(8192, 'x'));
     Transaction t;
     connect(t);
     for (const QString& source : {path("text.wbp"), path("missing.wbp"), m_path}) {

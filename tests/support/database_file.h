@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/sql/transaction.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+/// The whole of a file; empty when it cannot be read.
+inline QByteArray fileBytes(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// Replaces the contents of a file with `data`.
+inline void putFileBytes(const QString& file, const QByteArray& data) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    ASSERT_EQ(f.write(data), data.size()) << file.toStdString();
+}
+
+/// The first column of the rows `select` answers in the database file `file`,
+/// read by a connection of its own (so it sees only what was committed or
+/// copied there); "<error text>" when the file cannot be opened or read.
+inline QStringList firstColumnIn(const QString& file, const QString& select) {
+    Transaction other;
+    other.DBParm = QStringLiteral("DATASOURCE='%1'").arg(file);
+    if (other.Connect() != 0)
+        return {QStringLiteral("<%1>").arg(other.SQLErrText)};
+    SqlResult result;
+    if (other.Select(select, {}, result) != 0)
+        return {QStringLiteral("<%1>").arg(other.SQLErrText)};
+    other.Disconnect();
+    QStringList out;
+    for (const auto& row : result.rows)
+        out << row.front().toText();
+    return out;
+}
