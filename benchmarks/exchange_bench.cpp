@@ -77,6 +77,9 @@ QString productName(int p) {
 struct Books {
     QTemporaryDir dir;
     QString path;
+    /// The code rows the orders name: product p (from 1) is products[p - 1].
+    std::vector<sqlite3_int64> products;
+    sqlite3_int64 status = 0, shippingMethod = 0, carrier = 0;
 
     Books() {
         path = dir.filePath(QStringLiteral("books.wdf"));
@@ -96,12 +99,11 @@ struct Books {
             step(db, dict);
             return sqlite3_last_insert_rowid(db);
         };
-        std::vector<sqlite3_int64> products;
         for (int p = 1; p <= kProducts; ++p)
             products.push_back(addDict("pname", p, productName(p)));
-        addDict("status", 1, exchange::kStatusCompleted);
-        addDict("shippingmethod", 1, QStringLiteral("快递"));
-        addDict("deliverycmp", 1, QStringLiteral("圆通速递"));
+        status = addDict("status", 1, exchange::kStatusCompleted);
+        shippingMethod = addDict("shippingmethod", 1, QStringLiteral("快递"));
+        carrier = addDict("deliverycmp", 1, QStringLiteral("圆通速递"));
         sqlite3_stmt* purchase = prepare(
             db, "INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, Supplier, PreparedBy, "
                 "Remark) VALUES (?, '2024-01-01 00:00:00', ?, 100.0, 1.0, 100.0, '1', '', 'Admin', '')");
@@ -247,7 +249,11 @@ void BM_ImportOrders(benchmark::State& state) {
     sqlite3_stmt* sale = prepare(
         db, "INSERT INTO Sale (ID, OrderNo, ClientID, Status, Comments, ShippingMethod, PayTime, PName, "
             "Qty, Price, Amount, DeliveryNo, DeliveryCmp, isPhoneOrder, PreparedBy, Remark) "
-            "VALUES (?, ?, ?, '201', '', '202', ?, ?, ?, ?, ?, '', '203', '1', 'Admin', '')");
+            "VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, '', ?, '1', 'Admin', '')");
+    // The coded fields hold the code rows' IDs as text, as the import stores them.
+    const QByteArray status = QByteArray::number(books().status);
+    const QByteArray shippingMethod = QByteArray::number(books().shippingMethod);
+    const QByteArray carrier = QByteArray::number(books().carrier);
     int n = 0;
     for (const OrderValues& o : list) {
         ++n;
@@ -271,11 +277,14 @@ void BM_ImportOrders(benchmark::State& state) {
         sqlite3_bind_int(sale, 1, kSales + n);
         bindText(sale, 2, o.orderNo.toUtf8());
         sqlite3_bind_int(sale, 3, kClients + n);
-        bindText(sale, 4, o.payTime.toUtf8());
-        sqlite3_bind_int(sale, 5, 1 + n % kProducts);
-        sqlite3_bind_double(sale, 6, o.quantity);
-        sqlite3_bind_double(sale, 7, std::round(o.amount / o.quantity * 100) / 100);
-        sqlite3_bind_double(sale, 8, o.amount);
+        bindText(sale, 4, status);
+        bindText(sale, 5, shippingMethod);
+        bindText(sale, 6, o.payTime.toUtf8());
+        sqlite3_bind_int64(sale, 7, books().products[static_cast<std::size_t>(n % kProducts)]);
+        sqlite3_bind_double(sale, 8, o.quantity);
+        sqlite3_bind_double(sale, 9, std::round(o.amount / o.quantity * 100) / 100);
+        sqlite3_bind_double(sale, 10, o.amount);
+        bindText(sale, 11, carrier);
         step(db, sale);
     }
     for (sqlite3_stmt* st : {dict, client, sale})
