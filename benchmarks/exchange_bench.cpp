@@ -3,8 +3,9 @@
 // Import: 999 orders (new buyers, known products and statuses) into a
 // delivered database that already holds 100,000 sales, 20,000 buyers and their
 // code rows, against the same rows (code rows, clients, sales) inserted with
-// raw prepared statements in one transaction. Each run starts from a fresh
-// copy of the database; copying is not timed.
+// raw prepared statements in one transaction, on a connection set up as the
+// import's (the same pragmas). Each run starts from a fresh copy of the
+// database; copying is not timed.
 //
 // Export: a list of 10,000 sales written to .xlsx by gf_pb2excel, against
 // libxlsxwriter writing the same cells in a plain loop.
@@ -26,6 +27,7 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -56,6 +58,9 @@ QString productName(int p) {
 struct Books {
     QTemporaryDir dir;
     QString path;
+    /// The code rows the orders name: product p (from 1) is products[p - 1].
+    std::vector<sqlite3_int64> products;
+    sqlite3_int64 status = 0, shippingMethod = 0, carrier = 0;
 
     Books() {
         path = dir.filePath(QStringLiteral("books.wdf"));
@@ -75,12 +80,11 @@ struct Books {
             step(db, dict);
             return sqlite3_last_insert_rowid(db);
         };
-        std::vector<sqlite3_int64> products;
         for (int p = 1; p <= kProducts; ++p)
             products.push_back(addDict("pname", p, productName(p)));
-        addDict("status", 1, exchange::kStatusCompleted);
-        addDict("shippingmethod", 1, QStringLiteral("快递"));
-        addDict("deliverycmp", 1, QStringLiteral("圆通速递"));
+        status = addDict("status", 1, exchange::kStatusCompleted);
+        shippingMethod = addDict("shippingmethod", 1, QStringLiteral("快递"));
+        carrier = addDict("deliverycmp", 1, QStringLiteral("圆通速递"));
         sqlite3_stmt* purchase = prepare(
             db, "INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, Supplier, PreparedBy, "
                 "Remark) VALUES (?, '2024-01-01 00:00:00', ?, 100.0, 1.0, 100.0, '1', '', 'Admin', '')");
@@ -144,7 +148,9 @@ std::vector<OrderValues> orders() {
         o.payTime = QStringLiteral("2024-05-01 10:20:30");
         o.product = productName(1 + i % kProducts);
         o.quantity = 1 + i % 3;
-        o.amount = 9.9 * o.quantity;
+        // The amount as the file writes it (two decimals), so that both sides
+        // store the same number.
+        o.amount = QString::number(9.9 * o.quantity, 'f', 2).toDouble();
         out.push_back(o);
     }
     return out;
@@ -210,61 +216,71 @@ void BM_ImportOrders(benchmark::State& state) {
     }
 }
 
-/// The same rows with prepared statements: two code rows, the client and the sale per order.
+/// The same rows with prepared statements in one transaction on the same kind
+/// of connection as the import's: two code rows, the client and the sale per
+/// order.
+/// Kept out of line so that a profiler can count it on its own.
+[[gnu::noinline]] void insertRaw(sqlite3* db, const std::vector<OrderValues>& list) {
+    exec(db, "BEGIN");
+    sqlite3_stmt* dict =
+        prepare(db, "INSERT INTO DictDetail (Class, DCode, DName, Referred) VALUES (?, ?, ?, '')");
+    sqlite3_stmt* client =
+        prepare(db, "INSERT INTO Client (ID, ClientClass, Username, Alipay, Consignee, Address, Tel, Phone) "
+                    "VALUES (?, '1', ?, ?, ?, ?, '', ?)");
+    sqlite3_stmt* sale = prepare(
+        db, "INSERT INTO Sale (ID, OrderNo, ClientID, Status, Comments, ShippingMethod, PayTime, PName, "
+            "Qty, Price, Amount, DeliveryNo, DeliveryCmp, isPhoneOrder, PreparedBy, Remark) "
+            "VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, '', ?, '1', 'Admin', '')");
+    // The coded fields hold the code rows' IDs as text, as the import stores them.
+    const QByteArray status = QByteArray::number(books().status);
+    const QByteArray shippingMethod = QByteArray::number(books().shippingMethod);
+    const QByteArray carrier = QByteArray::number(books().carrier);
+    int n = 0;
+    for (const OrderValues& o : list) {
+        ++n;
+        sqlite3_int64 codes[2];
+        const QString* names[2] = {&o.member, &o.consignee};
+        const char* classes[2] = {"username", "consignee"};
+        for (int k = 0; k < 2; ++k) {
+            sqlite3_bind_text(dict, 1, classes[k], -1, SQLITE_STATIC);
+            sqlite3_bind_int(dict, 2, kClients + n);
+            bindText(dict, 3, names[k]->toUtf8());
+            step(db, dict);
+            codes[k] = sqlite3_last_insert_rowid(db);
+        }
+        sqlite3_bind_int(client, 1, kClients + n);
+        bindText(client, 2, QByteArray::number(codes[0]));
+        bindText(client, 3, o.alipay.toUtf8());
+        bindText(client, 4, QByteArray::number(codes[1]));
+        bindText(client, 5, o.address.toUtf8());
+        bindText(client, 6, o.phone.toUtf8());
+        step(db, client);
+        sqlite3_bind_int(sale, 1, kSales + n);
+        bindText(sale, 2, o.orderNo.toUtf8());
+        sqlite3_bind_int(sale, 3, kClients + n);
+        bindText(sale, 4, status);
+        bindText(sale, 5, shippingMethod);
+        bindText(sale, 6, o.payTime.toUtf8());
+        sqlite3_bind_int64(sale, 7, books().products[static_cast<std::size_t>(n % kProducts)]);
+        sqlite3_bind_double(sale, 8, o.quantity);
+        sqlite3_bind_double(sale, 9, std::round(o.amount / o.quantity * 100) / 100);
+        sqlite3_bind_double(sale, 10, o.amount);
+        bindText(sale, 11, carrier);
+        step(db, sale);
+    }
+    for (sqlite3_stmt* st : {dict, client, sale})
+        sqlite3_finalize(st);
+    exec(db, "COMMIT");
+}
+
 void BM_RawInserts(benchmark::State& state) {
     const std::vector<OrderValues> list = orders();
     for (auto _ : state) {
         state.PauseTiming();
         auto copy = std::make_unique<Copy>();
-        copy->trans.Disconnect();
-        sqlite3* db = nullptr;
-        sqlite3_open(copy->path.toUtf8().constData(), &db);
         state.ResumeTiming();
-        exec(db, "BEGIN");
-        sqlite3_stmt* dict =
-            prepare(db, "INSERT INTO DictDetail (Class, DCode, DName, Referred) VALUES (?, ?, ?, '')");
-        sqlite3_stmt* client = prepare(
-            db, "INSERT INTO Client (ID, ClientClass, Username, Alipay, Consignee, Address, Tel, Phone) "
-                "VALUES (?, '1', ?, ?, ?, ?, '', ?)");
-        sqlite3_stmt* sale = prepare(
-            db, "INSERT INTO Sale (ID, OrderNo, ClientID, Status, Comments, ShippingMethod, PayTime, PName, "
-                "Qty, Price, Amount, DeliveryNo, DeliveryCmp, isPhoneOrder, PreparedBy, Remark) "
-                "VALUES (?, ?, ?, '201', '', '202', ?, ?, ?, ?, ?, '', '203', '1', 'Admin', '')");
-        int n = 0;
-        for (const OrderValues& o : list) {
-            ++n;
-            sqlite3_int64 codes[2];
-            const QString* names[2] = {&o.member, &o.consignee};
-            const char* classes[2] = {"username", "consignee"};
-            for (int k = 0; k < 2; ++k) {
-                sqlite3_bind_text(dict, 1, classes[k], -1, SQLITE_STATIC);
-                sqlite3_bind_int(dict, 2, kClients + n);
-                bindText(dict, 3, names[k]->toUtf8());
-                step(db, dict);
-                codes[k] = sqlite3_last_insert_rowid(db);
-            }
-            sqlite3_bind_int(client, 1, kClients + n);
-            bindText(client, 2, QByteArray::number(codes[0]));
-            bindText(client, 3, o.alipay.toUtf8());
-            bindText(client, 4, QByteArray::number(codes[1]));
-            bindText(client, 5, o.address.toUtf8());
-            bindText(client, 6, o.phone.toUtf8());
-            step(db, client);
-            sqlite3_bind_int(sale, 1, kSales + n);
-            bindText(sale, 2, o.orderNo.toUtf8());
-            sqlite3_bind_int(sale, 3, kClients + n);
-            bindText(sale, 4, o.payTime.toUtf8());
-            sqlite3_bind_int(sale, 5, 1 + n % kProducts);
-            sqlite3_bind_double(sale, 6, o.quantity);
-            sqlite3_bind_double(sale, 7, o.amount / o.quantity);
-            sqlite3_bind_double(sale, 8, o.amount);
-            step(db, sale);
-        }
-        for (sqlite3_stmt* st : {dict, client, sale})
-            sqlite3_finalize(st);
-        exec(db, "COMMIT");
+        insertRaw(copy->trans.handle(), list);
         state.PauseTiming();
-        sqlite3_close(db);
         copy.reset();
         state.ResumeTiming();
     }

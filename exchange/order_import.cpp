@@ -7,7 +7,9 @@
 #include "records/gf_checkvalue.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,10 +24,29 @@ bool isBlank(const QString& s) {
 }
 
 /// A text item of the grid, blank as the empty text.
-QString textItem(const dw::DataStore& grid, long row, const char* column) {
-    const QString s = grid.GetItemString(row, QString::fromLatin1(column));
+QString textItem(const dw::DataStore& grid, long row, int column) {
+    const QString s = grid.GetItemString(row, column);
     return isBlank(s) ? QStringLiteral("") : s;
 }
+
+/// The numbers of the grid columns an order line is read from, found once per
+/// import: finding a column by its name for every item of every line would
+/// cost more than reading the items.
+struct GridColumns {
+    explicit GridColumns(const dw::DataStore& grid)
+        : member(grid.columnNumber("f_hym")), alipay(grid.columnNumber("f_alipay")),
+          consignee(grid.columnNumber("f_shrxm")), address(grid.columnNumber("f_shrdz")),
+          tel(grid.columnNumber("f_lxdh")), phone(grid.columnNumber("f_lxsj")),
+          orderNo(grid.columnNumber("f_ddbh")), status(grid.columnNumber("f_ddzt")),
+          comments(grid.columnNumber("f_mjly")), shippingMethod(grid.columnNumber("f_ysfs")),
+          payTime(grid.columnNumber("f_fksj")), product(grid.columnNumber("f_bbbt")),
+          quantity(grid.columnNumber("f_zsl")), amount(grid.columnNumber("f_sjzfje")),
+          phoneOrder(grid.columnNumber("f_sfsjdd")), deliveryNo(grid.columnNumber("f_wldh")),
+          deliveryCompany(grid.columnNumber("f_wlgs")), remark(grid.columnNumber("f_ddbz")) {}
+    int member, alipay, consignee, address, tel, phone;
+    int orderNo, status, comments, shippingMethod, payTime, product;
+    int quantity, amount, phoneOrder, deliveryNo, deliveryCompany, remark;
+};
 
 /// The values of one order line, read from the grid and made ready to store.
 struct OrderLine {
@@ -41,13 +62,13 @@ struct OrderLine {
 class OrderImport {
 public:
     OrderImport(Transaction& trans, dw::DataStore& grid, const OrderImportOptions& options)
-        : m_tx(trans), m_trans(trans), m_grid(grid), m_options(options) {}
+        : m_tx(trans), m_trans(trans), m_grid(grid), m_columns(grid), m_options(options) {}
 
     OrderImportResult run(const std::vector<OrderSource>& sources) {
         OrderImportResult result;
         const long rows = m_grid.RowCount();
         for (long row = 1; row <= rows; ++row) {
-            const QString status = m_grid.GetItemString(row, QStringLiteral("f_ddzt"));
+            const QString status = m_grid.GetItemString(row, m_columns.status);
             if (status.isNull() || (status != kStatusCompleted && status != kStatusShipped))
                 continue;
             const OrderSource* source = row <= static_cast<long>(sources.size())
@@ -84,16 +105,18 @@ private:
             return true;
         // Statuses, products and carriers repeat from order to order: a name
         // resolved once in this transaction keeps its code until it ends.
-        const QString key = QLatin1String(cls) + u'\n' + *value;
-        if (const auto known = m_codes.find(key); known != m_codes.end()) {
-            *value = known->second;
+        std::unordered_map<QString, QString>& known = m_codes[std::string_view(cls)];
+        if (const auto hit = known.find(*value); hit != known.end()) {
+            *value = hit->second;
             return true;
         }
+        // The grid holds the file's texts and no pick-lists, so there is no
+        // list to read again after a code row is added.
         const records::CodeLookup found =
-            records::lookupCode(m_trans, &m_grid, QString::fromLatin1(cls), *value, records::CodeValue::Name);
+            records::lookupCode(m_trans, nullptr, QString::fromLatin1(cls), *value, records::CodeValue::Name);
         if (found.id.isEmpty())
             return fail(found.error.isEmpty() ? QStringLiteral("“%1”没有得到代码").arg(*value) : found.error);
-        m_codes.emplace(key, found.id);
+        known.emplace(*value, found.id);
         *value = found.id;
         return true;
     }
@@ -115,53 +138,54 @@ private:
 
     /// A number column of the grid: null stays 0 unless the file held a text
     /// there, which then is no number; below 0 becomes 0.
-    bool number(long row, const char* column, const QString& fileText, const QString& caption, double* out) {
+    bool number(long row, int column, const QString& fileText, const QString& caption, double* out) {
         *out = 0;
-        if (m_grid.IsItemNull(row, QString::fromLatin1(column))) {
+        if (m_grid.IsItemNull(row, column)) {
             if (!isBlank(fileText))
                 return fail(QStringLiteral("%1“%2”不是数字").arg(caption, fileText));
             return true;
         }
-        *out = std::max(0.0, m_grid.GetItemDecimal(row, QString::fromLatin1(column)));
+        *out = std::max(0.0, m_grid.GetItemDecimal(row, column));
         return true;
     }
 
     bool readLine(long row, const OrderSource* source, OrderLine* l) {
-        l->username = textItem(m_grid, row, "f_hym");
-        l->alipay = textItem(m_grid, row, "f_alipay");
-        l->consignee = textItem(m_grid, row, "f_shrxm");
-        l->address = textItem(m_grid, row, "f_shrdz");
-        l->tel = phoneNumberOf(textItem(m_grid, row, "f_lxdh"));
-        l->phone = phoneNumberOf(textItem(m_grid, row, "f_lxsj"));
+        const GridColumns& c = m_columns;
+        l->username = textItem(m_grid, row, c.member);
+        l->alipay = textItem(m_grid, row, c.alipay);
+        l->consignee = textItem(m_grid, row, c.consignee);
+        l->address = textItem(m_grid, row, c.address);
+        l->tel = phoneNumberOf(textItem(m_grid, row, c.tel));
+        l->phone = phoneNumberOf(textItem(m_grid, row, c.phone));
 
-        l->orderNo = orderNumberOf(textItem(m_grid, row, "f_ddbh"));
-        l->status = m_grid.GetItemString(row, QStringLiteral("f_ddzt"));
-        l->comments = textItem(m_grid, row, "f_mjly");
-        l->shippingMethod = textItem(m_grid, row, "f_ysfs");
-        if (!m_grid.IsItemNull(row, QStringLiteral("f_fksj"))) {
-            l->payTime = rt::canonicalDateTime(m_grid.GetItemDateTime(row, QStringLiteral("f_fksj")));
+        l->orderNo = orderNumberOf(textItem(m_grid, row, c.orderNo));
+        l->status = m_grid.GetItemString(row, c.status);
+        l->comments = textItem(m_grid, row, c.comments);
+        l->shippingMethod = textItem(m_grid, row, c.shippingMethod);
+        if (!m_grid.IsItemNull(row, c.payTime)) {
+            l->payTime = rt::canonicalDateTime(m_grid.GetItemDateTime(row, c.payTime));
         } else {
             if (source && !isBlank(source->payTimeText))
                 return fail(QStringLiteral("付款时间“%1”不是日期时间").arg(source->payTimeText));
             l->payTime = rt::canonicalDate(m_options.today);
         }
-        l->product = textItem(m_grid, row, "f_bbbt");
+        l->product = textItem(m_grid, row, c.product);
         if (l->product.isEmpty())
             return fail(QStringLiteral("宝贝标题为空"));
-        if (!number(row, "f_zsl", source ? source->quantityText : QString(), QStringLiteral("总数量"),
+        if (!number(row, c.quantity, source ? source->quantityText : QString(), QStringLiteral("总数量"),
                     &l->quantity) ||
-            !number(row, "f_sjzfje", source ? source->amountText : QString(), QStringLiteral("实际支付金额"),
+            !number(row, c.amount, source ? source->amountText : QString(), QStringLiteral("实际支付金额"),
                     &l->amount))
             return false;
         if (l->quantity <= 0)
             return fail(QStringLiteral("总数量为 0，无法计算单价"));
         l->price = rt::Round(l->amount / l->quantity, 2);
-        l->phoneOrder = m_grid.GetItemString(row, QStringLiteral("f_sfsjdd")) == QStringLiteral("手机订单")
+        l->phoneOrder = m_grid.GetItemString(row, c.phoneOrder) == QStringLiteral("手机订单")
                             ? QStringLiteral("1")
                             : QStringLiteral("0");
-        l->deliveryNo = textItem(m_grid, row, "f_wldh");
-        l->deliveryCompany = textItem(m_grid, row, "f_wlgs");
-        l->remark = textItem(m_grid, row, "f_ddbz");
+        l->deliveryNo = textItem(m_grid, row, c.deliveryNo);
+        l->deliveryCompany = textItem(m_grid, row, c.deliveryCompany);
+        l->remark = textItem(m_grid, row, c.remark);
         return true;
     }
 
@@ -179,10 +203,11 @@ private:
                                                "Address = ?, Tel = ?, Phone = ? WHERE ID = ?"),
                                 {l.username, l.alipay, l.consignee, l.address, l.tel, l.phone, *existing});
         }
-        if (!m_tx.execute(QStringLiteral("INSERT INTO Client (ID, ClientClass, Username, Alipay, Consignee, "
-                                         "Address, Tel, Phone) VALUES (%1, '1', ?, ?, ?, ?, ?, ?)")
-                              .arg(nextId("Client")),
-                          {l.username, l.alipay, l.consignee, l.address, l.tel, l.phone}))
+        static const QString insert = QStringLiteral("INSERT INTO Client (ID, ClientClass, Username, Alipay, "
+                                                     "Consignee, Address, Tel, Phone) "
+                                                     "VALUES (%1, '1', ?, ?, ?, ?, ?, ?)")
+                                          .arg(nextId("Client"));
+        if (!m_tx.execute(insert, {l.username, l.alipay, l.consignee, l.address, l.tel, l.phone}))
             return false;
         *clientId = m_trans.LastInsertId();
         return true;
@@ -234,14 +259,15 @@ private:
                                    "PreparedBy = ?, Remark = ? WHERE ID = ?"),
                     values))
                 return false;
-        } else if (!m_tx.execute(
-                       QStringLiteral("INSERT INTO Sale (OrderNo, ClientID, Status, Comments, "
-                                      "ShippingMethod, PayTime, PName, Qty, Price, Amount, DeliveryNo, "
-                                      "DeliveryCmp, isPhoneOrder, PreparedBy, Remark, ID) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1)")
-                           .arg(nextId("Sale")),
-                       values)) {
-            return false;
+        } else {
+            static const QString insert =
+                QStringLiteral(
+                    "INSERT INTO Sale (OrderNo, ClientID, Status, Comments, ShippingMethod, PayTime, "
+                    "PName, Qty, Price, Amount, DeliveryNo, DeliveryCmp, isPhoneOrder, PreparedBy, "
+                    "Remark, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1)")
+                    .arg(nextId("Sale"));
+            if (!m_tx.execute(insert, values))
+                return false;
         }
         *written = true;
         return true;
@@ -269,9 +295,11 @@ private:
     SaveTransaction m_tx;
     Transaction& m_trans;
     dw::DataStore& m_grid;
+    const GridColumns m_columns;
     const OrderImportOptions& m_options;
     QString m_error;
-    std::unordered_map<QString, QString> m_codes;
+    /// The codes resolved so far, by class and name.
+    std::map<std::string_view, std::unordered_map<QString, QString>> m_codes;
     std::unordered_set<std::int64_t> m_purchased;
 };
 

@@ -53,18 +53,13 @@ CodeLookup byName(Transaction& trans, dw::DataStore* pdw, const QString& pclass,
     if (!found.rows.empty())
         return {rt::String(found.rows.front().front().toLong()), {}};
 
-    Value maxCode;
-    if (trans.SelectInto(QStringLiteral("SELECT max(DCode) FROM DictDetail WHERE Class = ?"), {pclass},
-                         maxCode) < 0)
-        return {{}, trans.SQLErrText};
-    std::int64_t dcode = maxCode.isNull() ? 0 : maxCode.toLong();
-    if (dcode < 0)
-        dcode = 0;
-    ++dcode;
+    // The new code is the class's largest one plus one (1 for an empty class or
+    // one holding only codes below 1), read by the insert itself.
     const QString referred = pclass == QLatin1String("pname") ? rt::Right(name, 5) : QString();
-    if (trans.Execute(
-            QStringLiteral("INSERT INTO DictDetail (Class, DCode, DName, Referred) VALUES (?, ?, ?, ?)"),
-            {pclass, dcode, name, referred}) != 0)
+    if (trans.Execute(QStringLiteral("INSERT INTO DictDetail (Class, DCode, DName, Referred) VALUES (?, "
+                                     "(SELECT max(coalesce(max(DCode), 0), 0) + 1 FROM DictDetail "
+                                     "WHERE Class = ?), ?, ?)"),
+                      {pclass, pclass, name, referred}) != 0)
         return {{}, trans.SQLErrText};
     const std::int64_t id = trans.LastInsertId();
     refreshPickList(trans, pdw, pclass);

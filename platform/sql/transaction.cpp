@@ -272,14 +272,17 @@ bool Transaction::ensureTransaction() {
     return true;
 }
 
-sqlite3_stmt* Transaction::prepare(const QString& sql, const SqlParams& params, bool reuse) {
+sqlite3_stmt* Transaction::prepare(const QString& sql, const SqlParams& params, bool reuse, bool* kept) {
     if (!ensureTransaction())
         return nullptr;
     sqlite3_stmt* stmt = nullptr;
+    bool isKept = false;
     if (reuse) {
-        const auto kept = m_statements.find(sql);
-        if (kept != m_statements.end() && !sqlite3_stmt_busy(kept->second))
-            stmt = kept->second;
+        const auto found = m_statements.find(sql);
+        if (found != m_statements.end() && !sqlite3_stmt_busy(found->second)) {
+            stmt = found->second;
+            isKept = true;
+        }
     }
     if (!stmt) {
         const QByteArray utf8 = sql.toUtf8();
@@ -314,11 +317,12 @@ sqlite3_stmt* Transaction::prepare(const QString& sql, const SqlParams& params, 
             if (m_statements.size() >= kKeptStatements)
                 finalizeStatements();
             m_statements.emplace(sql, stmt);
+            isKept = true;
         }
     }
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size()) {
-        release(sql, stmt);
+        release(stmt, isKept);
         fail(QStringLiteral("The statement takes %1 parameters but %2 were given.")
                  .arg(expected)
                  .arg(params.size()));
@@ -327,16 +331,17 @@ sqlite3_stmt* Transaction::prepare(const QString& sql, const SqlParams& params, 
     for (int i = 0; i < expected; ++i) {
         if (bindValue(stmt, i + 1, params[i]) != SQLITE_OK) {
             setError(-1);
-            release(sql, stmt);
+            release(stmt, isKept);
             return nullptr;
         }
     }
+    if (kept)
+        *kept = isKept;
     return stmt;
 }
 
-void Transaction::release(const QString& sql, sqlite3_stmt* stmt) {
-    const auto kept = m_statements.find(sql);
-    if (kept != m_statements.end() && kept->second == stmt) {
+void Transaction::release(sqlite3_stmt* stmt, bool kept) {
+    if (kept) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         return;
@@ -351,10 +356,11 @@ void Transaction::finalizeStatements() {
 }
 
 long Transaction::Execute(const QString& sql, const SqlParams& params) {
-    sqlite3_stmt* stmt = prepare(sql, params, true);
+    bool kept = false;
+    sqlite3_stmt* stmt = prepare(sql, params, true, &kept);
     if (!stmt)
         return SQLCode;
-    const auto guard = qScopeGuard([&] { release(sql, stmt); });
+    const auto guard = qScopeGuard([&] { release(stmt, kept); });
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
     long rows = 0;
     int rc;
@@ -371,10 +377,11 @@ long Transaction::Execute(const QString& sql, const SqlParams& params) {
 }
 
 long Transaction::SelectInto(const QString& sql, const SqlParams& params, std::vector<Value>& into) {
-    sqlite3_stmt* stmt = prepare(sql, params, true);
+    bool kept = false;
+    sqlite3_stmt* stmt = prepare(sql, params, true, &kept);
     if (!stmt)
         return SQLCode;
-    const auto guard = qScopeGuard([&] { release(sql, stmt); });
+    const auto guard = qScopeGuard([&] { release(stmt, kept); });
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) {
         setOk(100, 0);
@@ -398,10 +405,11 @@ long Transaction::SelectInto(const QString& sql, const SqlParams& params, std::v
 }
 
 long Transaction::Select(const QString& sql, const SqlParams& params, SqlResult& out) {
-    sqlite3_stmt* stmt = prepare(sql, params, true);
+    bool kept = false;
+    sqlite3_stmt* stmt = prepare(sql, params, true, &kept);
     if (!stmt)
         return SQLCode;
-    const auto guard = qScopeGuard([&] { release(sql, stmt); });
+    const auto guard = qScopeGuard([&] { release(stmt, kept); });
     SqlResult result;
     const int count = sqlite3_column_count(stmt);
     for (int col = 0; col < count; ++col)

@@ -116,10 +116,11 @@ private:
     bool ensureTransaction();
     /// A statement ready to step, with `params` bound. Statements are kept by
     /// their text and reused (reset and bound afresh) unless `reuse` is false or
-    /// the kept one is still stepping (an open cursor's).
-    sqlite3_stmt* prepare(const QString& sql, const SqlParams& params, bool reuse);
+    /// the kept one is still stepping (an open cursor's). `kept` (when given)
+    /// tells whether the answer is the statement kept for `sql`.
+    sqlite3_stmt* prepare(const QString& sql, const SqlParams& params, bool reuse, bool* kept = nullptr);
     /// Ends a use of `stmt`: a kept statement is reset, any other finalized.
-    void release(const QString& sql, sqlite3_stmt* stmt);
+    void release(sqlite3_stmt* stmt, bool kept);
     /// Finalizes every kept statement (before the connection closes).
     void finalizeStatements();
     /// Ends the open transaction with `statement` ("COMMIT" or "ROLLBACK"); a

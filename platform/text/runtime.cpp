@@ -550,7 +550,15 @@ QString String(const QDate& v, const QString& pattern) {
 }
 
 QString canonicalDateTime(const QDateTime& v) {
-    return String(v, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+    // The same text as String(v, "yyyy-mm-dd hh:mm:ss"), built directly: every
+    // date-time bound to a statement passes here, and reading the pattern each
+    // time would cost far more than the digits.
+    if (!v.isValid())
+        return {};
+    const QDate date = v.date();
+    const QTime time = v.time();
+    return padded(date.year(), 4) + u'-' + padded(date.month(), 2) + u'-' + padded(date.day(), 2) + u' ' +
+           padded(time.hour(), 2) + u':' + padded(time.minute(), 2) + u':' + padded(time.second(), 2);
 }
 
 QString canonicalDate(const QDate& v) {

@@ -236,6 +236,19 @@ TEST(RuntimeDate, CanonicalForms) {
     EXPECT_EQ(rt::canonicalDate(QDate()), "");
 }
 
+TEST(RuntimeDate, CanonicalDateTimeIsTheGeneralPattern) {
+    const QDateTime cases[] = {
+        QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)),    QDateTime(QDate(2024, 1, 2), QTime(0, 0)),
+        QDateTime(QDate(987, 6, 5), QTime(4, 3, 2)),          QDateTime(QDate(12345, 1, 1), QTime(1, 2, 3)),
+        QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC), QDateTime(),
+    };
+    for (const QDateTime& t : cases)
+        EXPECT_EQ(rt::canonicalDateTime(t), rt::String(t, "yyyy-mm-dd hh:mm:ss"))
+            << t.toString().toStdString();
+    EXPECT_EQ(rt::canonicalDateTime(QDateTime(QDate(987, 6, 5), QTime(4, 3, 2))), "0987-06-05 04:03:02");
+    EXPECT_EQ(rt::canonicalDateTime(QDateTime()), "");
+}
+
 TEST(RuntimeDate, ParseDateTimeReadsTheUsualForms) {
     struct Case {
         const char* text;
