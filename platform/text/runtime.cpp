@@ -36,7 +36,7 @@ struct Decimal {
 Decimal toDecimal(double v) {
     Decimal d;
     if (!std::isfinite(v)) {
-        d.whole = "0";
+        d.whole.assign(1, '0');
         return d;
     }
     char buf[400];
@@ -73,7 +73,7 @@ Decimal roundDecimal(const Decimal& d, int places, bool truncate = false) {
         }
     }
     if (kept.empty())
-        kept = "0";
+        kept.assign(1, '0');
     if (up) {
         long i = static_cast<long>(kept.size()) - 1;
         while (i >= 0 && kept[i] == '9')
@@ -199,7 +199,7 @@ QString formatWith(const NumberPattern& p, double v, bool withSign) {
     if (static_cast<int>(whole.size()) < p.minWhole)
         whole.insert(0, p.minWhole - whole.size(), '0');
     if (whole.empty() && fraction.empty())
-        whole = "0";
+        whole.assign(1, '0');
     if (p.grouping && whole.size() > 3) {
         // In one pass: a pattern may ask for a great many whole digits.
         std::string grouped;
@@ -434,7 +434,7 @@ double Dec(const QString& s) {
     const qsizetype point = t.indexOf(u'.');
     d.whole = t.left(point < 0 ? t.size() : point).toStdString();
     if (d.whole.empty())
-        d.whole = "0";
+        d.whole.assign(1, '0');
     if (point >= 0)
         d.fraction = t.mid(point + 1).toStdString();
     return fromDecimal(d);
