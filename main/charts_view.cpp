@@ -174,14 +174,9 @@ ChartsView::ChartsView(QWidget* parent) : QWidget(parent) {
     st_help->resize(ui::unitsToPixels(QSize(494, 76)));
     st_help->hide();
 
+    m_behaviour = std::make_unique<ChartBehaviour>(*dw_report, *dw_pie, *st_help);
     connect(cb_report, &QPushButton::clicked, this, [this] { dw_report->Retrieve(); });
     connect(ddlb_graph, &QComboBox::activated, this, [this] { periodKindChanged(); });
-    dw_report->retrieveend = [this](long) { forgetColumn(); };
-    dw_report->mousemove = [this](int x, int y) { reportMouseMove(x, y); };
-    dw_report->clicked = [this](int, int, long, const QString&) {
-        reportClicked();
-        return 0L;
-    };
 }
 
 void ChartsView::open(Transaction& trans) {
@@ -196,60 +191,89 @@ void ChartsView::open(Transaction& trans) {
 }
 
 void ChartsView::reread() {
-    dw_report->Retrieve();
+    m_behaviour->reread();
+}
+
+void ChartsView::periodKindChanged() {
+    const QString format = m_behaviour->changePeriodKind(ddlb_graph->currentText());
+    if (format.isEmpty())
+        return;
+    em_1->setDisplayFormat(qtDateFormat(format));
+    em_2->setDisplayFormat(qtDateFormat(format));
+    const QDate today = os::today();
+    em_1->setDate(QDate(today.year(), 1, 1));
+    em_2->setDate(today);
+}
+
+ChartBehaviour::ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help)
+    : m_report(report), m_pie(pie), m_help(help) {
+    m_report.retrieveend = [this](long) { forgetColumn(); };
+    m_report.mousemove = [this](int x, int y) { reportMouseMove(x, y); };
+    m_report.clicked = [this](int, int, long, const QString&) {
+        reportClicked();
+        return 0L;
+    };
+    // Other parts of the window re-read the pie as they re-read any grid, without
+    // the month's bounds; a month's pie then reads itself again with them.
+    m_pie.retrieveend = [this](long) {
+        if (!m_pieMonth.isEmpty() && !m_readingMonth)
+            readPie();
+    };
+}
+
+void ChartBehaviour::reread() {
+    m_report.Retrieve();
     readPie();
 }
 
-void ChartsView::readPie() {
+void ChartBehaviour::readPie() {
     if (m_pieMonth.isEmpty()) {
-        dw_pie->Retrieve();
+        m_pie.Retrieve();
         return;
     }
     const QDate first(m_pieMonth.left(4).toInt(), m_pieMonth.mid(5, 2).toInt(), 1);
     const QDate last = gf_getmonthlastday(first).value_or(first);
-    dw_pie->Retrieve(first.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
-                     last.toString(QStringLiteral("yyyy-MM-dd 23:59:59")));
+    m_readingMonth = true;
+    m_pie.Retrieve(first.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                   last.toString(QStringLiteral("yyyy-MM-dd 23:59:59")));
+    m_readingMonth = false;
 }
 
-void ChartsView::forgetColumn() {
+void ChartBehaviour::forgetColumn() {
     // The columns may have changed under the pointer: a remembered column
     // number could now be another month.
-    st_help->hide();
+    m_help.hide();
     ii_datapoint = 0;
     ii_aseries = 0;
     is_catevalue.clear();
 }
 
-void ChartsView::periodKindChanged() {
+QString ChartBehaviour::changePeriodKind(const QString& entry) {
     static const struct {
         const char* entry;
         const char* format;
     } kinds[] = {{"年", "yyyy年"}, {"月", "yyyy年mm月"}, {"日", "yyyy年mm月dd日"}};
     QString format;
     for (const auto& k : kinds) {
-        if (ddlb_graph->currentText() == QString::fromUtf8(k.entry))
+        if (entry == QString::fromUtf8(k.entry))
             format = QString::fromUtf8(k.format);
     }
     if (format.isEmpty())
-        return;
+        return {};
     QString statement = kReportSelect;
     statement.replace(kMonthPattern, format);
-    em_1->setDisplayFormat(qtDateFormat(format));
-    em_2->setDisplayFormat(qtDateFormat(format));
-    const QDate today = os::today();
-    em_1->setDate(QDate(today.year(), 1, 1));
-    em_2->setDate(today);
-    dw_report->Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(statement));
-    dw_report->Retrieve();
+    m_report.Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(statement));
+    m_report.Retrieve();
+    return format;
 }
 
-void ChartsView::reportMouseMove(int x, int y) {
+void ChartBehaviour::reportMouseMove(int x, int y) {
     int series = 0;
     int point = 0;
-    dw_report->ObjectAtPointer(QStringLiteral("gr_1"), series, point);
-    const QString category = dw_report->CategoryName(QStringLiteral("gr_1"), point);
+    m_report.ObjectAtPointer(QStringLiteral("gr_1"), series, point);
+    const QString category = m_report.CategoryName(QStringLiteral("gr_1"), point);
     if (category.isEmpty() || point == 0 || series == 0) {
-        st_help->hide();
+        m_help.hide();
         ii_datapoint = 0;
         return;
     }
@@ -258,34 +282,35 @@ void ChartsView::reportMouseMove(int x, int y) {
     ii_datapoint = point;
     ii_aseries = series;
     is_catevalue = category;
-    const double value = rt::Round(dw_report->GetData(QStringLiteral("gr_1"), series, point), 2);
+    const double value = rt::Round(m_report.GetData(QStringLiteral("gr_1"), series, point), 2);
     const QString text = rt::String(value) + QStringLiteral("元");
-    st_help->setText(text);
+    m_help.setText(text);
     // The label is not measured: 50 units a character.
     const int width = 50 * static_cast<int>(text.size());
-    const int height = ui::pixelsToUnitsY(st_help->height());
-    const QPoint pointer = ui::pixelsToUnits(dw_report->mapTo(this, QPoint(x, y)));
-    st_help->setGeometry(ui::unitRect(pointer.x() - width / 2, pointer.y() - height - 40, width, height));
-    st_help->show();
-    st_help->raise();
+    const int height = ui::pixelsToUnitsY(m_help.height());
+    QWidget* area = m_help.parentWidget();
+    const QPoint pointer = ui::pixelsToUnits(m_report.mapTo(area, QPoint(x, y)));
+    m_help.setGeometry(ui::unitRect(pointer.x() - width / 2, pointer.y() - height - 40, width, height));
+    m_help.show();
+    m_help.raise();
 }
 
-void ChartsView::reportClicked() {
+void ChartBehaviour::reportClicked() {
     // Only the label tells whether the click hit a column.
-    showPie(st_help->isVisible() && isMonth(is_catevalue) ? is_catevalue : QString());
+    showPie(m_help.isVisible() && isMonth(is_catevalue) ? is_catevalue : QString());
 }
 
-void ChartsView::showPie(const QString& month) {
+void ChartBehaviour::showPie(const QString& month) {
     m_pieMonth = month;
     if (month.isEmpty()) {
-        dw_pie->Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(kPieSelect));
-        dw_pie->Retrieve();
-        dw_pie->Modify(QStringLiteral("gr_1.title='%1'").arg(kPieTitle));
+        m_pie.Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(kPieSelect));
+        m_pie.Retrieve();
+        m_pie.Modify(QStringLiteral("gr_1.title='%1'").arg(kPieTitle));
         return;
     }
-    dw_pie->Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(kMonthPieSelect));
+    m_pie.Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(kMonthPieSelect));
     readPie();
-    dw_pie->Modify(QStringLiteral("gr_1.title='%1 %2'").arg(month, kPieTitle));
+    m_pie.Modify(QStringLiteral("gr_1.title='%1 %2'").arg(month, kPieTitle));
 }
 
 void ChartsView::layoutControls(const QRect& area, int toolbarTop) {

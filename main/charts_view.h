@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -18,6 +20,43 @@ class Transaction;
 const dw::DataWindowDefinition& d_report_sale();
 /// The pie of each product's share of the sales amount, by short name.
 const dw::DataWindowDefinition& d_pie();
+
+/// What the sales charts do, on controls their owner made: the value label
+/// `st_help` over a column of `dw_report`, the month pie `dw_pie` on a click,
+/// the period kind of the column chart and the re-reads. The label is placed
+/// in the coordinates of its own parent, which also holds `dw_report`. Every
+/// read of the column chart forgets the column under the pointer, so the label
+/// never shows a column that is gone.
+class ChartBehaviour {
+public:
+    ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help);
+
+    /// Reads both charts again with the statements they hold (the pie for its
+    /// month, when it shows one).
+    void reread();
+    /// Installs the column chart's statement for the period kind `entry`
+    /// ("年", "月" or "日") and reads it; answers the period's text pattern
+    /// ("yyyy年mm月" for "月"), or nothing for another entry.
+    QString changePeriodKind(const QString& entry);
+
+    // The value label's state.
+    int ii_datapoint = 0;
+    int ii_aseries = 0;
+    QString is_catevalue;
+
+private:
+    void reportMouseMove(int x, int y);
+    void reportClicked();
+    void forgetColumn();
+    void showPie(const QString& month);
+    void readPie();
+
+    dw::DataWindow& m_report;
+    dw::DataWindow& m_pie;
+    QLabel& m_help;
+    QString m_pieMonth; ///< the month the pie shows; empty: all sales
+    bool m_readingMonth = false;
+};
 
 /// The main window's sales chart view: the column chart `dw_report` of the
 /// sales per month and, in a white frame beside it, the pie `dw_pie` of the
@@ -66,22 +105,13 @@ public:
     QLabel* st_2 = nullptr;
     QLabel* st_help = nullptr;
 
-    // The value label's state.
-    int ii_datapoint = 0;
-    int ii_aseries = 0;
-    QString is_catevalue;
+    ChartBehaviour& behaviour() { return *m_behaviour; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void periodKindChanged();
-    void reportMouseMove(int x, int y);
-    void reportClicked();
-    void forgetColumn();
-    void showPie(const QString& month);
-    /// Reads the pie with its statement (and the month's bounds for a month).
-    void readPie();
 
-    QString m_pieMonth; ///< the month the pie shows; empty: all sales
+    std::unique_ptr<ChartBehaviour> m_behaviour;
 };

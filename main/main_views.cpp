@@ -27,27 +27,51 @@ dw::DataWindow* MainGrids::grid(long view) const {
     }
 }
 
-void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
+namespace {
+
+/// Runs `act` on the pick-list child of every column of `pdw` named in
+/// `names`, in the view's column order. A column whose child cannot be had is
+/// reported and passed over.
+template <class Act> void forEachPickList(dw::DataWindow* pdw, const QStringList& names, Act act) {
     if (!pdw || pdw->DataObject().isEmpty())
         return;
-    static const QStringList coded{
-        QStringLiteral("status"),     QStringLiteral("shippingmethod"), QStringLiteral("deliverycmp"),
-        QStringLiteral("accounting"), QStringLiteral("payee"),          QStringLiteral("supplier"),
-        QStringLiteral("remark"),     QStringLiteral("pname"),          QStringLiteral("measureunit"),
-        QStringLiteral("username"),   QStringLiteral("consignee")};
     const long icolnum = pdw->Describe(QStringLiteral("datawindow.column.count")).toLong();
     for (long i = 1; i <= icolnum; ++i) {
         const QString scol = pdw->Describe(QStringLiteral("#%1.name").arg(i));
-        if (!coded.contains(scol))
+        if (!names.contains(scol))
             continue;
         dw::DataStore* dw_child = nullptr;
         if (pdw->GetChild(scol, dw_child) == -1 || !dw_child) {
             ui::MessageBox(QStringLiteral("提示信息"), QStringLiteral("获取帮助数据错误!"));
             continue;
         }
-        dw_child->SetTransObject(trans);
-        dw_child->Retrieve(scol);
+        act(*dw_child, scol);
     }
+}
+
+} // namespace
+
+void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
+    static const QStringList coded{
+        QStringLiteral("status"),     QStringLiteral("shippingmethod"), QStringLiteral("deliverycmp"),
+        QStringLiteral("accounting"), QStringLiteral("payee"),          QStringLiteral("supplier"),
+        QStringLiteral("remark"),     QStringLiteral("pname"),          QStringLiteral("measureunit"),
+        QStringLiteral("username"),   QStringLiteral("consignee")};
+    forEachPickList(pdw, coded, [&trans](dw::DataStore& dw_child, const QString& scol) {
+        dw_child.SetTransObject(trans);
+        dw_child.Retrieve(scol);
+    });
+}
+
+void wf_repare_dddw(dw::DataWindow* pdw) {
+    static const QStringList narrowed{QStringLiteral("pname"), QStringLiteral("supplier"),
+                                      QStringLiteral("remark"), QStringLiteral("measureunit"),
+                                      QStringLiteral("billremark")};
+    forEachPickList(pdw, narrowed, [](dw::DataStore& dw_child, const QString& scol) {
+        // A pick-list without a class column refuses the filter and keeps its rows.
+        (void)dw_child.SetFilter(QStringLiteral(" class = '%1' ").arg(scol));
+        (void)dw_child.Filter();
+    });
 }
 
 long reread(dw::DataWindow* grid) {

@@ -12,7 +12,6 @@
 #include "main/display_range.h"
 #include "main/help.h"
 #include "main/list_definitions.h"
-#include "main/list_viewer.h"
 #include "main/main_composition.h"
 #include "main/status_strip.h"
 #include "platform/dw/views/datawindow.h"
@@ -30,18 +29,14 @@
 #include "records/w_purchase.h"
 #include "records/w_sale.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 namespace {
 
@@ -159,19 +154,20 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     lists::registerListDefinitions();
     dw::DefinitionRegistry::instance().add(d_report_sale());
     dw::DefinitionRegistry::instance().add(d_pie());
-    m_events.define(QStringLiteral("ue_select"), [this](const ui::EventParms& parms) {
-        m_menu->checkView(static_cast<qint16>(parms.wordParm));
-    });
+    m_events.define(QStringLiteral("ue_select"),
+                    [this](const ui::EventParms& parms) { ue_select(static_cast<qint16>(parms.wordParm)); });
+    m_events.define(QStringLiteral("ue_query"),
+                    [this](const ui::EventParms& parms) { ue_query(parms.stringParm); });
     m_events.define(QStringLiteral("ue_help"), [](const ui::EventParms&) { openHelp(); });
     m_menu = new m_main(*this, m_events);
     m_menu->setAfterRestore([this] { rereadAll(); });
-    createExtraMenus();
     m_space = new QWidget(this);
     m_space->setObjectName(QStringLiteral("workspace"));
     m_space->setAutoFillBackground(true);
     setCentralWidget(m_space);
     createControls();
     m_grids = {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_report, dw_pie, dw_client};
+    m_charts = std::make_unique<ChartBehaviour>(*dw_report, *dw_pie, *st_help);
     m_dispatcher = std::make_unique<mainwin::CommandDispatcher>(
         m_grids, static_cast<mainwin::CommandWindows&>(*this), sqlca);
     connectControls();
@@ -242,6 +238,13 @@ void w_main::connectControls() {
             m_dispatcher->editFromList(view);
         };
     }
+    // The module list moves onto a row only for an operator who holds the
+    // permission of that row's number; row 6 is open to everyone.
+    dw_module->rowfocuschanging = [](long, long newrow) -> long {
+        if (newrow == 6)
+            return 0;
+        return gfcheckgn(newrow, glopid) ? 0 : 1;
+    };
     // The wheel does not scroll the status strip or the button panel.
     for (dw::DataWindow* still : {dw_status_bar, dw_button})
         still->other = [](std::uint32_t message) -> long {
@@ -256,6 +259,8 @@ void w_main::connectControls() {
                                        os::today());
         ddlb_show->setFocus();
     });
+    connect(cb_report, &QPushButton::clicked, this, [this] { mainwin::reread(dw_report); });
+    connect(ddlb_graph, &QComboBox::activated, this, [this] { periodKindChanged(); });
     connect(sle_alarm, &QLineEdit::textChanged, this,
             [this](const QString& text) { mainwin::applyStockAlarm(*dw_stock, text); });
 }
@@ -301,12 +306,81 @@ void w_main::setUpListBar() {
     uo_listbar->of_selectbutton(QStringLiteral("卖出记录"));
 }
 
+namespace {
+
+/// The menu's view items number the views their own way: 1 purchases, 2 sales,
+/// 3 stock, 4 profit analysis, 5 sales charts. The side bar's button of each.
+const struct {
+    long menu;
+    long view;
+} kMenuViews[] = {{1, mainwin::Purchases},
+                  {2, mainwin::Sales},
+                  {3, mainwin::Stock},
+                  {4, mainwin::Analyse},
+                  {5, mainwin::Charts}};
+
+} // namespace
+
+void w_main::ue_select(long n) {
+    for (const auto& v : kMenuViews) {
+        if (v.menu == n) {
+            // The side bar makes the switch, so its selection, the strip and
+            // the view's own controls follow as for a click on its button.
+            uo_listbar->of_selectbutton(static_cast<std::int32_t>(v.view));
+            return;
+        }
+    }
+    m_menu->checkView(n);
+}
+
+void w_main::ue_query(const QString& filter) {
+    if (filter.isEmpty())
+        return;
+    dw::DataWindow* view = ilfuncno == mainwin::Charts ? nullptr : m_grids.grid(ilfuncno);
+    if (!view)
+        return;
+    if (view->SetFilter(filter) == 1)
+        view->Filter();
+}
+
+void w_main::wf_select(long index) {
+    dw_button->setVisible(true);
+    ddlb_show->setVisible(false);
+    auto enableEditing = [this](bool enabled) {
+        for (const char* button : {"b_new", "b_modify", "b_delete"})
+            m_panelEnabled[QString::fromLatin1(button)] = enabled;
+    };
+    switch (index) {
+    case 1:
+    case 2:
+        enableEditing(true);
+        ddlb_show->setVisible(true);
+        break;
+    case 3:
+    case 4:
+        enableEditing(false);
+        break;
+    case 5:
+        dw_button->setVisible(false);
+        break;
+    default:
+        break;
+    }
+}
+
 void w_main::bringToTop(QWidget* w) {
     w->raise();
 }
 
 void w_main::selectionchanged(long /*oldindex*/, long newindex) {
     const long n = newindex;
+    // The menu's view items carry the mark of the view shown; the client list has none.
+    long menuNumber = 0;
+    for (const auto& v : kMenuViews) {
+        if (v.view == n)
+            menuNumber = v.menu;
+    }
+    m_menu->checkView(menuNumber);
     QWidget* front[] = {dw_sale, dw_purchase, dw_stock, dw_analyse, gb_graph, dw_client};
     if (n >= 1 && n <= 6)
         bringToTop(front[n - 1]);
@@ -443,56 +517,30 @@ void w_main::openStep() {
     mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), QStringLiteral("欢迎使用 禾曜软件"));
 }
 
-void w_main::createExtraMenus() {
-    m_entry = menuBar()->addMenu(QStringLiteral("录入(&E)"));
-    m_entry->setObjectName(QStringLiteral("m_entry"));
-    const struct {
-        QAction** action;
-        const char* name;
-        const char* text;
-        long view;
-    } entries[] = {{&m_newsale, "m_newsale", "新增销售", mainwin::Sales},
-                   {&m_newpurchase, "m_newpurchase", "新增采购", mainwin::Purchases},
-                   {&m_newclient, "m_newclient", "新增客户", mainwin::Clients}};
-    for (const auto& e : entries) {
-        *e.action = m_entry->addAction(QString::fromUtf8(e.text));
-        (*e.action)->setObjectName(QString::fromLatin1(e.name));
-        const long view = e.view;
-        connect(*e.action, &QAction::triggered, this,
-                [this, view] { openEntry(view, QStringLiteral("new")); });
-    }
-    m_query = menuBar()->addMenu(QStringLiteral("查询(&Q)"));
-    m_query->setObjectName(QStringLiteral("m_query"));
-    const struct {
-        QAction** action;
-        const char* name;
-        const char* text;
-        const char* list;
-    } views[] = {{&m_querysale, "m_querysale", "卖出记录", "d_sale"},
-                 {&m_querypurchase, "m_querypurchase", "进货记录", "d_purchase"},
-                 {&m_querystock, "m_querystock", "库存余量", "d_stock"},
-                 {&m_queryanalyse, "m_queryanalyse", "利润分析", "d_analyse"},
-                 {&m_queryclient, "m_queryclient", "买家客户", "d_client"}};
-    for (const auto& l : views) {
-        *l.action = m_query->addAction(QString::fromUtf8(l.text));
-        (*l.action)->setObjectName(QString::fromLatin1(l.name));
-        const QString list = QString::fromLatin1(l.list), title = QString::fromUtf8(l.text);
-        connect(*l.action, &QAction::triggered, this, [this, list, title] {
-            ListViewer viewer(list, title, this);
-            // The query window opens over the list as soon as the list is shown.
-            QTimer::singleShot(0, &viewer, &ListViewer::query);
-            viewer.exec();
-        });
-    }
-}
-
 void w_main::rereadAll() {
     for (dw::DataWindow* view : {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_client}) {
         mainwin::wf_retrieve_dddw(view, sqlca);
         mainwin::reread(view);
     }
-    mainwin::reread(dw_report);
-    mainwin::reread(dw_pie);
+    m_charts->reread();
+}
+
+void w_main::periodKindChanged() {
+    const QString format = m_charts->changePeriodKind(ddlb_graph->currentText());
+    if (format.isEmpty())
+        return;
+    // The period fields follow the kind: a year, a month or a day.
+    QString mask = format;
+    mask.replace(QStringLiteral("yyyy"), QStringLiteral("9999"))
+        .replace(QStringLiteral("mm"), QStringLiteral("99"))
+        .replace(QStringLiteral("dd"), QStringLiteral("99"));
+    QString shown = format;
+    shown.replace(QStringLiteral("mm"), QStringLiteral("MM"));
+    const QDate today = os::today();
+    for (QLineEdit* field : {em_1, em_2})
+        field->setInputMask(mask);
+    em_1->setText(QDate(today.year(), 1, 1).toString(shown));
+    em_2->setText(today.toString(shown));
 }
 
 void w_main::wf_button(const QString& ps_button) {

@@ -6,17 +6,17 @@
 #include "platform/ui/menu.h"
 #include "records/after_add.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
 
-class QAction;
+class ChartBehaviour;
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class u_cst_buttonlistbar;
 class u_cst_toolbarstrip;
@@ -38,7 +38,7 @@ public:
     ~w_main() override;
 
     m_main& menu() { return *m_menu; }
-    /// The events the menu raises by name (`ue_select`, `ue_help`).
+    /// The events the menu raises by name (`ue_select`, `ue_query`, `ue_help`).
     ui::EventTable& events() { return m_events; }
 
     /// The open step: shows the window, closes the login window when it is
@@ -53,10 +53,27 @@ public:
     /// The view switch: brings view `newindex` (1..6) to the front and sets
     /// the strip's items and the view's own controls.
     void selectionchanged(long oldindex, long newindex);
+    /// The menu's view switch: `n` in the menu's numbering (1 purchases, 2
+    /// sales, 3 stock, 4 profit analysis, 5 sales charts) switches as the side
+    /// bar does and selects its button; any other number only clears the marks.
+    void ue_select(long n);
+    /// Filters the rows the current record view has read; an empty filter, or
+    /// the sales charts, change nothing.
+    void ue_query(const QString& filter);
+    /// Sets the hidden button panel `dw_button` for view `index` in the menu's
+    /// numbering: shows it, hides the display range, then for 1 or 2 enables
+    /// the new, edit and delete buttons and shows the display range again, for
+    /// 3 or 4 disables those buttons, and for 5 hides the panel.
+    void wf_select(long index);
+    /// Whether the panel's button `name` ("b_new", "b_modify", "b_delete",
+    /// "b_query", "b_export") is enabled.
+    bool panelButtonEnabled(const QString& name) const { return m_panelEnabled.value(name, true); }
     /// Lays every control out for the work space's current size.
     void layoutControls();
     /// The work space's size in layout units.
     QSize workspaceUnits() const;
+    /// The sales charts' own behaviour on this window's chart controls.
+    ChartBehaviour& charts() { return *m_charts; }
 
     // The controls, in the order of the controls list.
     QLabel* st_5 = nullptr;
@@ -93,19 +110,6 @@ public:
     /// The 31 controls in the order they were made.
     QList<QWidget*> control;
 
-    // Until the menu takes their place, new records are entered from this group
-    // too, and each list opens in a plain grid with its query window from the next.
-    QMenu* m_entry = nullptr;
-    QAction* m_newsale = nullptr;
-    QAction* m_newpurchase = nullptr;
-    QAction* m_newclient = nullptr;
-    QMenu* m_query = nullptr;
-    QAction* m_querysale = nullptr;
-    QAction* m_querypurchase = nullptr;
-    QAction* m_querystock = nullptr;
-    QAction* m_queryanalyse = nullptr;
-    QAction* m_queryclient = nullptr;
-
     long ilfuncno = 1;
     long il_sep1 = 0, il_import = 0, il_new = 0, il_edit = 0, il_del = 0, il_sep2 = 0, il_query = 0,
          il_export = 0, il_refresh = 0;
@@ -125,15 +129,20 @@ private:
     void connectControls();
     void bringToTop(QWidget* w);
 
-    void createExtraMenus();
+    void periodKindChanged();
     /// Every view read again, after a restore has replaced the database.
     void rereadAll();
 
     ui::EventTable m_events;
+    /// The panel's buttons that `wf_select` disabled; the others are enabled.
+    QHash<QString, bool> m_panelEnabled;
     m_main* m_menu = nullptr;
     QWidget* m_space = nullptr;
     mainwin::MainGrids m_grids;
     std::unique_ptr<mainwin::CommandDispatcher> m_dispatcher;
+    /// The sales charts' value label, month pie and period kind, on this
+    /// window's chart controls.
+    std::unique_ptr<ChartBehaviour> m_charts;
     /// The place of every control in layout units, as the layout last set it.
     mainwin::Boxes m_boxes;
 };

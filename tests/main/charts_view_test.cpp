@@ -102,9 +102,9 @@ TEST_F(Charts, OpeningShowsTheMonthsAndTheSharesOfAllSales) {
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_EQ(m_view.st_4->text(), "点击销售月份，可显示对应月份的金额占比");
     EXPECT_EQ(m_view.st_5->text(), "显示名称为自动生成的简称，可到通用字典中修改");
-    EXPECT_EQ(m_view.ii_datapoint, 0);
-    EXPECT_EQ(m_view.ii_aseries, 0);
-    EXPECT_TRUE(m_view.is_catevalue.isEmpty());
+    EXPECT_EQ(m_view.behaviour().ii_datapoint, 0);
+    EXPECT_EQ(m_view.behaviour().ii_aseries, 0);
+    EXPECT_TRUE(m_view.behaviour().is_catevalue.isEmpty());
 }
 
 TEST_F(Charts, TheValueLabelShowsTheColumnsAmountAboveThePointer) {
@@ -117,8 +117,8 @@ TEST_F(Charts, TheValueLabelShowsTheColumnsAmountAboveThePointer) {
     const QPoint pointer = ui::pixelsToUnits(surface()->mapTo(&m_view, at));
     EXPECT_EQ(m_view.st_help->geometry(), ui::unitRect(pointer.x() - 200, pointer.y() - 76 - 40, 400, 76));
     EXPECT_EQ(m_view.st_help->width(), ui::unitsToPixelsX(400));
-    EXPECT_EQ(m_view.is_catevalue, "2024年05月");
-    EXPECT_EQ(m_view.ii_datapoint, may);
+    EXPECT_EQ(m_view.behaviour().is_catevalue, "2024年05月");
+    EXPECT_EQ(m_view.behaviour().ii_datapoint, may);
 
     // Within the same column the label stays where it first appeared.
     const QRect placed = m_view.st_help->geometry();
@@ -131,8 +131,8 @@ TEST_F(Charts, TheValueLabelShowsTheColumnsAmountAboveThePointer) {
     // The chart's background hides it and forgets the column, not its month.
     QTest::mouseMove(surface(), QPoint(4, 4));
     EXPECT_FALSE(m_view.st_help->isVisible());
-    EXPECT_EQ(m_view.ii_datapoint, 0);
-    EXPECT_EQ(m_view.is_catevalue, "2024年06月");
+    EXPECT_EQ(m_view.behaviour().ii_datapoint, 0);
+    EXPECT_EQ(m_view.behaviour().is_catevalue, "2024年06月");
 }
 
 // A click on a column while its label shows turns the pie into that month's;
@@ -155,6 +155,10 @@ TEST_F(Charts, ClickingAMonthShowsItsPie) {
         EXPECT_EQ(shown(*m_view.dw_pie), c.slices) << c.month;
         EXPECT_EQ(pieTitle(), QString::fromUtf8(c.month) + " 销售金额占比");
     }
+    // A re-read from elsewhere, as after an import, keeps the month's shares.
+    m_view.dw_pie->Retrieve();
+    EXPECT_EQ(shown(*m_view.dw_pie), (Shown{{"梨", 5}}));
+    EXPECT_EQ(pieTitle(), "2023年12月 销售金额占比");
     QTest::mouseMove(surface(), QPoint(4, 4));
     QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(shown(*m_view.dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 210}}));
@@ -171,12 +175,12 @@ TEST_F(Charts, EveryReadForgetsTheColumnUnderThePointer) {
     ASSERT_EQ(m_trans.Commit(), 0);
     QTest::mouseClick(m_view.cb_report, Qt::LeftButton);
     EXPECT_FALSE(m_view.st_help->isVisible());
-    EXPECT_EQ(m_view.ii_datapoint, 0);
-    EXPECT_EQ(m_view.ii_aseries, 0);
+    EXPECT_EQ(m_view.behaviour().ii_datapoint, 0);
+    EXPECT_EQ(m_view.behaviour().ii_aseries, 0);
     EXPECT_EQ(m_view.dw_report->CategoryCount("gr_1"), 5);
     QTest::mouseMove(surface(), columnCentre(pointOf("2024年01月")));
     EXPECT_EQ(m_view.st_help->text(), "7元");
-    EXPECT_EQ(m_view.is_catevalue, "2024年01月");
+    EXPECT_EQ(m_view.behaviour().is_catevalue, "2024年01月");
 }
 
 TEST_F(Charts, AYearColumnGivesThePieOfAllSales) {

@@ -1,5 +1,8 @@
 #include "main/w_main.h"
 
+#include "main/charts_view.h"
+#include "main/main_composition.h"
+
 #include "access/w_login.h"
 #include "app/globals.h"
 #include "main/list_viewer.h"
@@ -13,6 +16,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,7 +29,13 @@
 #include "kit/listbar/u_cst_buttonlistbar.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
 #include "platform/dw/views/datawindow.h"
+#include "platform/dw/views/graph_view.h"
 #include "platform/ui/units.h"
+
+#include <QChart>
+
+#include <cmath>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -112,9 +123,6 @@ TEST_F(MainWindow, MenuItemsOpenTheirWindows) {
         {w.menu().at("m_operator").action(), QStringLiteral("操作员")},
         {w.menu().at("m_password").action(), QStringLiteral("修改密码")},
         {w.menu().at("m_about").action(), QStringLiteral("关于")},
-        {w.m_newsale, QStringLiteral("卖出记录")},
-        {w.m_newpurchase, QStringLiteral("进货记录")},
-        {w.m_newclient, QStringLiteral("买家客户")},
     };
     for (const auto& c : cases) {
         QString opened;
@@ -127,43 +135,6 @@ TEST_F(MainWindow, MenuItemsOpenTheirWindows) {
         c.item->trigger();
         EXPECT_EQ(opened, c.title);
     }
-    EXPECT_EQ(boxes.count(), 0);
-}
-
-// The query menu shows a list and its query window; OK's answer filters the
-// rows the list has read.
-TEST_F(MainWindow, QueryItemsFilterTheirListWithTheQueryWindowsAnswer) {
-    for (const char* sql : {"INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (1, 12, 10, 50)",
-                            "INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (2, 13, 3, 30)"})
-        ASSERT_EQ(sqlca.Execute(QString::fromLatin1(sql)), 0) << sqlca.SQLErrText.toStdString();
-    ASSERT_EQ(sqlca.Commit(), 0);
-    w_main w;
-    QString queryTitle, listTitle;
-    long rowsRead = 0, rowsShown = 0;
-    bool queried = false;
-    // Each modal window runs its own loop: the test acts on whichever is on top.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* top = QApplication::activeModalWidget();
-        if (auto* query = qobject_cast<queries::QueryWindow*>(top); query && query->isVisible()) {
-            queryTitle = query->windowTitle();
-            query->dw_1->SetItem(1, "stock2", 5.0);
-            queried = true;
-            query->cb_ok->click();
-        } else if (auto* viewer = qobject_cast<ListViewer*>(top); viewer && queried) {
-            poll.stop();
-            listTitle = viewer->windowTitle();
-            rowsShown = viewer->dw_list->RowCount();
-            rowsRead = rowsShown + viewer->dw_list->FilteredCount();
-            viewer->close();
-        }
-    });
-    poll.start(5);
-    w.m_querystock->trigger();
-    EXPECT_EQ(queryTitle, QStringLiteral("库存余量查询"));
-    EXPECT_EQ(listTitle, QStringLiteral("库存余量"));
-    EXPECT_EQ(rowsRead, 2);
-    EXPECT_EQ(rowsShown, 1);
     EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -342,11 +313,19 @@ void clickStripItem(u_cst_toolbarstrip& strip, long item) {
 
 TEST_F(MainWindowViews, TheStripsItemsOpenTheirWindowsForTheCurrentView) {
     const struct {
+        long view;
         long* item;
         const char* title;
     } cases[] = {
-        {&window->il_import, "导入淘宝记录"}, {&window->il_new, "卖出记录"}, {&window->il_query, "卖出查询"}};
+        {1, &window->il_import, "导入淘宝记录"}, {1, &window->il_new, "卖出记录"},
+        {1, &window->il_query, "卖出查询"},      {2, &window->il_new, "进货记录"},
+        {2, &window->il_query, "进货查询"},      {3, &window->il_query, "库存余量查询"},
+        {4, &window->il_query, "利润分析查询"},  {6, &window->il_new, "买家客户"},
+        {6, &window->il_query, "买家客户查询"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        choose(c.view);
         QString opened;
         QTimer::singleShot(50, [&opened] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -357,6 +336,265 @@ TEST_F(MainWindowViews, TheStripsItemsOpenTheirWindowsForTheCurrentView) {
         clickStripItem(*window->uo_toolbar, *c.item);
         EXPECT_EQ(opened, QString::fromUtf8(c.title));
     }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The menu's view items switch the window as the side bar does: the side bar's
+// button follows, the strip and the view's controls are set for the view, and
+// only the item of the view shown carries a mark.
+TEST_F(MainWindowViews, TheMenusViewItemsSwitchLikeTheSideBar) {
+    const QStringList viewItems{"m_purchase", "m_sale", "m_stock", "m_analyse", "m_report"};
+    auto marked = [&] {
+        QStringList out;
+        for (const QString& item : viewItems) {
+            if (window->menu().at(item).Checked())
+                out << item;
+        }
+        return out;
+    };
+    EXPECT_EQ(marked(), QStringList{"m_sale"});
+    const struct {
+        const char* item;
+        long view;
+        const char* front;
+        bool newItem, chart;
+    } cases[] = {
+        {"m_purchase", 2, "dw_purchase", true, false}, {"m_stock", 3, "dw_stock", false, false},
+        {"m_report", 5, "dw_report", false, true},     {"m_analyse", 4, "dw_analyse", false, false},
+        {"m_sale", 1, "dw_sale", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        window->menu().at(c.item).action()->trigger();
+        EXPECT_EQ(window->ilfuncno, c.view);
+        EXPECT_EQ(window->uo_listbar->selectedindex(), c.view);
+        EXPECT_EQ(frontAtViews(), QString::fromLatin1(c.front));
+        EXPECT_EQ(window->uo_toolbar->toolbaritemsleft[int(window->il_new) - 1].visible, c.newItem);
+        EXPECT_EQ(window->cb_report->isVisible(), c.chart);
+        EXPECT_EQ(marked(), QStringList{QString::fromLatin1(c.item)});
+        EXPECT_FALSE(window->dw_button->isVisible());
+    }
+    // The client list has no menu item: the side bar's switch leaves none marked.
+    choose(6);
+    EXPECT_TRUE(marked().isEmpty());
+    choose(3);
+    EXPECT_EQ(marked(), QStringList{"m_stock"});
+    // A number no item carries clears the marks and leaves the view as it is.
+    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_select"), {6, 0, {}}), 1);
+    EXPECT_TRUE(marked().isEmpty());
+    EXPECT_EQ(window->ilfuncno, 3);
+    EXPECT_EQ(frontAtViews(), QStringLiteral("dw_stock"));
+}
+
+// The hidden edit and query items raise events the window does not define:
+// nothing happens. Its filter event filters the current list's rows.
+TEST_F(MainWindowViews, MenuRaisedEventsTheWindowDoesNotDefineDoNothing) {
+    for (const char* item :
+         {"m_modify", "m_delete", "m_find", "m_filter", "m_statistic", "m_sort", "m_export"}) {
+        window->menu().at(item).action()->trigger();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << item;
+    }
+    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_modify")), -1);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(MainWindowViews, TheQueryEventFiltersTheCurrentListOnly) {
+    for (const char* sql : {"INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (1, 12, 10, 50)",
+                            "INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (2, 13, 3, 30)"})
+        ASSERT_EQ(sqlca.Execute(QString::fromLatin1(sql)), 0) << sqlca.SQLErrText.toStdString();
+    ASSERT_EQ(sqlca.Commit(), 0);
+    choose(2);
+    clickStripItem(*window->uo_toolbar, window->il_refresh);
+    ASSERT_EQ(window->dw_purchase->RowCount(), 2);
+    const QString filter = QStringLiteral("qty > 5");
+    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_query"), {0, 0, QString()}), 1);
+    EXPECT_EQ(window->dw_purchase->RowCount(), 2);
+    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_query"), {0, 0, filter}), 1);
+    EXPECT_EQ(window->dw_purchase->RowCount(), 1);
+    EXPECT_EQ(window->dw_sale->FilteredCount(), 0);
+    choose(5);
+    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_query"), {0, 0, QStringLiteral("1 = 0")}), 1);
+    EXPECT_EQ(window->dw_purchase->RowCount(), 1);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The window makes its 31 controls in the table's order, which is also the
+// order of its controls list.
+TEST_F(MainWindowViews, TheControlsListHoldsThe31ControlsInCreationOrder) {
+    const QStringList expected{
+        "st_5",     "st_border",  "dw_client",  "uo_listbar",  "sle_alarm",     "st_alarm2", "st_alarm1",
+        "st_1",     "ddlb_graph", "st_2",       "em_1",        "st_3",          "em_2",      "cb_report",
+        "cb_print", "st_help",    "dw_analyse", "dw_stock",    "dw_status_bar", "ln_1",      "ddlb_show",
+        "st_mess",  "uo_toolbar", "gb_graph",   "dw_purchase", "dw_module",     "dw_sale",   "dw_button",
+        "dw_pie",   "dw_report",  "st_4"};
+    QStringList listed, table;
+    for (QWidget* w : std::as_const(window->control))
+        listed << w->objectName();
+    for (const mainwin::ControlDesign& d : mainwin::mainControls())
+        table << QString::fromLatin1(d.name);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(table, expected);
+    // Each entry is the control the window names, of the kind the table gives.
+    auto widgets = [](auto*... w) { return QList<QWidget*>{static_cast<QWidget*>(w)...}; };
+    const QList<QWidget*> named = widgets(
+        window->st_5, window->st_border, window->dw_client, window->uo_listbar, window->sle_alarm,
+        window->st_alarm2, window->st_alarm1, window->st_1, window->ddlb_graph, window->st_2, window->em_1,
+        window->st_3, window->em_2, window->cb_report, window->cb_print, window->st_help, window->dw_analyse,
+        window->dw_stock, window->dw_status_bar, window->ln_1, window->ddlb_show, window->st_mess,
+        window->uo_toolbar, window->gb_graph, window->dw_purchase, window->dw_module, window->dw_sale,
+        window->dw_button, window->dw_pie, window->dw_report, window->st_4);
+    EXPECT_EQ(window->control, named);
+}
+
+// The hidden button panel, set per view in the menu's numbering.
+TEST_F(MainWindowViews, TheButtonPanelIsSetPerView) {
+    auto editing = [&] {
+        return std::vector<bool>{window->panelButtonEnabled(QStringLiteral("b_new")),
+                                 window->panelButtonEnabled(QStringLiteral("b_modify")),
+                                 window->panelButtonEnabled(QStringLiteral("b_delete"))};
+    };
+    const std::vector<bool> on{true, true, true}, off{false, false, false};
+    const struct {
+        long index;
+        bool panel, range;
+        std::vector<bool> buttons;
+    } steps[] = {
+        {6, true, false, on},  {3, true, false, off}, {5, false, false, off}, {0, true, false, off},
+        {4, true, false, off}, {2, true, true, on},   {5, false, false, on},  {1, true, true, on},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.index);
+        window->wf_select(st.index);
+        EXPECT_EQ(window->dw_button->isVisible(), st.panel);
+        EXPECT_EQ(window->ddlb_show->isVisible(), st.range);
+        EXPECT_EQ(editing(), st.buttons);
+        EXPECT_TRUE(window->panelButtonEnabled(QStringLiteral("b_query")));
+        EXPECT_TRUE(window->panelButtonEnabled(QStringLiteral("b_export")));
+    }
+}
+
+// The module list moves onto row 6 always, onto another row only for an
+// operator who holds the permission of that number.
+TEST_F(MainWindowViews, TheModuleListMovesOnlyToRowsTheOperatorMayUse) {
+    ASSERT_EQ(sqlca.Execute(QStringLiteral("DELETE FROM Purview WHERE OperId = 7")), 0);
+    ASSERT_EQ(sqlca.Execute(QStringLiteral("INSERT INTO Purview (OperId, FuncId, Flag) VALUES (7, 3, 1)")), 0)
+        << sqlca.SQLErrText.toStdString();
+    ASSERT_EQ(sqlca.Commit(), 0);
+    for (int i = 0; i < 8; ++i)
+        window->dw_module->InsertRow(0);
+    ASSERT_EQ(window->dw_module->GetRow(), 1);
+    glopid = 7;
+    const struct { long row, current; } steps[] = {{2, 1}, {3, 3}, {6, 6}, {5, 6}, {8, 6}, {3, 3}};
+    for (const auto& st : steps) {
+        window->dw_module->SetRow(st.row);
+        EXPECT_EQ(window->dw_module->GetRow(), st.current) << st.row;
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The strip's query in the stock view: the query window's answer filters the
+// rows the view has read.
+TEST_F(MainWindowViews, TheStripsQueryFiltersTheCurrentViewWithTheQueryWindowsAnswer) {
+    for (const char* sql : {"INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (1, 12, 10, 50)",
+                            "INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (2, 13, 3, 30)"})
+        ASSERT_EQ(sqlca.Execute(QString::fromLatin1(sql)), 0) << sqlca.SQLErrText.toStdString();
+    ASSERT_EQ(sqlca.Commit(), 0);
+    choose(3);
+    clickStripItem(*window->uo_toolbar, window->il_refresh);
+    ASSERT_EQ(window->dw_stock->RowCount(), 2);
+    QString queryTitle;
+    QTimer::singleShot(50, [&queryTitle] {
+        if (auto* query = qobject_cast<queries::QueryWindow*>(QApplication::activeModalWidget())) {
+            queryTitle = query->windowTitle();
+            query->dw_1->SetItem(1, "stock2", 5.0);
+            query->cb_ok->click();
+        }
+    });
+    clickStripItem(*window->uo_toolbar, window->il_query);
+    EXPECT_EQ(queryTitle, QStringLiteral("库存余量查询"));
+    EXPECT_EQ(window->dw_stock->RowCount(), 1);
+    EXPECT_EQ(window->dw_stock->RowCount() + window->dw_stock->FilteredCount(), 2);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class MainWindowCharts : public MainWindowViews {
+protected:
+    void SetUp() override {
+        MainWindowViews::SetUp();
+        for (const auto& [id, name, referred] :
+             {std::tuple{11, "红富士苹果", "苹果"}, {12, "香蕉", "香蕉"}, {13, "雪梨", "梨"}})
+            ASSERT_EQ(sqlca.Execute("INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) "
+                                    "VALUES (?, 'pname', ?, ?, '', ?)",
+                                    {id, id, QString::fromUtf8(name), QString::fromUtf8(referred)}),
+                      0);
+        const struct {
+            int product;
+            double amount;
+            const char* paid;
+        } sales[] = {{11, 100.25, "2024-02-10 10:00:00"},
+                     {12, 200, "2024-02-29 23:30:00"},
+                     {11, 1000, "2024-05-01 00:00:00"},
+                     {13, 234.567, "2024-05-31 23:30:00"}};
+        for (const auto& s : sales)
+            ASSERT_EQ(sqlca.Execute("INSERT INTO Sale (ID, PName, Amount, PayTime) VALUES "
+                                    "((SELECT coalesce(max(ID), 0) + 1 FROM Sale), ?, ?, ?)",
+                                    {s.product, s.amount, QString::fromLatin1(s.paid)}),
+                      0)
+                << sqlca.SQLErrText.toStdString();
+        ASSERT_EQ(sqlca.Commit(), 0);
+    }
+    using Shown = QList<std::pair<QString, double>>;
+    static Shown shown(const dw::DataWindow& dw) {
+        Shown out;
+        for (int p = 1; p <= dw.CategoryCount("gr_1"); ++p)
+            out << std::pair{dw.CategoryName("gr_1", p), std::round(dw.GetData("gr_1", 1, p) * 1000) / 1000};
+        return out;
+    }
+    QWidget* surface() const { return window->dw_report->graphView()->viewport(); }
+    QPoint columnOf(const QString& month) const {
+        for (int p = 1; p <= window->dw_report->CategoryCount("gr_1"); ++p) {
+            if (window->dw_report->CategoryName("gr_1", p) == month)
+                return window->dw_report->graphView()->dataPointRect(1, p).center();
+        }
+        return {};
+    }
+    QString pieTitle() const { return window->dw_pie->graphView()->chart()->title(); }
+};
+
+// In the window's chart view the pointer over a column shows its amount, and
+// a click on it turns the pie into that month's shares; a click away from the
+// columns turns it back into all sales.
+TEST_F(MainWindowCharts, ClickingAColumnInTheWindowShowsTheMonthsPie) {
+    choose(5);
+    ASSERT_EQ(window->ilfuncno, 5);
+    // The sales were entered after the window opened: the view's button reads them.
+    QTest::mouseClick(window->cb_report, Qt::LeftButton);
+    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2024年02月", 300.25}, {"2024年05月", 1234.567}}));
+    const QPoint may = columnOf(QStringLiteral("2024年05月"));
+    ASSERT_FALSE(may.isNull());
+    QTest::mouseMove(surface(), may);
+    ASSERT_TRUE(window->st_help->isVisible());
+    EXPECT_EQ(window->st_help->text(), QStringLiteral("1234.57元"));
+    EXPECT_EQ(window->st_help->width(), ui::unitsToPixelsX(400));
+    // Centred above the pointer, in front of the chart.
+    const QPoint pointer = surface()->mapTo(window->centralWidget(), may);
+    EXPECT_NEAR(window->st_help->geometry().center().x(), pointer.x(), 2);
+    EXPECT_LT(window->st_help->geometry().bottom(), pointer.y());
+    EXPECT_EQ(topAt(window->st_help), QStringLiteral("st_help"));
+
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, may);
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 234.567}, {"苹果", 1000}}));
+    EXPECT_EQ(pieTitle(), QStringLiteral("2024年05月 销售金额占比"));
+
+    QTest::mouseMove(surface(), QPoint(4, 4));
+    EXPECT_FALSE(window->st_help->isVisible());
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 234.567}, {"苹果", 1100.25}, {"香蕉", 200}}));
+    EXPECT_EQ(pieTitle(), QStringLiteral("销售金额占比"));
     EXPECT_EQ(boxes.count(), 0);
 }
 
