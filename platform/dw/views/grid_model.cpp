@@ -174,6 +174,7 @@ void GridModel::rebuild() {
     const DataWindowDefinition& def = m_store.definition();
     m_columns = gridColumnsOf(m_store);
     m_totals = totalItemsOf(m_store, m_columns);
+    m_totalTexts.assign(m_totals.size(), QString());
     m_rowColor = def.rowColorExpr.isEmpty() ? nullptr : m_store.compile(def.rowColorExpr);
     m_highlights.clear();
     for (const Rect& r : def.rects) {
@@ -307,7 +308,31 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 QString GridModel::totalText(const TotalItem& item) const {
     if (!item.expression)
         return item.text;
-    return formatValue(m_store.evaluate(*item.expression, m_store.RowCount() > 0 ? 1 : 0), item.format);
+    // A sum runs over every row: the totals line repaints far more often than
+    // the rows change, so an item that reads only the rows keeps its text.
+    QString* kept = nullptr;
+    if (item.expression->readsOnlyItems()) {
+        for (size_t i = 0; i < m_totals.size(); ++i) {
+            if (&m_totals[i] == &item) {
+                kept = &m_totalTexts[i];
+                break;
+            }
+        }
+    }
+    if (kept && !kept->isNull())
+        return *kept;
+    QString text =
+        formatValue(m_store.evaluate(*item.expression, m_store.RowCount() > 0 ? 1 : 0), item.format);
+    if (text.isNull())
+        text = QLatin1String("");
+    if (kept)
+        *kept = text;
+    return text;
+}
+
+void GridModel::totalsOutdated() {
+    std::fill(m_totalTexts.begin(), m_totalTexts.end(), QString());
+    emit totalsChanged();
 }
 
 void GridModel::refreshAll() {
@@ -318,7 +343,7 @@ void GridModel::refreshAll() {
 void GridModel::rowsReset() {
     beginResetModel();
     endResetModel();
-    emit totalsChanged();
+    totalsOutdated();
 }
 
 void GridModel::rowInserted(long) {
@@ -333,7 +358,7 @@ void GridModel::itemChanged(long row, int) {
     // Computed fields and colour expressions of the row may read any item.
     if (row >= 1 && row <= rowCount() && columnCount() > 0)
         emit dataChanged(index(int(row) - 1, 0), index(int(row) - 1, columnCount() - 1));
-    emit totalsChanged();
+    totalsOutdated();
 }
 
 void GridModel::currentRowChanged(long oldRow, long newRow) {
@@ -342,6 +367,11 @@ void GridModel::currentRowChanged(long oldRow, long newRow) {
         if (r >= 1 && r <= rowCount() && columnCount() > 0)
             emit dataChanged(index(int(r) - 1, 0), index(int(r) - 1, columnCount() - 1));
     }
+    // A totals item that reads the current row shows another value now.
+    if (std::any_of(m_totals.begin(), m_totals.end(), [](const TotalItem& item) {
+            return item.expression && !item.expression->readsOnlyItems();
+        }))
+        emit totalsChanged();
     emit storeRowChanged(newRow);
 }
 
@@ -357,7 +387,7 @@ void GridModel::definitionChanged() {
     beginResetModel();
     rebuild();
     endResetModel();
-    emit totalsChanged();
+    totalsOutdated();
 }
 
 } // namespace dw

@@ -65,7 +65,8 @@ public:
 
     const std::vector<GridColumn>& gridColumns() const { return m_columns; }
     const std::vector<TotalItem>& totals() const { return m_totals; }
-    /// The text of one totals item over the rows the grid shows now.
+    /// The text of one totals item over the rows the grid shows now. Items that
+    /// read nothing but the rows are computed once per change of the rows.
     QString totalText(const TotalItem& item) const;
     /// Whether the column at `section` takes input (tab order, protect, read-only).
     bool isEditable(int section, long row) const;
@@ -89,6 +90,8 @@ private:
     void definitionChanged() override;
 
     void rebuild();
+    /// Forgets the totals computed so far and tells the totals line.
+    void totalsOutdated();
     QString displayText(const GridColumn& column, long row) const;
     QVariant background(long row) const;
     QVariant foreground(const GridColumn& column, long row) const;
@@ -98,6 +101,8 @@ private:
     DataStore& m_store;
     std::vector<GridColumn> m_columns;
     std::vector<TotalItem> m_totals;
+    /// Per item of m_totals: its text since the rows last changed (null: not yet).
+    mutable std::vector<QString> m_totalTexts;
     std::shared_ptr<const Expression> m_rowColor;
     struct Highlight {
         std::shared_ptr<const Expression> visible;
