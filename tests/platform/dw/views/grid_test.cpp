@@ -166,6 +166,66 @@ TEST_F(GridTest, ModelKeepsItsContractThroughStoreOperations) {
     EXPECT_EQ(totals()[2], "0");
 }
 
+TEST_F(GridTest, PickListColumnFollowsEveryChangeOfItsList) {
+    // Rows by payment time, latest first: products 13 (梨), 12 (香蕉), 11 (苹果).
+    dw::DataStore* list = nullptr;
+    ASSERT_EQ(control->GetChild(QStringLiteral("pname"), list), 1);
+    auto rowOf = [&](int id) { return list->Find(QStringLiteral("id = %1").arg(id), 1, list->RowCount()); };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"name changed in the list",
+         [&] { list->SetItem(rowOf(12), "dname", QStringLiteral("芭蕉")); },
+         {"梨", "芭蕉", "苹果"}},
+        {"code changed in the list", [&] { list->SetItem(rowOf(13), "id", 14); }, {"13", "香蕉", "苹果"}},
+        {"entry deleted from the list", [&] { list->DeleteRow(rowOf(13)); }, {"13", "香蕉", "苹果"}},
+        {"entry inserted before the old one",
+         [&] {
+             const long row = list->InsertRow(1);
+             list->SetItem(row, "id", 13);
+             list->SetItem(row, "dname", QStringLiteral("雪梨"));
+         },
+         {"雪梨", "香蕉", "苹果"}},
+        {"entry added after the old one",
+         [&] {
+             const long row = list->InsertRow(0);
+             list->SetItem(row, "id", 13);
+             list->SetItem(row, "dname", QStringLiteral("雪梨"));
+         },
+         {"梨", "香蕉", "苹果"}},
+        {"list filtered",
+         [&] {
+             list->SetFilter(QStringLiteral("id <> 12"));
+             list->Filter();
+         },
+         {"梨", "12", "苹果"}},
+        {"list emptied", [&] { list->Reset(); }, {"13", "12", "11"}},
+        {"list read again after the database changed",
+         [&] {
+             ASSERT_EQ(trans.Execute(QStringLiteral("UPDATE DictDetail SET DName = '鸭梨' WHERE ID = 13")),
+                       0);
+             ASSERT_EQ(trans.Commit(), 0);
+             list->Retrieve(QStringLiteral("pname"));
+         },
+         {"鸭梨", "香蕉", "苹果"}},
+        {"row's code changed", [&] { control->SetItem(1, "pname", 11); }, {"苹果", "香蕉", "苹果"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_EQ(trans.Execute(QStringLiteral("UPDATE DictDetail SET DName = '梨' WHERE ID = 13")), 0);
+        ASSERT_EQ(trans.Commit(), 0);
+        list->SetFilter(QString());
+        ASSERT_EQ(list->Retrieve(QStringLiteral("pname")), 3);
+        ASSERT_EQ(control->Retrieve(), 3);
+        ASSERT_EQ((QStringList{cell(0, 1), cell(1, 1), cell(2, 1)}), (QStringList{"梨", "香蕉", "苹果"}));
+        c.apply();
+        EXPECT_EQ((QStringList{cell(0, 1), cell(1, 1), cell(2, 1)}), c.expected);
+    }
+}
+
 /// The sales list with more totals: the current row's quantity under the price,
 /// the number of rows under the time and the first row's quantity in the last
 /// column, so that inserts, sorts and moves show in the totals line too.
