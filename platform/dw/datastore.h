@@ -148,6 +148,15 @@ public:
     /// The child DataStore of a drop-down DataWindow column (created on first use
     /// from the registry). 1, or -1 when the column has no drop-down DataWindow.
     int GetChild(const ColumnRef& column, DataStore*& child);
+    /// The child already made for the drop-down column `column` (lower case), or
+    /// nullptr; unlike GetChild it makes none.
+    DataStore* existingChild(const QString& column) const {
+        for (const auto& [name, store] : m_children) {
+            if (name == column)
+                return store.get();
+        }
+        return nullptr;
+    }
     /// The text a column shows at a row: the code table's or the child's display
     /// value for a stored code, the value itself when no entry matches.
     QString LookupDisplay(long row, const ColumnRef& column) const;

@@ -910,6 +910,8 @@ public:
         return n;
     }
     QString errorText() const { return m_error; }
+    /// Whether a call read so far looks beyond the rows' items.
+    bool readsBeyondItems() const { return m_beyondItems; }
 
 private:
     NodePtr error(const QString& text) {
@@ -1318,6 +1320,7 @@ private:
             NodePtr n = inner.parseAll();
             if (!n)
                 return error(inner.errorText());
+            m_beyondItems = m_beyondItems || inner.readsBeyondItems();
             return n;
         }
         return error(QStringLiteral("unknown name \"%1\"").arg(name));
@@ -1335,6 +1338,17 @@ private:
             return error(QStringLiteral("unknown function \"%1\"").arg(name));
         auto call = std::make_unique<Call>();
         call->fn = entry->fn;
+        switch (call->fn) {
+        case Fn::CurrentRow:
+        case Fn::Today:
+        case Fn::Now:
+        case Fn::LookupDisplay:
+        case Fn::Describe:
+            m_beyondItems = true;
+            break;
+        default:
+            break;
+        }
         Nested nested(*this);
         if (!nested.ok() || !next())
             return nullptr;
@@ -1387,6 +1401,7 @@ private:
     const ExpressionContext& m_ctx;
     int m_depth;
     int m_nesting;
+    bool m_beyondItems = false;
     qsizetype m_pos = 0;
     Token m_tok;
     QString m_error;
@@ -1410,6 +1425,7 @@ std::shared_ptr<const Expression> Expression::parse(const QString& text, const E
     std::shared_ptr<Expression> e(new Expression);
     e->m_text = text;
     e->m_root = std::move(root);
+    e->m_readsOnlyItems = !parser.readsBeyondItems();
     return e;
 }
 

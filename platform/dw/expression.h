@@ -58,12 +58,17 @@ public:
     bool isTrue(const ExpressionContext& context, long row) const;
 
     QString text() const { return m_text; }
+    /// True when the value follows from the rows' items alone: no current row,
+    /// clock, drop-down lookup or describe() enters it, so a value computed once
+    /// holds until the rows change.
+    bool readsOnlyItems() const { return m_readsOnlyItems; }
     ~Expression();
 
 private:
     Expression() = default;
     QString m_text;
     std::unique_ptr<ExpressionNode> m_root;
+    bool m_readsOnlyItems = true;
 };
 
 } // namespace dw

@@ -1,5 +1,6 @@
 #include "platform/dw/views/grid_model.h"
 
+#include "platform/dw/datastore_internal.h"
 #include "platform/dw/display_format.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/view_support.h"
@@ -167,13 +168,64 @@ GridModel::GridModel(DataWindow& owner, DataStore& store, QObject* parent)
 }
 
 GridModel::~GridModel() {
+    dropPickIndexes();
     m_store.removeObserver(this);
+}
+
+void GridModel::dropPickIndexes() {
+    for (const auto& pick : m_picks) {
+        // A new definition drops the store's children: only a child the store
+        // still holds is alive to be told.
+        if (pick && pick->child && m_store.existingChild(pick->column) == pick->child)
+            pick->child->removeObserver(pick.get());
+    }
+    m_picks.clear();
+}
+
+QString GridModel::pickText(int column, long row) const {
+    const Column& c = m_store.definition().columns[column - 1];
+    DataStore* child = m_store.existingChild(c.name);
+    const int data = child ? child->columnIndex(c.edit.dddwDataColumn) : -1;
+    const int display = child ? child->columnIndex(c.edit.dddwDisplayColumn) : -1;
+    if (data < 0 || display < 0)
+        return m_store.displayText(row, column);
+    if (m_picks.size() < static_cast<size_t>(column))
+        m_picks.resize(static_cast<size_t>(column));
+    auto& pick = m_picks[static_cast<size_t>(column - 1)];
+    if (!pick)
+        pick = std::make_unique<PickIndex>();
+    if (pick->child != child) {
+        if (pick->child)
+            pick->child->removeObserver(pick.get());
+        child->addObserver(pick.get());
+        pick->column = c.name;
+        pick->child = child;
+        pick->built = false;
+    }
+    if (!pick->built) {
+        // The first child row holding a value names it, so later ones do not
+        // overwrite it.
+        pick->names.clear();
+        for (long r = child->RowCount(); r >= 1; --r) {
+            const Value d = child->item(r, data);
+            if (!d.isNull())
+                pick->names.insert(detail::valueAsText(d), detail::valueAsText(child->item(r, display)));
+        }
+        pick->built = true;
+    }
+    const Value v = m_store.item(row, column - 1);
+    if (v.isNull())
+        return {};
+    const QString text = detail::valueAsText(v);
+    const auto found = pick->names.constFind(text);
+    return found != pick->names.constEnd() ? *found : text;
 }
 
 void GridModel::rebuild() {
     const DataWindowDefinition& def = m_store.definition();
     m_columns = gridColumnsOf(m_store);
     m_totals = totalItemsOf(m_store, m_columns);
+    m_totalTexts.assign(m_totals.size(), QString());
     m_rowColor = def.rowColorExpr.isEmpty() ? nullptr : m_store.compile(def.rowColorExpr);
     m_highlights.clear();
     for (const Rect& r : def.rects) {
@@ -203,6 +255,10 @@ QString GridModel::displayText(const GridColumn& column, long row) const {
     const Column& def = m_store.definition().columns[column.column - 1];
     if (def.edit.kind == EditKind::CheckBox)
         return def.edit.checkText;
+    // Scanning the child's rows for every painted cell is what made a long
+    // pick-list slow to paint; the index reads it once.
+    if (def.edit.kind == EditKind::DropDownDW)
+        return pickText(column.column, row);
     return m_store.displayText(row, column.column);
 }
 
@@ -307,7 +363,31 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 QString GridModel::totalText(const TotalItem& item) const {
     if (!item.expression)
         return item.text;
-    return formatValue(m_store.evaluate(*item.expression, m_store.RowCount() > 0 ? 1 : 0), item.format);
+    // A sum runs over every row: the totals line repaints far more often than
+    // the rows change, so an item that reads only the rows keeps its text.
+    QString* kept = nullptr;
+    if (item.expression->readsOnlyItems()) {
+        for (size_t i = 0; i < m_totals.size(); ++i) {
+            if (&m_totals[i] == &item) {
+                kept = &m_totalTexts[i];
+                break;
+            }
+        }
+    }
+    if (kept && !kept->isNull())
+        return *kept;
+    QString text =
+        formatValue(m_store.evaluate(*item.expression, m_store.RowCount() > 0 ? 1 : 0), item.format);
+    if (text.isNull())
+        text = QLatin1String("");
+    if (kept)
+        *kept = text;
+    return text;
+}
+
+void GridModel::totalsOutdated() {
+    std::fill(m_totalTexts.begin(), m_totalTexts.end(), QString());
+    emit totalsChanged();
 }
 
 void GridModel::refreshAll() {
@@ -318,7 +398,7 @@ void GridModel::refreshAll() {
 void GridModel::rowsReset() {
     beginResetModel();
     endResetModel();
-    emit totalsChanged();
+    totalsOutdated();
 }
 
 void GridModel::rowInserted(long) {
@@ -333,7 +413,7 @@ void GridModel::itemChanged(long row, int) {
     // Computed fields and colour expressions of the row may read any item.
     if (row >= 1 && row <= rowCount() && columnCount() > 0)
         emit dataChanged(index(int(row) - 1, 0), index(int(row) - 1, columnCount() - 1));
-    emit totalsChanged();
+    totalsOutdated();
 }
 
 void GridModel::currentRowChanged(long oldRow, long newRow) {
@@ -342,6 +422,11 @@ void GridModel::currentRowChanged(long oldRow, long newRow) {
         if (r >= 1 && r <= rowCount() && columnCount() > 0)
             emit dataChanged(index(int(r) - 1, 0), index(int(r) - 1, columnCount() - 1));
     }
+    // A totals item that reads the current row shows another value now.
+    if (std::any_of(m_totals.begin(), m_totals.end(), [](const TotalItem& item) {
+            return item.expression && !item.expression->readsOnlyItems();
+        }))
+        emit totalsChanged();
     emit storeRowChanged(newRow);
 }
 
@@ -354,10 +439,11 @@ void GridModel::sorted() {
 }
 
 void GridModel::definitionChanged() {
+    dropPickIndexes();
     beginResetModel();
     rebuild();
     endResetModel();
-    emit totalsChanged();
+    totalsOutdated();
 }
 
 } // namespace dw

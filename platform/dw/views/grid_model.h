@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -65,7 +66,8 @@ public:
 
     const std::vector<GridColumn>& gridColumns() const { return m_columns; }
     const std::vector<TotalItem>& totals() const { return m_totals; }
-    /// The text of one totals item over the rows the grid shows now.
+    /// The text of one totals item over the rows the grid shows now. Items that
+    /// read nothing but the rows are computed once per change of the rows.
     QString totalText(const TotalItem& item) const;
     /// Whether the column at `section` takes input (tab order, protect, read-only).
     bool isEditable(int section, long row) const;
@@ -89,6 +91,12 @@ private:
     void definitionChanged() override;
 
     void rebuild();
+    /// The text of a drop-down column at a row, from the index of its child.
+    QString pickText(int column, long row) const;
+    /// Stops watching the drop-down children that are still alive.
+    void dropPickIndexes();
+    /// Forgets the totals computed so far and tells the totals line.
+    void totalsOutdated();
     QString displayText(const GridColumn& column, long row) const;
     QVariant background(long row) const;
     QVariant foreground(const GridColumn& column, long row) const;
@@ -98,6 +106,8 @@ private:
     DataStore& m_store;
     std::vector<GridColumn> m_columns;
     std::vector<TotalItem> m_totals;
+    /// Per item of m_totals: its text since the rows last changed (null: not yet).
+    mutable std::vector<QString> m_totalTexts;
     std::shared_ptr<const Expression> m_rowColor;
     struct Highlight {
         std::shared_ptr<const Expression> visible;
@@ -105,6 +115,23 @@ private:
     };
     std::vector<Highlight> m_highlights;
     QFont m_font;
+    /// A drop-down column's display values by data value, read once from its
+    /// child and read again after the child's rows change.
+    struct PickIndex final : DataStoreObserver {
+        QString column;
+        DataStore* child = nullptr;
+        QHash<QString, QString> names;
+        bool built = false;
+        void rowsReset() override { built = false; }
+        void rowInserted(long) override { built = false; }
+        void rowDeleted(long) override { built = false; }
+        void itemChanged(long, int) override { built = false; }
+        void filtered() override { built = false; }
+        void sorted() override { built = false; }
+        void definitionChanged() override { built = false; }
+    };
+    /// By result column - 1; made on first use.
+    mutable std::vector<std::unique_ptr<PickIndex>> m_picks;
 };
 
 } // namespace dw

@@ -4,7 +4,11 @@
 #include "platform/dw/views/grid_view.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTest>
+
+#include <functional>
 
 using dw::DataWindow;
 
@@ -160,6 +164,206 @@ TEST_F(GridTest, ModelKeepsItsContractThroughStoreOperations) {
     control->Reset();
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(totals()[2], "0");
+}
+
+TEST_F(GridTest, PickListColumnFollowsEveryChangeOfItsList) {
+    // Rows by payment time, latest first: products 13 (梨), 12 (香蕉), 11 (苹果).
+    dw::DataStore* list = nullptr;
+    ASSERT_EQ(control->GetChild(QStringLiteral("pname"), list), 1);
+    auto rowOf = [&](int id) { return list->Find(QStringLiteral("id = %1").arg(id), 1, list->RowCount()); };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"name changed in the list",
+         [&] { list->SetItem(rowOf(12), "dname", QStringLiteral("芭蕉")); },
+         {"梨", "芭蕉", "苹果"}},
+        {"code changed in the list", [&] { list->SetItem(rowOf(13), "id", 14); }, {"13", "香蕉", "苹果"}},
+        {"entry deleted from the list", [&] { list->DeleteRow(rowOf(13)); }, {"13", "香蕉", "苹果"}},
+        {"entry inserted before the old one",
+         [&] {
+             const long row = list->InsertRow(1);
+             list->SetItem(row, "id", 13);
+             list->SetItem(row, "dname", QStringLiteral("雪梨"));
+         },
+         {"雪梨", "香蕉", "苹果"}},
+        {"entry added after the old one",
+         [&] {
+             const long row = list->InsertRow(0);
+             list->SetItem(row, "id", 13);
+             list->SetItem(row, "dname", QStringLiteral("雪梨"));
+         },
+         {"梨", "香蕉", "苹果"}},
+        {"list filtered",
+         [&] {
+             list->SetFilter(QStringLiteral("id <> 12"));
+             list->Filter();
+         },
+         {"梨", "12", "苹果"}},
+        {"list emptied", [&] { list->Reset(); }, {"13", "12", "11"}},
+        {"list read again after the database changed",
+         [&] {
+             ASSERT_EQ(trans.Execute(QStringLiteral("UPDATE DictDetail SET DName = '鸭梨' WHERE ID = 13")),
+                       0);
+             ASSERT_EQ(trans.Commit(), 0);
+             list->Retrieve(QStringLiteral("pname"));
+         },
+         {"鸭梨", "香蕉", "苹果"}},
+        {"row's code changed", [&] { control->SetItem(1, "pname", 11); }, {"苹果", "香蕉", "苹果"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_EQ(trans.Execute(QStringLiteral("UPDATE DictDetail SET DName = '梨' WHERE ID = 13")), 0);
+        ASSERT_EQ(trans.Commit(), 0);
+        list->SetFilter(QString());
+        ASSERT_EQ(list->Retrieve(QStringLiteral("pname")), 3);
+        ASSERT_EQ(control->Retrieve(), 3);
+        ASSERT_EQ((QStringList{cell(0, 1), cell(1, 1), cell(2, 1)}), (QStringList{"梨", "香蕉", "苹果"}));
+        c.apply();
+        EXPECT_EQ((QStringList{cell(0, 1), cell(1, 1), cell(2, 1)}), c.expected);
+    }
+}
+
+/// The sales list with more totals: the current row's quantity under the price,
+/// the number of rows under the time and the first row's quantity in the last
+/// column, so that inserts, sorts and moves show in the totals line too.
+class GridTotalsTest : public GridTest {
+protected:
+    void SetUp() override {
+        ViewsFixture::SetUp();
+        dw::DataWindowDefinition d = saleList();
+        d.columns[1].tabOrder = 10;
+        d.computes.append(computed("current_qty", dw::Band::Summary,
+                                   "sum(if(getrow() = currentrow(), qty, 0))", "#,##0", d.columns[2].x + 5,
+                                   416));
+        d.computes.append(
+            computed("row_count", dw::Band::Summary, "count(getrow())", "#,##0", d.columns[4].x + 5, 640));
+        d.computes.append(computed("first_qty", dw::Band::Summary, "sum(if(getrow() = 1, qty, 0))", "#,##0",
+                                   d.columns[5].x + 5, 398));
+        control = std::make_unique<DataWindow>();
+        control->setDefinition(d);
+        control->SetTransObject(trans);
+        fillPickList(*control, "pname", "pname", trans);
+        ASSERT_EQ(control->Retrieve(), 3);
+    }
+
+    /// Quantity, current row's quantity, amount, rows, first row's quantity.
+    static QStringList line(const char* qty, const char* current, const char* amount, const char* rows,
+                            const char* first) {
+        return {"",
+                "合计",
+                QString::fromUtf8(qty),
+                QString::fromUtf8(current),
+                QString::fromUtf8(amount),
+                QString::fromUtf8(rows),
+                QString::fromUtf8(first)};
+    }
+};
+
+TEST_F(GridTotalsTest, TotalsLineFollowsEveryKindOfChangeOfTheRows) {
+    // Rows by payment time, latest first: quantities 1, 1234, 3; amounts 1000,
+    // 2776.5, 37.5. Each change starts from a fresh read, after the totals line
+    // has been shown once. The current row stays with its sale through inserts
+    // and sorts.
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"SetItem on a middle row", [&] { control->SetItem(2, "qty", 34.0); },
+         line("38", "1", "3,814.00", "3", "1")},
+        {"SetItem on the first row", [&] { control->SetItem(1, "qty", 7.0); },
+         line("1,244", "7", "3,814.00", "3", "7")},
+        {"SetItem to null", [&] { control->SetItem(2, "qty", Value()); },
+         line("4", "1", "3,814.00", "3", "1")},
+        {"insert at the end", [&] { control->InsertRow(0); }, line("1,238", "1", "3,814.00", "4", "1")},
+        {"insert before the first row", [&] { control->InsertRow(1); },
+         line("1,238", "1", "3,814.00", "4", "0")},
+        {"inserted row filled",
+         [&] {
+             const long row = control->InsertRow(0);
+             control->SetItem(row, "qty", 5.0);
+             control->SetItem(row, "amount", 12.5);
+         },
+         line("1,243", "1", "3,826.50", "4", "1")},
+        {"delete", [&] { control->DeleteRow(2); }, line("4", "1", "1,037.50", "2", "1")},
+        {"delete every row",
+         [&] {
+             while (control->RowCount() > 0)
+                 control->DeleteRow(1);
+         },
+         line("0", "0", "0.00", "0", "0")},
+        {"filter",
+         [&] {
+             control->SetFilter(QStringLiteral("qty < 100"));
+             control->Filter();
+         },
+         line("4", "1", "1,037.50", "2", "1")},
+        {"filter taken off again",
+         [&] {
+             control->SetFilter(QStringLiteral("qty < 100"));
+             control->Filter();
+             control->SetFilter(QString());
+             control->Filter();
+         },
+         line("1,238", "1", "3,814.00", "3", "1")},
+        {"sort",
+         [&] {
+             control->SetSort(QStringLiteral("qty D"));
+             control->Sort();
+         },
+         line("1,238", "1", "3,814.00", "3", "1,234")},
+        {"move to another row", [&] { control->SetRow(2); }, line("1,238", "1,234", "3,814.00", "3", "1")},
+        {"retrieve after the database changed",
+         [&] {
+             ASSERT_EQ(trans.Execute(QStringLiteral("UPDATE Sale SET Qty = 10 WHERE ID = 3")), 0);
+             ASSERT_EQ(trans.Commit(), 0);
+             control->Retrieve();
+         },
+         line("1,247", "10", "3,814.00", "3", "10")},
+        {"reset", [&] { control->Reset(); }, line("0", "0", "0.00", "0", "0")},
+        {"expression modified",
+         [&] { control->Modify(QStringLiteral("compute_1.expression='sum(qty * 2)'")); },
+         line("2,476", "1", "3,814.00", "3", "1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        control->SetFilter(QString());
+        control->SetSort(QStringLiteral("paytime D"));
+        control->Modify(QStringLiteral("compute_1.expression='sum(qty)'"));
+        ASSERT_EQ(trans.Execute(QStringLiteral("UPDATE Sale SET Qty = 1 WHERE ID = 3")), 0);
+        ASSERT_EQ(trans.Commit(), 0);
+        ASSERT_EQ(control->Retrieve(), 3);
+        ASSERT_EQ(totals(), line("1,238", "1", "3,814.00", "3", "1"));
+        c.apply();
+        EXPECT_EQ(totals(), c.expected);
+        // Shown again without a change, the line stays the same.
+        EXPECT_EQ(totals(), c.expected);
+    }
+}
+
+TEST_F(GridTotalsTest, QuantityTypedIntoTheGridShowsInTheTotalsLine) {
+    QWidget window;
+    window.resize(900, 300);
+    control->setParent(&window);
+    const auto unparent = qScopeGuard([this] { control->setParent(nullptr); });
+    control->setGeometry(0, 0, 880, 280);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableView* table = control->gridTable();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(1, 2)).center());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, table);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("34"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(control->GetItemNumber(2, "qty"), 34.0);
+    EXPECT_EQ(totals(), line("38", "34", "3,814.00", "3", "1"));
 }
 
 } // namespace
