@@ -118,11 +118,34 @@ DataStore::RowPtr DataStore::makeRow(std::size_t items) {
 
 namespace {
 
+/// A date and a time of day.
+struct DateTimeParts {
+    QDate date;
+    QTime time;
+};
+
+bool isLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// The Julian day of a Gregorian date from the year 1 on. Counted from March,
+// a year ends with its leap day, and whole 400-year cycles have equal days.
+std::int64_t julianDay(int year, int month, int day) {
+    const int y = month <= 2 ? year - 1 : year;
+    const int cycle = y / 400;
+    const int yearOfCycle = y - cycle * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfCycle = yearOfCycle * 365 + yearOfCycle / 4 - yearOfCycle / 100 + dayOfYear;
+    return std::int64_t{cycle} * 146097 + dayOfCycle + 1721120; // 1 March of the year 0
+}
+
 // "yyyy-mm-dd hh:mm:ss" read without the general parser: retrieve meets it for
-// every datetime item. The result keeps the parts; the QDateTime is built only
-// when someone asks for it. Nothing when the text is not in that form. `Ch` is a
-// UTF-16 or a UTF-8 code unit: the form has ASCII characters only.
-template <typename Ch> std::optional<Value> canonicalParts(const Ch* s, qsizetype size, bool dateOnly) {
+// every datetime item, so the date is checked and counted here rather than by
+// QDate's calendar. Nothing when the text is not in that form or names no day
+// (the year 0 included: the calendar has none). `Ch` is a UTF-16 or a UTF-8
+// code unit: the form has ASCII characters only.
+template <typename Ch>
+std::optional<DateTimeParts> canonicalParts(const Ch* s, qsizetype size, bool dateOnly) {
     if (size != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
         return std::nullopt;
     int v[6];
@@ -138,15 +161,21 @@ template <typename Ch> std::optional<Value> canonicalParts(const Ch* s, qsizetyp
         }
         v[i] = x;
     }
-    const QDate d(v[0], v[1], v[2]);
-    const QTime t(v[3], v[4], v[5]);
-    if (!d.isValid() || !t.isValid())
+    const auto [year, month, day, hour, minute, second] = v;
+    static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1 ||
+        day > kMonthDays[month - 1] + (month == 2 && isLeapYear(year)) || hour > 23 || minute > 59 ||
+        second > 59)
         return std::nullopt;
-    return Value(d, dateOnly ? QTime(0, 0) : t);
+    const int msecs = dateOnly ? 0 : ((hour * 60 + minute) * 60 + second) * 1000;
+    return DateTimeParts{QDate::fromJulianDay(julianDay(year, month, day)),
+                         QTime::fromMSecsSinceStartOfDay(msecs)};
 }
 
 std::optional<Value> fastCanonical(const QString& s, bool dateOnly) {
-    return canonicalParts(s.utf16(), s.size(), dateOnly);
+    if (const std::optional<DateTimeParts> parts = canonicalParts(s.utf16(), s.size(), dateOnly))
+        return Value(parts->date, parts->time);
+    return std::nullopt;
 }
 
 QString textOf(const Value& v) {
@@ -352,8 +381,9 @@ void DataStore::readItem(sqlite3_stmt* st, int i, const Column& col, Row& row) {
             return;
         }
         if (col.type == ColumnType::DateTime || col.type == ColumnType::Date) {
-            if (std::optional<Value> dt = canonicalParts(p, size, col.type == ColumnType::Date)) {
-                row.addItem(std::move(*dt));
+            if (const std::optional<DateTimeParts> dt =
+                    canonicalParts(p, size, col.type == ColumnType::Date)) {
+                row.addItem(dt->date, dt->time);
                 return;
             }
         }

@@ -104,6 +104,58 @@ TEST_F(DataStoreTest, RetrieveReadsTextsExactlyAsStored) {
     EXPECT_EQ(kept.last(), big);
 }
 
+TEST_F(DataStoreTest, RetrieveReadsDateTimesAsTheCalendarHasThem) {
+    // Stored texts of date-times, each read into a datetime and a date column:
+    // what they read as, or nullptr for none.
+    const struct {
+        const char* stored;
+        const char* dateTime;
+        const char* date;
+    } cases[] = {
+        {"2026-01-31 23:59:59", "2026-01-31 23:59:59", "2026-01-31 00:00:00"},
+        {"2024-02-29 12:30:05", "2024-02-29 12:30:05", "2024-02-29 00:00:00"},
+        {"2000-02-29 00:00:00", "2000-02-29 00:00:00", "2000-02-29 00:00:00"},
+        {"0001-01-01 00:00:00", "0001-01-01 00:00:00", "0001-01-01 00:00:00"},
+        {"1582-10-10 08:00:00", "1582-10-10 08:00:00", "1582-10-10 00:00:00"},
+        {"9999-12-31 23:59:59", "9999-12-31 23:59:59", "9999-12-31 00:00:00"},
+        {"2025-12-01 00:00:00", "2025-12-01 00:00:00", "2025-12-01 00:00:00"},
+        {"2023-02-29 00:00:00", nullptr, nullptr},
+        {"1900-02-29 00:00:00", nullptr, nullptr},
+        {"2025-04-31 00:00:00", nullptr, nullptr},
+        {"2025-13-01 00:00:00", nullptr, nullptr},
+        {"2025-00-10 00:00:00", nullptr, nullptr},
+        {"2025-01-00 00:00:00", nullptr, nullptr},
+        {"2025-01-01 24:00:00", nullptr, nullptr},
+        {"2025-01-01 23:60:00", nullptr, nullptr},
+        {"2025-01-01 23:59:60", nullptr, nullptr},
+        {"0000-01-01 00:00:00", nullptr, nullptr},
+        {"2025-1-01 00:00:00", "2025-01-01 00:00:00", "2025-01-01 00:00:00"}, // through the general reading
+    };
+    exec("DELETE FROM Sale");
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        ASSERT_EQ(trans.Execute(QStringLiteral("INSERT INTO Sale (ID, PayTime) VALUES (?, ?)"),
+                                {Value(i + 1), Value(QString::fromLatin1(cases[i].stored))}),
+                  0)
+            << trans.SQLErrText.toStdString();
+    dw::DataWindowDefinition d;
+    d.select = QStringLiteral("SELECT PayTime, PayTime FROM Sale ORDER BY ID");
+    d.columns = {col("at", dw::ColumnType::DateTime, 0, "Sale.PayTime"),
+                 col("day", dw::ColumnType::Date, 0, "Sale.PayTime")};
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), long(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.stored);
+        for (const auto& [column, expected] : {std::pair{"at", c.dateTime}, std::pair{"day", c.date}}) {
+            EXPECT_EQ(ds.IsItemNull(i + 1, column), expected == nullptr) << column;
+            if (expected) {
+                EXPECT_EQ(ds.GetItemString(i + 1, column), QString::fromLatin1(expected)) << column;
+            }
+        }
+    }
+}
+
 TEST_F(DataStoreTest, RetrieveReadsEveryColumnOfAWideResult) {
     // Seventy text columns: more than a row keeps unread, so the later ones are
     // read at once and all answer alike.
