@@ -319,6 +319,26 @@ void BM_SaleRetrieve_vs_RawCopy(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(rawRetrieve(select).size()); });
 }
 
+// The same retrieve followed by a read of every item, as an export of the whole
+// list does: the texts the retrieve left unread are made then.
+void BM_SaleRetrieveReadAll_vs_RawCopy(benchmark::State& state) {
+    auto ds = listStore(lists::d_sale());
+    const QString select = lists::d_sale().select;
+    report(
+        state, __func__, "-",
+        [&] {
+            const long rows = ds->Retrieve();
+            const int columns = ds->columnCount();
+            std::int64_t sum = 0;
+            for (long row = 1; row <= rows; ++row) {
+                for (int column = 1; column <= columns; ++column)
+                    sum += ds->GetItemValue(row, column).isNull() ? 0 : 1;
+            }
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] { benchmark::DoNotOptimize(rawRetrieve(select).size()); });
+}
+
 void BM_StockRetrieve_vs_Stepping(benchmark::State& state) {
     auto ds = listStore(lists::d_stock());
     const QString select = lists::d_stock().select;
@@ -409,6 +429,7 @@ void BM_SaleSortAndTotals_vs_ByHand(benchmark::State& state) {
 BENCHMARK(BM_SaleRetrieve_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaleRetrieveUnsorted_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaleRetrieve_vs_RawCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaleRetrieveReadAll_vs_RawCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockRetrieve_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitRetrieve_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaleQueryAnswer_vs_Predicate)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <string>
 
 namespace dw {
 
@@ -24,8 +23,9 @@ using namespace detail;
 // Storage for rows made together (by one retrieve, or one inserted row): the rows
 // and their items in one allocation rather than two per row, which a retrieve of
 // 100,000 rows paid for twice, once making the rows and once freeing the previous
-// ones. The block goes when its last row goes and its maker has let it go; rows
-// move between buffers freely, as before.
+// ones, and the bytes of their unread texts in a few large pieces. The block goes
+// when its last row goes and its maker has let it go; rows move between buffers
+// freely, as before.
 class DataStore::RowBlock {
 public:
     /// Room for `capacity` rows of `items` items each; the caller holds it until release().
@@ -39,11 +39,28 @@ public:
     RowPtr add() {
         char* at = reinterpret_cast<char*>(this) + rowsAt() + m_used * stride(m_items);
         Row* row = ::new (at) Row;
-        row->items = reinterpret_cast<Value*>(at + sizeof(Row));
+        row->items = reinterpret_cast<Row::Item*>(at + sizeof(Row));
         row->block = this;
         ++m_used;
         ++m_holds;
         return RowPtr(row);
+    }
+    /// A copy of `size` bytes at `p` that lives as long as the block.
+    const char* keep(const char* p, std::size_t size) {
+        if (size > m_spare) {
+            // Room for about as many bytes per row as a list row's texts take.
+            const std::size_t bytes = std::max(size, m_capacity * 256);
+            auto* piece = static_cast<Piece*>(::operator new(sizeof(Piece) + bytes));
+            piece->next = m_pieces;
+            m_pieces = piece;
+            m_free = reinterpret_cast<char*>(piece + 1);
+            m_spare = bytes;
+        }
+        char* at = m_free;
+        std::memcpy(at, p, size);
+        m_free += size;
+        m_spare -= size;
+        return at;
     }
     /// Drops one hold (a row's or the maker's); the last frees the block.
     void release() {
@@ -54,24 +71,37 @@ public:
     }
 
 private:
-    static_assert(alignof(Row) >= alignof(Value) && sizeof(Row) % alignof(Value) == 0 &&
-                  sizeof(Value) % alignof(Row) == 0);
+    /// A piece of memory for bytes, followed by the bytes.
+    struct Piece {
+        Piece* next;
+    };
+    static_assert(alignof(Row) >= alignof(Row::Item) && sizeof(Row) % alignof(Row::Item) == 0 &&
+                  sizeof(Row::Item) % alignof(Row) == 0);
     static constexpr std::size_t rowsAt() {
         return (sizeof(RowBlock) + alignof(Row) - 1) / alignof(Row) * alignof(Row);
     }
-    static constexpr std::size_t stride(std::size_t items) { return sizeof(Row) + items * sizeof(Value); }
+    static constexpr std::size_t stride(std::size_t items) { return sizeof(Row) + items * sizeof(Row::Item); }
 
     RowBlock(std::size_t capacity, std::size_t items) : m_capacity(capacity), m_items(items) {}
+    ~RowBlock() {
+        while (m_pieces) {
+            Piece* next = m_pieces->next;
+            ::operator delete(m_pieces);
+            m_pieces = next;
+        }
+    }
 
     std::size_t m_capacity;
     std::size_t m_items;
     std::size_t m_used = 0;
     std::size_t m_holds = 1; ///< rows alive, plus the maker's until it lets go
+    Piece* m_pieces = nullptr;
+    char* m_free = nullptr; ///< where the next kept bytes go
+    std::size_t m_spare = 0;
 };
 
 void DataStore::RowDeleter::operator()(Row* row) const {
     RowBlock* block = row->block;
-    std::destroy_n(row->items, row->itemCount);
     row->~Row();
     block->release();
 }
@@ -81,18 +111,41 @@ DataStore::RowPtr DataStore::makeRow(std::size_t items) {
     RowBlock* block = RowBlock::create(1, items);
     RowPtr row = block->add();
     block->release();
-    std::uninitialized_value_construct_n(row->items, items);
-    row->itemCount = items;
+    for (std::size_t i = 0; i < items; ++i)
+        row->addItem();
     return row;
 }
 
 namespace {
 
+/// A date and a time of day.
+struct DateTimeParts {
+    QDate date;
+    QTime time;
+};
+
+bool isLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// The Julian day of a Gregorian date from the year 1 on. Counted from March,
+// a year ends with its leap day, and whole 400-year cycles have equal days.
+std::int64_t julianDay(int year, int month, int day) {
+    const int y = month <= 2 ? year - 1 : year;
+    const int cycle = y / 400;
+    const int yearOfCycle = y - cycle * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfCycle = yearOfCycle * 365 + yearOfCycle / 4 - yearOfCycle / 100 + dayOfYear;
+    return std::int64_t{cycle} * 146097 + dayOfCycle + 1721120; // 1 March of the year 0
+}
+
 // "yyyy-mm-dd hh:mm:ss" read without the general parser: retrieve meets it for
-// every datetime item. The result keeps the parts; the QDateTime is built only
-// when someone asks for it. Nothing when the text is not in that form. `Ch` is a
-// UTF-16 or a UTF-8 code unit: the form has ASCII characters only.
-template <typename Ch> std::optional<Value> canonicalParts(const Ch* s, qsizetype size, bool dateOnly) {
+// every datetime item, so the date is checked and counted here rather than by
+// QDate's calendar. Nothing when the text is not in that form or names no day
+// (the year 0 included: the calendar has none). `Ch` is a UTF-16 or a UTF-8
+// code unit: the form has ASCII characters only.
+template <typename Ch>
+std::optional<DateTimeParts> canonicalParts(const Ch* s, qsizetype size, bool dateOnly) {
     if (size != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
         return std::nullopt;
     int v[6];
@@ -108,15 +161,21 @@ template <typename Ch> std::optional<Value> canonicalParts(const Ch* s, qsizetyp
         }
         v[i] = x;
     }
-    const QDate d(v[0], v[1], v[2]);
-    const QTime t(v[3], v[4], v[5]);
-    if (!d.isValid() || !t.isValid())
+    const auto [year, month, day, hour, minute, second] = v;
+    static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1 ||
+        day > kMonthDays[month - 1] + (month == 2 && isLeapYear(year)) || hour > 23 || minute > 59 ||
+        second > 59)
         return std::nullopt;
-    return Value(d, dateOnly ? QTime(0, 0) : t);
+    const int msecs = dateOnly ? 0 : ((hour * 60 + minute) * 60 + second) * 1000;
+    return DateTimeParts{QDate::fromJulianDay(julianDay(year, month, day)),
+                         QTime::fromMSecsSinceStartOfDay(msecs)};
 }
 
 std::optional<Value> fastCanonical(const QString& s, bool dateOnly) {
-    return canonicalParts(s.utf16(), s.size(), dateOnly);
+    if (const std::optional<DateTimeParts> parts = canonicalParts(s.utf16(), s.size(), dateOnly))
+        return Value(parts->date, parts->time);
+    return std::nullopt;
 }
 
 QString textOf(const Value& v) {
@@ -274,46 +333,29 @@ int compareForSort(const Value& a, const Value& b) {
     return a.toText().compare(b.toText());
 }
 
-// The last text a retrieve read in one column, as SQLite's bytes and as the
-// QString made of them: a column often repeats its value (a status, a code, a
-// clerk's name), and the rows then share one string instead of one each.
-struct TextCache {
-    std::string bytes;
-    QString text;
-    bool filled = false;
+} // namespace
 
-    const QString& get(const char* p, int size) {
-        if (filled && bytes.size() == static_cast<std::size_t>(size) &&
-            std::memcmp(bytes.data(), p, static_cast<std::size_t>(size)) == 0)
-            return text;
-        bytes.assign(p, static_cast<std::size_t>(size));
-        text = QString::fromUtf8(p, size);
-        filled = true;
-        return text;
-    }
-};
-
-// One result column read into the declared type of `col`, built in place at
-// `out`: the value that converting SQLite's value (integer, real, text, blob,
+// One result column read as the next item of `row`, in the declared type of
+// `col`: the value that converting SQLite's value (integer, real, text, blob,
 // null) with toColumnType gives, with the usual cases taken straight from
-// SQLite's own representation. Building in place spares a move per item, and
-// each text item is one reference to its string more, nothing else.
+// SQLite's own representation and built in place. A text for a char column
+// waits unread in `row`'s block (see Row).
 //
 // The value is read through sqlite3_column_value: one call into the connection
 // per item rather than three. SQLite calls that use of the value not thread-safe;
 // a DataStore reads its transaction on one thread.
-void readItem(sqlite3_stmt* st, int i, const Column& col, TextCache& cache, Value* out) {
+void DataStore::readItem(sqlite3_stmt* st, int i, const Column& col, Row& row) {
     sqlite3_value* v = sqlite3_column_value(st, i);
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
-        ::new (out) Value();
+        row.addItem();
         return;
     case SQLITE_INTEGER: {
         const auto x = static_cast<std::int64_t>(sqlite3_value_int64(v));
         if (col.type == ColumnType::Long)
-            ::new (out) Value(x);
+            row.addItem(x);
         else
-            ::new (out) Value(*toColumnType(Value(x), col, false));
+            row.addItem(*toColumnType(Value(x), col, false));
         return;
     }
     case SQLITE_FLOAT: {
@@ -321,39 +363,43 @@ void readItem(sqlite3_stmt* st, int i, const Column& col, TextCache& cache, Valu
         const bool real =
             col.type == ColumnType::Real || col.type == ColumnType::Number || col.type == ColumnType::Decimal;
         if (real)
-            ::new (out) Value(x);
+            row.addItem(x);
         else
-            ::new (out) Value(*toColumnType(Value(x), col, false));
+            row.addItem(*toColumnType(Value(x), col, false));
         return;
     }
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int size = sqlite3_value_bytes(v);
         if (!p) {
-            ::new (out) Value(*toColumnType(Value(QString()), col, false));
+            row.addItem(*toColumnType(Value(QString()), col, false));
+            return;
+        }
+        // An empty text is made at once: it takes no memory.
+        if (col.type == ColumnType::Char && size > 0 && row.itemCount < Row::kUnreadLimit) {
+            row.addUnreadText(row.block->keep(p, static_cast<std::size_t>(size)), size);
             return;
         }
         if (col.type == ColumnType::DateTime || col.type == ColumnType::Date) {
-            if (const std::optional<Value> dt = canonicalParts(p, size, col.type == ColumnType::Date)) {
-                ::new (out) Value(*dt);
+            if (const std::optional<DateTimeParts> dt =
+                    canonicalParts(p, size, col.type == ColumnType::Date)) {
+                row.addItem(dt->date, dt->time);
                 return;
             }
         }
         if (col.type == ColumnType::Char)
-            ::new (out) Value(cache.get(p, size));
+            row.addItem(QString::fromUtf8(p, size));
         else
-            ::new (out) Value(*toColumnType(Value(cache.get(p, size)), col, false));
+            row.addItem(*toColumnType(Value(QString::fromUtf8(p, size)), col, false));
         return;
     }
     default: {
         const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-        ::new (out) Value(*toColumnType(Value(QByteArray(p, sqlite3_value_bytes(v))), col, false));
+        row.addItem(*toColumnType(Value(QByteArray(p, sqlite3_value_bytes(v))), col, false));
         return;
     }
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -495,7 +541,7 @@ long DataStore::InsertRow(long beforeRow) {
     for (std::size_t i = 0; i < n; ++i) {
         const Column& c = m_def.columns[static_cast<int>(i)];
         if (!c.initial.isEmpty())
-            row->items[i] = toColumnType(Value(c.initial), c, false).value_or(Value());
+            row->item(i) = toColumnType(Value(c.initial), c, false).value_or(Value());
     }
     const long at = beforeRow == 0 ? RowCount() + 1 : beforeRow;
     m_primary.insert(m_primary.begin() + (at - 1), std::move(row));
@@ -612,7 +658,6 @@ long DataStore::Retrieve(const SqlParams& args) {
     const std::size_t n = m_def.columns.size();
     sqlite3_stmt* st = cursor.statement();
     const std::size_t read = std::min(n, static_cast<std::size_t>(sqlite3_column_count(st)));
-    std::vector<TextCache> texts(read);
     // The rows go into blocks of growing size: a few rows take little room, many
     // rows few allocations. The block being filled is held until it is full.
     struct Filling {
@@ -635,14 +680,10 @@ long DataStore::Retrieve(const SqlParams& args) {
         if (freed < previous.size())
             previous[freed++].reset();
         RowPtr row = filling.block->add();
-        // Items are built in place, counted as they come so that the row can
-        // always be destroyed.
-        for (std::size_t i = 0; i < read; ++i) {
-            readItem(st, static_cast<int>(i), m_def.columns[static_cast<int>(i)], texts[i], row->items + i);
-            ++row->itemCount;
-        }
-        std::uninitialized_value_construct_n(row->items + read, n - read);
-        row->itemCount = n;
+        for (std::size_t i = 0; i < read; ++i)
+            readItem(st, static_cast<int>(i), m_def.columns[static_cast<int>(i)], *row);
+        while (row->itemCount < n)
+            row->addItem();
         m_primary.push_back(std::move(row));
     }
     previous.clear();
@@ -694,7 +735,7 @@ Value DataStore::GetItemValue(long row, const ColumnRef& column, Buffer b, bool 
     if (!r || col == 0)
         return {};
     return original ? r->originalAt(static_cast<std::size_t>(col - 1))
-                    : r->items[static_cast<std::size_t>(col - 1)];
+                    : r->item(static_cast<std::size_t>(col - 1));
 }
 
 QString DataStore::GetItemString(long row, const ColumnRef& column, Buffer b) const {
@@ -731,7 +772,7 @@ int DataStore::SetItem(long row, const ColumnRef& column, const Value& value) {
                    ? 1
                    : -1;
     r->keepOriginal();
-    r->items[static_cast<std::size_t>(col - 1)] = *v;
+    r->item(static_cast<std::size_t>(col - 1)) = *v;
     r->setModified(static_cast<std::size_t>(col - 1), true);
     for (DataStoreObserver* o : m_observers)
         o->itemChanged(row, col);
@@ -902,7 +943,7 @@ bool DataStore::sortByNumbers() {
     entries.reserve(m_primary.size());
     bool wholes = true;
     for (std::size_t i = 0; i < m_primary.size(); ++i) {
-        const Value& v = m_primary[i]->items[key.column];
+        const Value& v = m_primary[i]->item(static_cast<std::size_t>(key.column));
         Entry e{v.isNull(), 0, 0.0, i};
         if (!e.null) {
             if (v.type() == Value::Type::Long) {
@@ -951,8 +992,10 @@ void DataStore::applySort() {
     for (long i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < k; ++j) {
             const SortKey& key = m_sortKeys[j];
-            const Value v = key.column >= 0 ? m_primary[static_cast<std::size_t>(i)]->items[key.column]
-                                            : key.expr->evaluate(*this, i + 1);
+            const Value v =
+                key.column >= 0
+                    ? m_primary[static_cast<std::size_t>(i)]->item(static_cast<std::size_t>(key.column))
+                    : key.expr->evaluate(*this, i + 1);
             keys[static_cast<std::size_t>(i) * k + j] = sortValue(v);
         }
     }
@@ -1043,7 +1086,7 @@ ColumnType DataStore::columnType(int index) const {
 Value DataStore::item(long row, int index) const {
     if (row < 1 || row > RowCount() || index < 0 || index >= columnCount())
         return {};
-    return m_primary[static_cast<std::size_t>(row - 1)]->items[static_cast<std::size_t>(index)];
+    return m_primary[static_cast<std::size_t>(row - 1)]->item(static_cast<std::size_t>(index));
 }
 
 QString DataStore::lookupDisplay(long row, int index) const {
@@ -1176,8 +1219,7 @@ long DataStore::importRecords(const QList<QStringList>& records, long startRow, 
             const QString& field = fields[f];
             if (field.isEmpty())
                 continue;
-            row->items[static_cast<std::size_t>(col)] =
-                *toColumnType(Value(field), m_def.columns[col], false);
+            row->item(static_cast<std::size_t>(col)) = *toColumnType(Value(field), m_def.columns[col], false);
             row->setModified(static_cast<std::size_t>(col), true);
         }
         row->setOriginal(std::vector<Value>(n));

@@ -206,6 +206,8 @@ private:
     };
     using RowPtr = std::unique_ptr<Row, RowDeleter>;
     static RowPtr makeRow(std::size_t items);
+    /// Reads result column `i` of `st` as the next item of `row`.
+    static void readItem(sqlite3_stmt* st, int i, const Column& col, Row& row);
 
     std::vector<RowPtr>& buffer(Buffer b);
     const std::vector<RowPtr>& buffer(Buffer b) const;

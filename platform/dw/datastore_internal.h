@@ -5,7 +5,10 @@
 #include "platform/dw/datastore.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace dw {
@@ -14,17 +17,70 @@ namespace dw {
 // last read or written (the key of UPDATE/DELETE) and the changed-item flags: a
 // retrieved row that nobody edits costs its place in a block and nothing more.
 // The items sit in the row's block (see RowBlock); `itemCount` of them are built.
+//
+// A text that a retrieve reads into a char column stays as SQLite gave it, its
+// UTF-8 bytes kept by the row's block, until someone reads the item: a list of
+// 100,000 rows shows a few dozen at a time, and making and freeing a string for
+// every text of every row was most of what a retrieve cost beyond SQLite's own
+// work. Reading the item makes the string once; the item then holds it as any
+// other. The first kUnreadLimit items of a row can wait so; others are made at once.
 struct DataStore::Row {
-    Value* items = nullptr;
+    /// Bytes of a text not read yet; they live as long as the row's block.
+    struct Utf8 {
+        const char* bytes;
+        int size;
+    };
+    /// One item: a Value, or the bytes of a text while its bit in m_unread is set.
+    union Item {
+        Value value;
+        Utf8 text;
+        Item() {}
+        ~Item() {}
+    };
+    static constexpr std::size_t kUnreadLimit = 64;
+
+    Item* items = nullptr;
     std::size_t itemCount = 0;
     RowBlock* block = nullptr;
     bool isNew = false;
 
-    const Value& originalAt(std::size_t i) const { return m_original.empty() ? items[i] : m_original[i]; }
+    ~Row() {
+        for (std::size_t i = 0; i < itemCount; ++i) {
+            if (!isUnread(i))
+                items[i].value.~Value();
+        }
+    }
+
+    const Value& item(std::size_t i) const {
+        read(i);
+        return items[i].value;
+    }
+    Value& item(std::size_t i) {
+        read(i);
+        return items[i].value;
+    }
+    /// Builds the next item from `args` (items are built in order, so that a row
+    /// can always be destroyed).
+    template <typename... A> void addItem(A&&... args) {
+        ::new (&items[itemCount].value) Value(std::forward<A>(args)...);
+        ++itemCount;
+    }
+    /// The next item is the text of `size` bytes of UTF-8 at `bytes`, which must
+    /// outlive the row; the item must be one of the first kUnreadLimit.
+    void addUnreadText(const char* bytes, int size) {
+        items[itemCount].text = Utf8{bytes, size};
+        m_unread |= std::uint64_t{1} << itemCount;
+        ++itemCount;
+    }
+
+    const Value& originalAt(std::size_t i) const { return m_original.empty() ? item(i) : m_original[i]; }
     /// Call before an item changes: the row then remembers its values as they were.
     void keepOriginal() {
-        if (m_original.empty())
-            m_original.assign(items, items + itemCount);
+        if (!m_original.empty())
+            return;
+        m_original.reserve(itemCount);
+        for (std::size_t i = 0; i < itemCount; ++i)
+            m_original.push_back(item(i));
     }
     /// The items as they are now become the original values.
     void resetOriginal() { m_original.clear(); }
@@ -55,8 +111,19 @@ struct DataStore::Row {
     }
 
 private:
-    std::vector<Value> m_original; ///< empty: the same as items
-    std::vector<char> m_modified;  ///< empty: nothing changed
+    bool isUnread(std::size_t i) const { return i < kUnreadLimit && (m_unread >> i & 1); }
+    /// Makes the string of an unread text; it is read from then on.
+    void read(std::size_t i) const {
+        if (!isUnread(i))
+            return;
+        const Utf8 text = items[i].text;
+        ::new (&items[i].value) Value(QString::fromUtf8(text.bytes, text.size));
+        m_unread &= ~(std::uint64_t{1} << i);
+    }
+
+    mutable std::uint64_t m_unread = 0; ///< items still held as UTF-8 bytes
+    std::vector<Value> m_original;      ///< empty: the same as items
+    std::vector<char> m_modified;       ///< empty: nothing changed
 };
 
 namespace detail {

@@ -71,11 +71,11 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
                     if (!c.updatable || c.identity)
                         continue;
                     if (!r.isModified(static_cast<std::size_t>(i)) &&
-                        r.items[static_cast<std::size_t>(i)].isNull())
+                        r.item(static_cast<std::size_t>(i)).isNull())
                         continue;
                     names << quoteIdent(dbColumn(c));
                     marks << QStringLiteral("?");
-                    params.append(r.items[static_cast<std::size_t>(i)]);
+                    params.append(r.item(static_cast<std::size_t>(i)));
                 }
                 const QString sql =
                     names.isEmpty()
@@ -94,7 +94,7 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
                     if (!c.updatable || c.identity || !r.isModified(static_cast<std::size_t>(i)))
                         continue;
                     sets << quoteIdent(dbColumn(c)) + QStringLiteral(" = ?");
-                    params.append(r.items[static_cast<std::size_t>(i)]);
+                    params.append(r.item(static_cast<std::size_t>(i)));
                 }
                 if (sets.isEmpty())
                     continue;
@@ -107,7 +107,7 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
     for (auto& [row, id] : generated) {
         const Column& c = m_def.columns[id.first];
         row->keepOriginal();
-        row->items[static_cast<std::size_t>(id.first)] = *toColumnType(Value(id.second), c, false);
+        row->item(static_cast<std::size_t>(id.first)) = *toColumnType(Value(id.second), c, false);
     }
     if (resetFlags)
         ResetUpdate();

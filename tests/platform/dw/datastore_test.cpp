@@ -1,6 +1,7 @@
 #include "tests/platform/dw/dw_fixture.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/dw/datastore.h"
@@ -55,6 +56,125 @@ TEST_F(DataStoreTest, RetrieveConvertsToDeclaredTypes) {
     EXPECT_EQ(ds.GetItemValue(1, "status").type(), Value::Type::Long); // "3" stored as text reads as 3
     EXPECT_EQ(ds.GetItemNumber(1, 6), 3);
     EXPECT_EQ(ds.GetItemStatus(1, 0), dw::ItemStatus::NotModified);
+}
+
+TEST_F(DataStoreTest, RetrieveReadsTextsExactlyAsStored) {
+    // Texts of every kind, read in an order of their own after the rows were
+    // sorted and after a filter tested them, and still held once the rows are gone.
+    const QString big(200000, u'字'); // larger than the store's pieces of text memory
+    const struct {
+        Value stored;
+        const char* why;
+    } cases[] = {{Value(QStringLiteral("")), "empty, not null"},
+                 {Value(QString()), "null"},
+                 {Value(QStringLiteral("A")), "one letter"},
+                 {Value(QStringLiteral("张三的店 ✓")), "several bytes per character"},
+                 {Value(QStringLiteral("😀 smile")), "outside the basic plane"},
+                 {Value(big), "long"}};
+    exec("DELETE FROM Sale");
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        ASSERT_EQ(trans.Execute(QStringLiteral("INSERT INTO Sale (ID, Remark, Status) VALUES (?, ?, ?)"),
+                                {Value(i + 1), cases[i].stored, Value(QStringLiteral("s%1").arg(i))}),
+                  0)
+            << trans.SQLErrText.toStdString();
+    dw::DataWindowDefinition d;
+    d.select = QStringLiteral("SELECT ID, Remark, Status FROM Sale ORDER BY ID");
+    d.columns = {col("id", dw::ColumnType::Long, 0, "Sale.ID"),
+                 col("remark", dw::ColumnType::Char, 0, "Sale.Remark"),
+                 col("status", dw::ColumnType::Char, 10, "Sale.Status")};
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), long(std::size(cases)));
+    ASSERT_EQ(ds.SetSort(QStringLiteral("id D")), 1);
+    ds.Sort();
+    EXPECT_EQ(ds.Find(QStringLiteral("status = 's2'"), 1, ds.RowCount()), long(std::size(cases)) - 2);
+    QStringList kept;
+    for (long row = ds.RowCount(); row >= 1; --row) {
+        const auto& c = cases[static_cast<std::size_t>(ds.GetItemNumber(row, "id")) - 1];
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(ds.IsItemNull(row, "remark"), c.stored.isNull());
+        EXPECT_EQ(ds.GetItemString(row, "remark").isNull(), c.stored.isNull());
+        EXPECT_EQ(ds.GetItemString(row, "remark"), c.stored.toText());
+        EXPECT_TRUE(ds.GetItemValue(row, "remark") ==
+                    ds.GetItemValue(row, "remark", dw::Buffer::Primary, true));
+        kept << ds.GetItemString(row, "remark");
+    }
+    ds.Reset();
+    EXPECT_FALSE(kept.first().isNull());
+    EXPECT_EQ(kept.last(), big);
+}
+
+TEST_F(DataStoreTest, RetrieveReadsDateTimesAsTheCalendarHasThem) {
+    // Stored texts of date-times, each read into a datetime and a date column:
+    // what they read as, or nullptr for none.
+    const struct {
+        const char* stored;
+        const char* dateTime;
+        const char* date;
+    } cases[] = {
+        {"2026-01-31 23:59:59", "2026-01-31 23:59:59", "2026-01-31 00:00:00"},
+        {"2024-02-29 12:30:05", "2024-02-29 12:30:05", "2024-02-29 00:00:00"},
+        {"2000-02-29 00:00:00", "2000-02-29 00:00:00", "2000-02-29 00:00:00"},
+        {"0001-01-01 00:00:00", "0001-01-01 00:00:00", "0001-01-01 00:00:00"},
+        {"1582-10-10 08:00:00", "1582-10-10 08:00:00", "1582-10-10 00:00:00"},
+        {"9999-12-31 23:59:59", "9999-12-31 23:59:59", "9999-12-31 00:00:00"},
+        {"2025-12-01 00:00:00", "2025-12-01 00:00:00", "2025-12-01 00:00:00"},
+        {"2023-02-29 00:00:00", nullptr, nullptr},
+        {"1900-02-29 00:00:00", nullptr, nullptr},
+        {"2025-04-31 00:00:00", nullptr, nullptr},
+        {"2025-13-01 00:00:00", nullptr, nullptr},
+        {"2025-00-10 00:00:00", nullptr, nullptr},
+        {"2025-01-00 00:00:00", nullptr, nullptr},
+        {"2025-01-01 24:00:00", nullptr, nullptr},
+        {"2025-01-01 23:60:00", nullptr, nullptr},
+        {"2025-01-01 23:59:60", nullptr, nullptr},
+        {"0000-01-01 00:00:00", nullptr, nullptr},
+        {"2025-1-01 00:00:00", "2025-01-01 00:00:00", "2025-01-01 00:00:00"}, // through the general reading
+    };
+    exec("DELETE FROM Sale");
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        ASSERT_EQ(trans.Execute(QStringLiteral("INSERT INTO Sale (ID, PayTime) VALUES (?, ?)"),
+                                {Value(i + 1), Value(QString::fromLatin1(cases[i].stored))}),
+                  0)
+            << trans.SQLErrText.toStdString();
+    dw::DataWindowDefinition d;
+    d.select = QStringLiteral("SELECT PayTime, PayTime FROM Sale ORDER BY ID");
+    d.columns = {col("at", dw::ColumnType::DateTime, 0, "Sale.PayTime"),
+                 col("day", dw::ColumnType::Date, 0, "Sale.PayTime")};
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), long(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.stored);
+        for (const auto& [column, expected] : {std::pair{"at", c.dateTime}, std::pair{"day", c.date}}) {
+            EXPECT_EQ(ds.IsItemNull(i + 1, column), expected == nullptr) << column;
+            if (expected) {
+                EXPECT_EQ(ds.GetItemString(i + 1, column), QString::fromLatin1(expected)) << column;
+            }
+        }
+    }
+}
+
+TEST_F(DataStoreTest, RetrieveReadsEveryColumnOfAWideResult) {
+    // Seventy text columns: more than a row keeps unread, so the later ones are
+    // read at once and all answer alike.
+    dw::DataWindowDefinition d;
+    QStringList terms;
+    for (int i = 1; i <= 70; ++i) {
+        terms << QStringLiteral("'t%1' || OrderNo").arg(i);
+        d.columns.append(col(qPrintable(QStringLiteral("c%1").arg(i)), dw::ColumnType::Char, 40, ""));
+    }
+    d.select = QStringLiteral("SELECT %1 FROM Sale ORDER BY ID").arg(terms.join(QStringLiteral(", ")));
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    for (int i = 70; i >= 1; --i)
+        EXPECT_EQ(ds.GetItemString(3, i), QStringLiteral("t%1A003").arg(i));
+    ASSERT_EQ(ds.SetItem(2, 70, QStringLiteral("x")), 1);
+    EXPECT_EQ(ds.GetItemString(2, 70), "x");
+    EXPECT_EQ(ds.GetItemValue(2, 70, dw::Buffer::Primary, true).toText(), "t70A002");
+    EXPECT_EQ(ds.GetItemValue(2, 1, dw::Buffer::Primary, true).toText(), "t1A002");
 }
 
 TEST_F(DataStoreTest, RetrieveBindsArgumentsByName) {

@@ -191,3 +191,23 @@ TEST_F(UpdateTest, ManyRowsKeepTheirItemsAcrossBuffersAndRetrieves) {
     EXPECT_EQ(ds.InsertRow(0), 2006);
     EXPECT_EQ(ds.GetItemString(2005, "orderno"), r.rows.back()[1].toText());
 }
+
+TEST_F(UpdateTest, UpdateFindsRowsByTheirTextKeyAsRead) {
+    // The order number is the key and is never read before the rows change: the
+    // statements still find the rows by the text the retrieve read.
+    dw::DataWindowDefinition d = saleList();
+    for (dw::Column& c : d.columns)
+        c.key = c.name == QLatin1String("orderno");
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 5);
+    ASSERT_EQ(ds.SetItem(2, "qty", 8), 1);
+    ASSERT_EQ(ds.SetItem(4, "orderno", QStringLiteral("B004")), 1);
+    ASSERT_EQ(ds.DeleteRow(3), 1);
+    ASSERT_EQ(ds.Update(), 1) << ds.errorText().toStdString();
+    const QList<QStringList> expected = {{"1", "A001", "5", "7"},
+                                         {"2", "A002", "8", "<null>"},
+                                         {"4", "B004", "10", "8"},
+                                         {"5", "A005", "0", "7"}};
+    EXPECT_EQ(tableRows(), expected);
+}
