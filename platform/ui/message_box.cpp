@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <algorithm>
 #include <utility>
@@ -63,6 +65,10 @@ QMessageBox::Icon qtIcon(Icon icon) {
 
 } // namespace
 
+namespace {
+constexpr int kMinimumBoxWidth = 280;
+} // namespace
+
 int buttonCount(Buttons buttons) {
     return static_cast<int>(buttonSpecs(buttons).size());
 }
@@ -90,6 +96,11 @@ int QtMessageService::show(const QString& title, const QString& text, Icon icon,
     box.setDefaultButton(added[std::clamp(defaultButton, 1, static_cast<int>(added.size())) - 1]);
     // Escape and the close box choose the last button.
     box.setEscapeButton(added.back());
+    // A short text would make a box too narrow for its title bar, where the
+    // window manager cuts the title to "…". Keep room for title and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(kMinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     const auto chosen = std::find(added.begin(), added.end(), box.clickedButton());
     if (chosen == added.end())

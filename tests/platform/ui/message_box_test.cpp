@@ -103,6 +103,20 @@ TEST(QtMessageBox, ShowsTitleTextIconCaptionsAndDefault) {
     }
 }
 
+// A box with a short text stays wide enough for its title bar to show the
+// whole title beside the window manager's buttons.
+TEST(QtMessageBox, ShortTextLeavesRoomForTheTitle) {
+    ui::QtMessageService service;
+    int width = 0;
+    onNextBox([&width](QMessageBox* box) {
+        width = box->width();
+        box->close();
+    });
+    service.show(QString::fromUtf8("提示信息"), QString::fromUtf8("备份成功"), ui::Icon::Information,
+                 ui::Buttons::OK, 1);
+    EXPECT_GE(width, 280);
+}
+
 TEST(MessageRecorder, RecordsBoxesAndAnswersFromTheScript) {
     MessageRecorder recorder;
     recorder.answers({2, 1});
