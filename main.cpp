@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     ui::installFontSubstitutions();
+    ui::installQtTranslations();
     setLoginWindowFactory(&makeLoginWindow);
     setMainWindowFactory(&openMainWindow);
 

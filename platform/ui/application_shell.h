@@ -28,4 +28,10 @@ private:
     bool m_closed = false;
 };
 
+/// Loads Qt's own Simplified Chinese texts (the buttons and labels of file
+/// dialogs and other standard dialogs), so that they speak the program's
+/// language. Answers false when the translation is not installed; the dialogs
+/// then keep Qt's English texts.
+bool installQtTranslations();
+
 } // namespace ui
