@@ -548,9 +548,18 @@ void u_cst_buttonlistbar::mouseleave() {
 }
 
 void u_cst_buttonlistbar::lbuttonup(std::uint32_t, int xpos, int ypos) {
-    // Only a release over the hovered item chooses it.
-    if (il_index > 0 && of_indexfrompoint(xpos, ypos) == il_index)
-        of_selectbutton(std::int32_t(il_index));
+    // Only a release over an item chooses it, and it chooses that item. The
+    // pointer can reach an item with no second move to hover it (quick moves
+    // arrive merged into one, or a dialog closed over the bar); the item under
+    // the release then takes the hover look first, as a move would give it.
+    const std::int16_t hit = of_indexfrompoint(xpos, ypos);
+    if (hit <= 0)
+        return;
+    if (!of_ismousecaptured())
+        of_capturemouse();
+    if (hit != il_index)
+        of_mouseover(hit);
+    of_selectbutton(std::int32_t(hit));
 }
 
 std::int16_t u_cst_buttonlistbar::of_selectbutton(std::int32_t al_selected) {

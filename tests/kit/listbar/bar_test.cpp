@@ -360,22 +360,30 @@ TEST_F(ListBarFixture, AClickSelectsTheItemUnderThePointer) {
     EXPECT_EQ(b.items().at(3).al_backcolor1, 0);
 }
 
-TEST_F(ListBarFixture, AReleaseAwayFromTheHoveredItemSelectsNothing) {
+TEST_F(ListBarFixture, AReleaseChoosesTheItemUnderItAndNothingElsewhere) {
     u_cst_buttonlistbar& b = open(150, 520);
     moveTo(centreOf(3));
     moveTo(centreOf(3) + QPoint(1, 0));
     ASSERT_EQ(b.hoveredindex(), 3);
-    // The release arrives over another item without a move before it.
-    const QPoint elsewhere = centreOf(5);
-    QMouseEvent release(QEvent::MouseButtonRelease, elsewhere, b.mapToGlobal(elsewhere), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&b, &release);
+    // Below the last item the release hits nothing: nothing is chosen.
+    const QPoint belowItems(centreOf(6).x(), b.height() - 2);
+    QTest::mouseClick(&b, Qt::LeftButton, Qt::NoModifier, belowItems);
     EXPECT_EQ(b.selectedindex(), 0);
-    const QPoint here = centreOf(3) + QPoint(1, 0);
-    QMouseEvent onItem(QEvent::MouseButtonRelease, here, b.mapToGlobal(here), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-    QApplication::sendEvent(&b, &onItem);
-    EXPECT_EQ(b.selectedindex(), 3);
+    // The pointer reaches item 5 with no move of its own in between (the
+    // platform merged the moves): the click still chooses item 5.
+    QTest::mouseClick(&b, Qt::LeftButton, Qt::NoModifier, centreOf(5));
+    EXPECT_EQ(b.selectedindex(), 5);
+    EXPECT_EQ(b.hoveredindex(), 5);
+}
+
+TEST_F(ListBarFixture, OneMoveIntoTheBarThenAClickChoosesTheItem) {
+    u_cst_buttonlistbar& b = open(150, 520);
+    // A single move into the bar only takes the capture; the click that
+    // follows at once must still choose the item it lands on.
+    moveTo(centreOf(4));
+    ASSERT_LE(b.hoveredindex(), 0);
+    QTest::mouseClick(&b, Qt::LeftButton, Qt::NoModifier, centreOf(4));
+    EXPECT_EQ(b.selectedindex(), 4);
 }
 
 TEST_F(ListBarFixture, SelectionAsksFirstThenSetsTheItemsThenTells) {
