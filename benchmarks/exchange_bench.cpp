@@ -291,13 +291,13 @@ void BM_RawInserts(benchmark::State& state) {
 dw::DataWindowDefinition exportList() {
     dw::DataWindowDefinition d;
     d.name = QStringLiteral("d_bench_sale");
-    struct Spec {
+    struct ColumnPlan {
         const char* name;
         dw::ColumnType type;
         int width;
         const char* caption;
     };
-    const Spec specs[] = {{"orderno", dw::ColumnType::Char, 800, "订单编号"},
+    const ColumnPlan plans[] = {{"orderno", dw::ColumnType::Char, 800, "订单编号"},
                           {"pname", dw::ColumnType::Long, 1806, "商品名称"},
                           {"qty", dw::ColumnType::Real, 402, "数量"},
                           {"amount", dw::ColumnType::Real, 439, "支付金额"},
@@ -306,7 +306,7 @@ dw::DataWindowDefinition exportList() {
     d.texts << dw::Text{
         .name = QStringLiteral("getrow_t"), .text = QStringLiteral("序号"), .x = 9, .width = 215};
     int x = 224;
-    for (const Spec& s : specs) {
+    for (const ColumnPlan& s : plans) {
         dw::Column c{.name = QString::fromLatin1(s.name),
                      .type = s.type,
                      .size = s.type == dw::ColumnType::Char ? 30 : 0};

@@ -25,7 +25,7 @@ dw::DataWindowDefinition testList(dw::Band totalsBand = dw::Band::Summary) {
         "SELECT Sale.ID, Sale.OrderNo, Sale.PName, Sale.Qty, Sale.Amount, Client.Phone, "
         "Sale.Comments, Client.Username FROM Sale LEFT JOIN Client ON Sale.ClientID = Client.ID "
         "ORDER BY Sale.ID");
-    struct Spec {
+    struct ColumnPlan {
         const char* name;
         ColumnType type;
         int size;
@@ -34,7 +34,7 @@ dw::DataWindowDefinition testList(dw::Band totalsBand = dw::Band::Summary) {
         bool visible = true;
         const char* label = nullptr; // the caption's object when not "<name>_t"
     };
-    const Spec specs[] = {
+    const ColumnPlan plans[] = {
         {"id", ColumnType::Long, 0, 0, nullptr, false},
         {"orderno", ColumnType::Char, 30, 800, "订单编号"},
         {"pname", ColumnType::Long, 0, 1806, "商品名称"},
@@ -51,7 +51,7 @@ dw::DataWindowDefinition testList(dw::Band totalsBand = dw::Band::Summary) {
     rowNumberLabel.width = 215;
     d.texts << rowNumberLabel;
     int x = 224;
-    for (const Spec& s : specs) {
+    for (const ColumnPlan& s : plans) {
         dw::Column c;
         c.name = QString::fromLatin1(s.name);
         c.type = s.type;
