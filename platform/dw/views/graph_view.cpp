@@ -52,7 +52,7 @@ GraphView::GraphView(DataWindow& owner, DataStore& store, QWidget* parent)
     // The chart fills the control: no frame and no other colour around it.
     setFrameShape(QFrame::NoFrame);
     setBackgroundBrush(Qt::white);
-    setChart(new QChart);
+    showChart(new QChart);
     m_store.addObserver(this);
     rebuild();
 }
@@ -101,7 +101,7 @@ void GraphView::rebuild() {
     const auto& graphs = m_store.definition().graphs;
     if (graphs.isEmpty()) {
         m_data = {};
-        setChart(chart);
+        showChart(chart);
         return;
     }
     const Graph& g = graphs.front();
@@ -186,7 +186,13 @@ void GraphView::rebuild() {
         bars->attachAxis(values);
         chart->legend()->setVisible(g.legend);
     }
+    showChart(chart);
+}
+
+void GraphView::showChart(QChart* chart) {
+    QChart* shown = this->chart();
     setChart(chart);
+    m_retiredChart.reset(shown);
 }
 
 QRectF GraphView::columnArea(int series, int point) const {

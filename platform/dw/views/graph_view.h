@@ -5,6 +5,8 @@
 #include <QChartView>
 #include <QStringList>
 
+#include <memory>
+
 #include <vector>
 
 namespace dw {
@@ -59,6 +61,10 @@ protected:
 
 private:
     void rebuild();
+    /// Shows `chart` in place of the current one. The view gives up, but does
+    /// not delete, the chart it showed before; that one is kept until the next
+    /// change (no event can reach it by then) or the view's end.
+    void showChart(QChart* chart);
     void collect(const Graph& graph);
     QRectF columnArea(int series, int point) const;
 
@@ -67,6 +73,7 @@ private:
     Data m_data;
     GraphType m_type = GraphType::Column;
     QPoint m_pointer;
+    std::unique_ptr<QChart> m_retiredChart;
 };
 
 } // namespace dw

@@ -5,6 +5,7 @@
 #include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -161,6 +162,24 @@ TEST_F(GraphTest, ARetrieveRedrawsTheGraph) {
     EXPECT_DOUBLE_EQ(dw.GetData("gr_1", 1, 3), 1234.5);
     dw.Reset();
     EXPECT_EQ(dw.CategoryCount("gr_1"), 0);
+}
+
+// Every read draws a new chart; the charts it replaced are freed, so a view
+// that is read again and again (after every save) does not grow.
+TEST_F(GraphTest, ReadingAgainFreesTheChartsItReplaced) {
+    dw::DataWindow dw;
+    dw.setDefinition(columns(dw::GraphType::Column, false));
+    show(dw);
+    ASSERT_EQ(dw.Retrieve(), 3);
+    const QPointer<QChart> first = dw.graphView()->chart();
+    ASSERT_EQ(dw.Retrieve(), 3);
+    const QPointer<QChart> second = dw.graphView()->chart();
+    ASSERT_EQ(dw.Retrieve(), 3);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(second.isNull()) << "the last one replaced stays until the next read";
+    ASSERT_EQ(dw.Retrieve(), 3);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_DOUBLE_EQ(dw.GetData("gr_1", 1, 3), 1000);
 }
 
 } // namespace
