@@ -1,8 +1,7 @@
-#include "main/list_viewer.h"
-
 #include "app/globals.h"
 #include "exchange/gf_pb2excel.h"
 #include "main/list_definitions.h"
+#include "main/main_views.h"
 #include "platform/dw/views/datawindow.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
@@ -13,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
-/// The five lists in the list viewer, each exported with its "导出" button and
-/// read back from the written workbook.
+/// The five lists, each read as the main window reads its views (pick-lists
+/// first), exported as its "导出" command does and read back from the workbook.
 class ListExport : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,6 +70,17 @@ protected:
     MessageRecorder messages;
     QByteArray savedTmp;
     exchange::WorkbookOpener previousOpener;
+    /// The list as the main window shows it: its pick-lists read, then its rows.
+    static std::unique_ptr<dw::DataWindow> readList(const char* list) {
+        lists::registerListDefinitions();
+        auto grid = std::make_unique<dw::DataWindow>();
+        grid->SetDataObject(QString::fromLatin1(list));
+        grid->setReadOnly(true);
+        grid->SetTransObject(sqlca);
+        mainwin::wf_retrieve_dddw(grid.get(), sqlca);
+        grid->Retrieve();
+        return grid;
+    }
     QStringList opened;
 };
 
@@ -90,9 +102,8 @@ TEST_F(ListExport, EachListIsExportedWithItsTitleTotalsCaptionsAndValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         opened.clear();
-        ListViewer viewer(QString::fromLatin1(c.list), QString::fromUtf8(c.title));
-        viewer.show();
-        QTest::mouseClick(viewer.cb_export, Qt::LeftButton);
+        const auto grid = readList(c.list);
+        exchange::gf_pb2excel(*grid, QString::fromUtf8(c.title));
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(messages.count(), 0);
         const xlsx_reader::Worksheet w = xlsx_reader::read(opened.front());
@@ -110,9 +121,8 @@ TEST_F(ListExport, EachListIsExportedWithItsTitleTotalsCaptionsAndValues) {
 }
 
 TEST_F(ListExport, SalesKeepDigitStringsAsTextAndHideObjectsWithoutTheirOwnLabel) {
-    ListViewer viewer(QStringLiteral("d_sale"), QStringLiteral("卖出记录"));
-    viewer.show();
-    QTest::mouseClick(viewer.cb_export, Qt::LeftButton);
+    const auto grid = readList("d_sale");
+    exchange::gf_pb2excel(*grid, QStringLiteral("卖出记录"));
     ASSERT_EQ(opened.size(), 1);
     const xlsx_reader::Worksheet w = xlsx_reader::read(opened.front());
     // Sorted by payment time, latest first.

@@ -1,5 +1,5 @@
 #include "main/list_definitions.h"
-#include "main/list_viewer.h"
+#include "main/main_views.h"
 
 #include "app/globals.h"
 #include "platform/dw/views/datawindow.h"
@@ -75,7 +75,7 @@ protected:
         ASSERT_EQ(grid.SetDataObject(QString::fromLatin1(list)), 1);
         grid.setReadOnly(true);
         grid.SetTransObject(sqlca);
-        readListPickLists(&grid);
+        mainwin::wf_retrieve_dddw(&grid, sqlca);
         ASSERT_GT(grid.Retrieve(), 0);
         for (long row = 1; alarm > 0 && row <= grid.RowCount(); ++row)
             grid.SetItem(row, "alarmqty", static_cast<std::int64_t>(alarm));

@@ -5,7 +5,6 @@
 
 #include "access/w_login.h"
 #include "app/globals.h"
-#include "main/list_viewer.h"
 #include "platform/dw/views/datawindow.h"
 #include "queries/query_window.h"
 #include "tests/support/file_dialog_script.h"
