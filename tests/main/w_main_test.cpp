@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class MainWindow : public ::testing::Test {
@@ -299,6 +301,22 @@ TEST_F(MainWindowViews, TheWheelLeavesTheStatusStripAsItIs) {
 
 namespace {
 
+/// Acts on the next modal window as soon as it is open, however long the
+/// machine takes to open it: a fixed delay can fire before the window exists
+/// and leave the test waiting on it for ever.
+void onNextModal(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start(5);
+}
+
 /// Clicks a toolbar item as a user does: onto it, down and up.
 void clickStripItem(u_cst_toolbarstrip& strip, long item) {
     const auto& p = strip.toolbaritemsleft[int(item) - 1].paintregion;
@@ -326,11 +344,9 @@ TEST_F(MainWindowViews, TheStripsItemsOpenTheirWindowsForTheCurrentView) {
         SCOPED_TRACE(c.title);
         choose(c.view);
         QString opened;
-        QTimer::singleShot(50, [&opened] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                opened = modal->windowTitle();
-                modal->close();
-            }
+        onNextModal([&opened](QWidget* modal) {
+            opened = modal->windowTitle();
+            modal->close();
         });
         clickStripItem(*window->uo_toolbar, *c.item);
         EXPECT_EQ(opened, QString::fromUtf8(c.title));
@@ -502,12 +518,15 @@ TEST_F(MainWindowViews, TheStripsQueryFiltersTheCurrentViewWithTheQueryWindowsAn
     clickStripItem(*window->uo_toolbar, window->il_refresh);
     ASSERT_EQ(window->dw_stock->RowCount(), 2);
     QString queryTitle;
-    QTimer::singleShot(50, [&queryTitle] {
-        if (auto* query = qobject_cast<queries::QueryWindow*>(QApplication::activeModalWidget())) {
-            queryTitle = query->windowTitle();
-            query->dw_1->SetItem(1, "stock2", 5.0);
-            query->cb_ok->click();
+    onNextModal([&queryTitle](QWidget* modal) {
+        auto* query = qobject_cast<queries::QueryWindow*>(modal);
+        if (!query) {
+            modal->close();
+            return;
         }
+        queryTitle = query->windowTitle();
+        query->dw_1->SetItem(1, "stock2", 5.0);
+        query->cb_ok->click();
     });
     clickStripItem(*window->uo_toolbar, window->il_query);
     EXPECT_EQ(queryTitle, QStringLiteral("库存余量查询"));
