@@ -65,6 +65,25 @@ TEST_P(MainLayoutSizes, FormulasPlaceEveryControlAndTheStatusPanels) {
     EXPECT_EQ(layout.panels, s.panels);
 }
 
+// Too narrow for all four status panels: the first panel shrinks to nothing
+// and the others keep their designed places and widths.
+const std::vector<PanelAssignment> kNarrowPanels = panels({{"r_1.x", 8},
+                                                           {"r_1.width", 0},
+                                                           {"st_1.x", 28},
+                                                           {"st_1.width", 0},
+                                                           {"r_2.x", 2},
+                                                           {"r_2.width", 900},
+                                                           {"st_2.x", 42},
+                                                           {"st_2.width", 900},
+                                                           {"r_3.x", 896},
+                                                           {"r_3.width", 940},
+                                                           {"st_3.x", 928},
+                                                           {"st_3.width", 940},
+                                                           {"r_4.x", 1832},
+                                                           {"r_4.width", 764},
+                                                           {"st_4.x", 1848},
+                                                           {"st_4.width", 764}});
+
 const Size sizes[] = {
     {"wide",
      5000,
@@ -127,22 +146,7 @@ const Size sizes[] = {
       {"ddlb_show", {1626, 34, 0, 0}},
       {"st_alarm1", {1206, 48, 370, 76}},
       {"dw_status_bar", {-3, 1409, 2140, 104}}},
-     panels({{"r_1.x", 8},
-             {"r_1.width", 0},
-             {"st_1.x", 28},
-             {"st_1.width", 0},
-             {"r_2.x", 2},
-             {"r_2.width", 900},
-             {"st_2.x", 42},
-             {"st_2.width", 900},
-             {"r_3.x", 896},
-             {"r_3.width", 940},
-             {"st_3.x", 928},
-             {"st_3.width", 940},
-             {"r_4.x", 1832},
-             {"r_4.width", 764},
-             {"st_4.x", 1848},
-             {"st_4.width", 764}})},
+     kNarrowPanels},
     // Smaller than the side bar alone: sizes come out negative as computed (the
     // window clamps them when it applies them); the chart's half width rounds
     // toward zero.
@@ -157,22 +161,7 @@ const Size sizes[] = {
       {"dw_report", {638, 449, -125, -646}},
       {"dw_pie", {713, 459, -625, -746}},
       {"dw_status_bar", {-3, 109, 424, 104}}},
-     panels({{"r_1.x", 8},
-             {"r_1.width", 0},
-             {"st_1.x", 28},
-             {"st_1.width", 0},
-             {"r_2.x", 2},
-             {"r_2.width", 900},
-             {"st_2.x", 42},
-             {"st_2.width", 900},
-             {"r_3.x", 896},
-             {"r_3.width", 940},
-             {"st_3.x", 928},
-             {"st_3.width", 940},
-             {"r_4.x", 1832},
-             {"r_4.width", 764},
-             {"st_4.x", 1848},
-             {"st_4.width", 764}})},
+     kNarrowPanels},
 };
 
 INSTANTIATE_TEST_SUITE_P(ThreeWindows, MainLayoutSizes, ::testing::ValuesIn(sizes),
