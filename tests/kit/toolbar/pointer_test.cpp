@@ -156,6 +156,25 @@ TEST_F(StripPointer, MouseEnterFiresOncePerChangeOfTheHotItem) {
     EXPECT_EQ(host->il_index, -1);
 }
 
+// The owner may listen for a move over and a leave from an item, but the strip
+// raises neither: hover, press and leave report only the hot item's entry.
+TEST_F(StripPointer, MoveAndLeaveOwnerEventsAreDeclaredButNeverRaised) {
+    QSignalSpy moves(host.strip, &u_cst_toolbarstrip::ue_mousemove);
+    QSignalSpy leaves(host.strip, &u_cst_toolbarstrip::ue_mouseleave);
+    ASSERT_TRUE(moves.isValid());
+    ASSERT_TRUE(leaves.isValid());
+    moveTo(*host, at(2));
+    moveTo(*host, at(2) + QPoint(1, 1));
+    press(*host, at(2));
+    moveTo(*host, at(3), true);
+    release(*host, at(3));
+    moveTo(*host, emptySpace());
+    leave(*host);
+    ASSERT_GE(enters.size(), 1); // the moves arrived
+    EXPECT_EQ(moves.size(), 0);
+    EXPECT_EQ(leaves.size(), 0);
+}
+
 TEST_F(StripPointer, LeavingClearsTheHotItemAndEnteringAgainReportsIt) {
     moveTo(*host, at(3));
     ASSERT_EQ(host->il_index, 3);
