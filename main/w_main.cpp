@@ -291,6 +291,8 @@ void w_main::setUpToolbar() {
         if (item.kept)
             *item.kept = number;
     }
+    for (const char* name : mainwin::stripCovers())
+        uo_toolbar->addCover(controlNamed<QWidget>(control, name));
 }
 
 void w_main::setUpListBar() {

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "kit/listbar/u_cst_buttonlistbar.h"
+#include "kit/toolbar/u_cst_toolbarchevron.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/graph_view.h"
@@ -352,6 +353,139 @@ TEST_F(MainWindowViews, TheStripsItemsOpenTheirWindowsForTheCurrentView) {
         EXPECT_EQ(opened, QString::fromUtf8(c.title));
     }
     EXPECT_EQ(boxes.count(), 0);
+}
+
+/// The controls over the strip's right end that are shown now, in the work
+/// space's coordinates.
+QList<QRect> shownStripCovers(const w_main& w) {
+    QList<QRect> out;
+    for (const char* name : {"st_mess", "ddlb_show", "st_alarm1", "sle_alarm", "st_alarm2"}) {
+        const QWidget* cover = w.findChild<QWidget*>(name);
+        if (cover && cover->isVisible())
+            out << cover->geometry();
+    }
+    return out;
+}
+
+/// An item's outline (a button's box, a separator's line) in the work space's coordinates.
+QRect outlineInSpace(const u_cst_toolbarstrip& strip, const toolbaritem& it) {
+    const auto& p = it.paintregion;
+    const point end = p.size() >= 4 ? p[2] : p.value(1);
+    return QRect(QPoint(p[0].px, p[0].py), QPoint(end.px, end.py)).normalized().translated(strip.pos());
+}
+
+// In a window narrower than about half a laptop screen the display-range or
+// alarm controls stand over the strip's right end. Every item they would cover
+// is offered by the chevron instead, and the chevron itself stays clear of them
+// and inside the window.
+TEST_F(MainWindowViews, ANarrowWindowOffersEveryCoveredItemThroughAnUncoveredChevron) {
+    const struct {
+        int width;
+        long view;
+        bool overflows;
+    } cases[] = {
+        // Within one width the views switch without a new layout of the window.
+        {640, mainwin::Stock, false}, {640, mainwin::Sales, true},   {640, mainwin::Purchases, true},
+        {683, mainwin::Sales, true},  {380, mainwin::Stock, true},   {380, mainwin::Clients, true},
+        {380, mainwin::Sales, true},  {1366, mainwin::Sales, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " px, view " << c.view);
+        window->resize(c.width, 700);
+        QApplication::processEvents();
+        choose(c.view);
+        const u_cst_toolbarstrip& strip = *window->uo_toolbar;
+        const QList<QRect> covers = shownStripCovers(*window);
+        EXPECT_EQ(covers.isEmpty(), c.view == mainwin::Clients);
+        const QRect space = window->centralWidget()->rect();
+        QStringList offered;
+        for (const toolbaritem& it : strip.toolbaritemsleft) {
+            if (!it.visible)
+                continue;
+            if (it.hidden) {
+                if (!it.separator)
+                    offered << it.text;
+                continue;
+            }
+            const QRect outline = outlineInSpace(strip, it);
+            for (const QRect& cover : covers)
+                EXPECT_FALSE(outline.intersects(cover)) << it.text.toStdString();
+            EXPECT_LE(outline.right(), space.right()) << it.text.toStdString();
+        }
+        EXPECT_EQ(!offered.isEmpty(), c.overflows) << offered.join(u' ').toStdString();
+        const u_cst_toolbarchevron& chevron = *strip.chevron();
+        ASSERT_EQ(chevron.isVisible(), !offered.isEmpty());
+        if (!chevron.isVisible())
+            continue;
+        const QRect at(chevron.mapTo(window->centralWidget(), QPoint(0, 0)), chevron.size());
+        for (const QRect& cover : covers)
+            EXPECT_FALSE(at.intersects(cover));
+        EXPECT_TRUE(space.contains(at));
+    }
+}
+
+// The chevron of the narrow window's sales view, clicked with the mouse, lists
+// the covered items; choosing one runs it for the sales view.
+TEST_F(MainWindowViews, TheNarrowWindowsChevronMenuRunsACoveredItem) {
+    window->resize(640, 700);
+    QApplication::processEvents();
+    u_cst_toolbarstrip& strip = *window->uo_toolbar;
+    QStringList covered;
+    for (const toolbaritem& it : strip.toolbaritemsleft)
+        if (it.visible && it.hidden && !it.separator)
+            covered << it.text;
+    ASSERT_TRUE(covered.contains(QStringLiteral("刷新"))) << covered.join(u' ').toStdString();
+    const long before = window->dw_sale->RowCount();
+    ASSERT_EQ(sqlca.Execute(QStringLiteral("INSERT INTO Sale (ID, Qty) VALUES (901, 1)")), 0);
+    ASSERT_EQ(sqlca.Commit(), 0);
+    QStringList listed;
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [&listed, poll] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QAction* refresh = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            listed << a->text();
+            if (a->text() == QStringLiteral("刷新"))
+                refresh = a;
+        }
+        if (refresh)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(refresh).center());
+        else
+            menu->close();
+    });
+    poll->start(5);
+    u_cst_toolbarchevron* chevron = strip.chevron();
+    const QPoint centre = chevron->rect().center();
+    QTest::mouseMove(chevron, centre);
+    QTest::mouseClick(chevron, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(listed, covered);
+    EXPECT_EQ(window->dw_sale->RowCount(), before + 1);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The status strip lies in front of the side bar: the bar ends just above it,
+// so neither the bar's last frame line nor its lower scroll arrow is covered.
+TEST_F(MainWindowViews, TheSideBarEndsAboveTheStatusStrip) {
+    QWidget* space = window->centralWidget();
+    for (const QSize size : {QSize(1366, 768), QSize(640, 480), QSize(683, 701), QSize(1280, 1003)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        window->resize(size);
+        QApplication::processEvents();
+        const QRect bar = window->uo_listbar->geometry();
+        EXPECT_LT(bar.bottom(), window->dw_status_bar->geometry().top());
+        for (const int x : {bar.left() + 1, bar.center().x(), bar.right() - 1}) {
+            QWidget* top = space->childAt(QPoint(x, bar.bottom()));
+            while (top && top->parentWidget() != space)
+                top = top->parentWidget();
+            EXPECT_EQ(top, window->uo_listbar) << x;
+        }
+    }
 }
 
 // The menu's view items switch the window as the side bar does: the side bar's
