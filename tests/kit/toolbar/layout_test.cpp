@@ -345,17 +345,24 @@ QStringList offered(const u_cst_toolbarstrip& strip) {
     return out;
 }
 
+/// A strip 300 pixels wide and 40 high with six buttons A..F of 30 pixels, 2
+/// apart: the last ends at 192.
+std::unique_ptr<Hosted> sixButtons() {
+    auto host = std::make_unique<Hosted>(1000, 104);
+    (*host)->of_setsize(24);
+    (*host)->Resize(unitsX(300), unitsY(40));
+    for (const char* name : {"A", "B", "C", "D", "E", "F"})
+        (*host)->of_additem(name, "a.png");
+    return host;
+}
+
 // A control of the window standing over the strip's right part: the strip ends
 // at its left edge while it is shown, whatever moves it, shows or hides it.
 TEST(StripCover, ItemsUnderAShownCoverGoToTheChevronWhichStaysBeforeIt) {
-    Hosted host(1000, 104);
-    u_cst_toolbarstrip& strip = *host;
-    strip.of_setsize(24);
-    strip.Resize(unitsX(300), unitsY(40));
-    for (const char* name : {"A", "B", "C", "D", "E", "F"})
-        strip.of_additem(name, "a.png"); // 30 pixels each, 2 apart: the last ends at 192
+    auto host = sixButtons();
+    u_cst_toolbarstrip& strip = **host;
     ASSERT_TRUE(offered(strip).isEmpty());
-    QWidget cover(&host.window);
+    QWidget cover(&host->window);
     cover.setGeometry(150, 5, 100, 20);
     cover.show();
     strip.addCover(&cover);
@@ -400,16 +407,12 @@ TEST(StripCover, TheRightGroupPacksFromTheCoversEdge) {
 // What lies beyond the parent's right edge cannot be seen either: a strip that
 // runs past it keeps its items and its chevron inside.
 TEST(StripCover, TheParentsRightEdgeCutsTheStripOff) {
-    Hosted host(1000, 104);
-    u_cst_toolbarstrip& strip = *host;
-    strip.of_setsize(24);
-    strip.Resize(unitsX(300), unitsY(40));
-    for (const char* name : {"A", "B", "C", "D", "E", "F"})
-        strip.of_additem(name, "a.png");
-    strip.Move(unitsX(host.window.width() - 150), 0);
+    auto host = sixButtons();
+    u_cst_toolbarstrip& strip = **host;
+    strip.Move(unitsX(host->window.width() - 150), 0);
     EXPECT_EQ(strip.visibleEnd(), unitsX(150));
     EXPECT_EQ(offered(strip), (QStringList{"E", "F"}));
-    EXPECT_LE(strip.chevron()->geometry().right() + strip.x(), host.window.width() - 1);
+    EXPECT_LE(strip.chevron()->geometry().right() + strip.x(), host->window.width() - 1);
     strip.Move(0, 0);
     EXPECT_TRUE(offered(strip).isEmpty());
 }
