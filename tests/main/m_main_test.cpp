@@ -9,6 +9,7 @@
 #include "platform/ui/units.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
+#include "tests/support/menu_click.h"
 #include "tests/support/message_recorder.h"
 
 #include <QAction>
@@ -68,13 +69,7 @@ protected:
     }
     /// Opens the group by clicking its caption, then clicks the item.
     void choose(const char* group, const char* item) {
-        QMenuBar* bar = m_window.menuBar();
-        ui::MenuItem& g = m_menu->at(group);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(g.action()).center());
-        QMenu* drop = g.dropDown();
-        ASSERT_TRUE(QTest::qWaitFor([drop] { return drop->isVisible(); }));
-        QTest::mouseClick(drop, Qt::LeftButton, {}, drop->actionGeometry(m_menu->at(item).action()).center());
-        QTest::qWait(1);
+        chooseMenuItem(m_window, m_menu->at(group), m_menu->at(item));
     }
 
     FreshDatabase m_db;

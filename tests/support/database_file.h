@@ -39,3 +39,18 @@ inline QStringList firstColumnIn(const QString& file, const QString& select) {
         out << row.front().toText();
     return out;
 }
+
+/// Empty when `file` holds a sound database (it passes SQLite's quick check)
+/// with every table of `tables`; otherwise what is wrong.
+inline QString databaseProblem(const QString& file, const QStringList& tables) {
+    const QStringList check = firstColumnIn(file, QStringLiteral("PRAGMA quick_check"));
+    if (check != QStringList{QStringLiteral("ok")})
+        return check.join(QLatin1Char(' '));
+    const QStringList present =
+        firstColumnIn(file, QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'"));
+    for (const QString& table : tables) {
+        if (!present.contains(table.toLower()))
+            return QStringLiteral("no such table: ") + table;
+    }
+    return {};
+}

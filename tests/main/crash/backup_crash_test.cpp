@@ -10,6 +10,7 @@
 //
 // KORVANE_BACKUP_CRASH_RUNS sets the number of kills of each command (30 by
 // default) and KORVANE_BACKUP_CRASH_SEED repeats a run.
+#include "app/schema.h"
 #include "main/backup_restore.h"
 #include "platform/sql/backup.h"
 #include "platform/sql/transaction.h"
@@ -160,11 +161,10 @@ TEST_F(BackupCrash, AKilledBackupLeavesTheDataFileAndAWholeOrNoBackup) {
         const ChildRun child = runChild(QStringLiteral("backup"), target, killAt);
 
         EXPECT_EQ(clientsIn(m_data), m_committed) << where(run, killAt, child);
-        EXPECT_TRUE(sql::checkDatabaseFile(m_data, programTables())) << where(run, killAt, child);
+        EXPECT_EQ(databaseProblem(m_data, schemaTables()), QString()) << where(run, killAt, child);
         const bool untouched = replacing ? fileBytes(target) == older : !QFile::exists(target);
         if (!untouched) {
-            const sql::BackupResult whole = sql::checkDatabaseFile(target, programTables());
-            EXPECT_TRUE(whole) << whole.error.toStdString() << "\n" << where(run, killAt, child);
+            EXPECT_EQ(databaseProblem(target, schemaTables()), QString()) << where(run, killAt, child);
             EXPECT_EQ(clientsIn(target), m_committed) << where(run, killAt, child);
         }
     }
@@ -196,8 +196,7 @@ TEST_F(BackupCrash, AKilledRestoreLeavesTheOldOrTheRestoredRows) {
             << rows.mid(0, 3).join(' ').toStdString() << "\n"
             << where(run, killAt, child);
         restored += rows == m_restored ? 1 : 0;
-        const sql::BackupResult sound = sql::checkDatabaseFile(m_data, programTables());
-        EXPECT_TRUE(sound) << sound.error.toStdString() << "\n" << where(run, killAt, child);
+        EXPECT_EQ(databaseProblem(m_data, schemaTables()), QString()) << where(run, killAt, child);
         EXPECT_EQ(clientsIn(m_source), m_restored) << "the chosen backup is only read";
     }
     EXPECT_GE(restored, 1) << "no run got past the commit";
