@@ -169,12 +169,11 @@ int restoreCommand(Transaction& trans, const std::function<void()>& reread) {
         rebuilt.close();
         built = sql::rebuildDatabase(candidate, deliveredSchemaScript(), rebuilt.fileName());
     }
-    if (built.refusal == sql::Refusal::Failed) {
-        report(withDetail(refusalText(built), built.error));
-        return -1;
-    }
     if (!built) {
-        refuse(withDetail(refusalText(built), built.error));
+        // Nothing of the chosen file stays behind while the message is open.
+        rebuilt.remove();
+        const QString text = withDetail(refusalText(built), built.error);
+        built.refusal == sql::Refusal::Failed ? report(text) : refuse(text);
         return -1;
     }
     if (ui::MessageBox(kTitle, QStringLiteral("恢复备份，将把数据恢复为之前备份的数据，是否继续？"),
