@@ -5,6 +5,7 @@
 #include "platform/os/profile.h"
 #include "platform/sql/transaction.h"
 #include "tests/app/ordinary_user.h"
+#include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -18,7 +19,6 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -580,17 +580,7 @@ TEST_F(DataDir, TheFirstStartMakesTheDataFilesOwnerOnlyAndLaterStepsKeepTheMode)
 // Another program's database is refused whatever its form and the state say,
 // and stays exactly as it was.
 TEST_F(DataDir, AnotherProgramsDatabaseIsRefusedUntouched) {
-    QTemporaryDir other;
-    const QString file = other.filePath("other.db");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(
-            sqlite3_exec(db, "CREATE TABLE Operators (ID INTEGER, OpName TEXT)", nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(db);
-    }
-    const QByteArray plain = readAll(file);
+    const QByteArray plain = databaseFromScript("CREATE TABLE Operators (ID INTEGER, OpName TEXT)");
     for (const QByteArray& bytes : {plain, f_wrapbytes(plain, 77)}) {
         for (const char* value : {"F", "T"}) {
             writeRaw(data, bytes);

@@ -6,6 +6,7 @@
 #include "main/w_main.h"
 #include "platform/os/single_instance.h"
 #include "tests/app/ordinary_user.h"
+#include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -18,7 +19,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -270,26 +270,14 @@ TEST_F(StartUp, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedAtLogin) {
                                             u"readonly database"_qs});
 }
 
-/// The image of a database that `script` builds: another program's file.
-QByteArray foreignDatabase(const char* script) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(u"other.db"_qs);
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Another program's SQLite file in place of the data file, plain or wrapped,
 // is refused at login with a message and is exactly as it was after the run
 // has ended: neither unwrapped nor wrapped.
 TEST_F(StartUp, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
-    const QByteArray notes = foreignDatabase(
+    const QByteArray notes = databaseFromScript(
         "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes VALUES (1, 'x');");
-    const QByteArray operatorsOnly = foreignDatabase("CREATE TABLE Operators (ID INTEGER, OpName TEXT);"
-                                                     "INSERT INTO Operators VALUES (1, 'Admin');");
+    const QByteArray operatorsOnly = databaseFromScript("CREATE TABLE Operators (ID INTEGER, OpName TEXT);"
+                                                        "INSERT INTO Operators VALUES (1, 'Admin');");
     const struct {
         const char* what;
         QByteArray bytes;

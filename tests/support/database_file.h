@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 /// The whole of a file; empty when it cannot be read.
 inline QByteArray fileBytes(const QString& file) {
     QFile f(file);
@@ -53,4 +55,18 @@ inline QString databaseProblem(const QString& file, const QStringList& tables) {
             return QStringLiteral("no such table: ") + table;
     }
     return {};
+}
+
+/// The bytes of a database that `script` builds from nothing: a file of
+/// another program, or one crafted for a test.
+inline QByteArray databaseFromScript(const char* script) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+    QByteArray image(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+    sqlite3_free(bytes);
+    sqlite3_close(db);
+    return image;
 }

@@ -114,19 +114,6 @@ const char kSchema[] = "CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT,
                        "CREATE TABLE Note (Text TEXT) STRICT;"
                        "INSERT INTO Item (ID, Name, Qty) VALUES (1, 'seed', 0);";
 
-/// The image of a database that `script` builds in memory.
-QByteArray imageOf(const char* script) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_int64 size = 0;
-    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
-    QByteArray image(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
-    sqlite3_free(bytes);
-    sqlite3_close(db);
-    return image;
-}
-
 /// The definitions of a database file: type, name and text of each.
 QStringList definitionsIn(const QString& file) {
     return firstColumnIn(file, QStringLiteral("SELECT type || ' ' || name || ': ' || coalesce(sql, '') "
@@ -149,34 +136,34 @@ TEST_F(Backup, ARebuildCopiesOnlyTheRowsThatTheSchemaAccepts) {
         const char* table;
         const char* column;
     } cases[] = {
-        {"sound, not STRICT, extra table and column", imageOf(sound), sql::Refusal::None, "", ""},
+        {"sound, not STRICT, extra table and column", databaseFromScript(sound), sql::Refusal::None, "", ""},
         {"trigger",
-         imageOf("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
-                 "CREATE TRIGGER wipe AFTER INSERT ON Note BEGIN DELETE FROM Item; END;"),
+         databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
+                            "CREATE TRIGGER wipe AFTER INSERT ON Note BEGIN DELETE FROM Item; END;"),
          sql::Refusal::HoldsCode, "wipe", "trigger"},
         {"view in place of a table",
-         imageOf(
+         databaseFromScript(
              "CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE VIEW Note AS SELECT 1 AS Text;"),
          sql::Refusal::HoldsCode, "Note", "view"},
-        {"missing table", imageOf("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty);"),
+        {"missing table", databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty);"),
          sql::Refusal::MissingTable, "Note", ""},
         {"missing column",
-         imageOf("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name); CREATE TABLE Note (Text);"),
+         databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name); CREATE TABLE Note (Text);"),
          sql::Refusal::MissingColumn, "Item", "Qty"},
         {"text in a number column",
-         imageOf("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
-                 "INSERT INTO Item VALUES (1, 'pen', 'many');"),
+         databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
+                            "INSERT INTO Item VALUES (1, 'pen', 'many');"),
          sql::Refusal::ValueRefused, "Item", "Qty"},
         {"over-long text",
-         imageOf("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
-                 "INSERT INTO Item VALUES (1, 'fountain pen', 1);"),
+         databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
+                            "INSERT INTO Item VALUES (1, 'fountain pen', 1);"),
          sql::Refusal::ValueRefused, "Item", "Name"},
         {"text as a row ID",
-         imageOf("CREATE TABLE Item (ID TEXT PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
-                 "INSERT INTO Item VALUES ('one', 'pen', 1);"),
+         databaseFromScript("CREATE TABLE Item (ID TEXT PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
+                            "INSERT INTO Item VALUES ('one', 'pen', 1);"),
          sql::Refusal::ValueRefused, "Item", "ID"},
         {"no database", QByteArray(8192, 'x'), sql::Refusal::Damaged, "", ""},
-        {"cut short", imageOf(sound).left(4096), sql::Refusal::Damaged, "", ""},
+        {"cut short", databaseFromScript(sound).left(4096), sql::Refusal::Damaged, "", ""},
     };
     const QString reference = path("reference.db");
     {
