@@ -181,8 +181,9 @@ TEST_F(Backup, ARebuildCopiesOnlyTheRowsThatTheSchemaAccepts) {
         EXPECT_EQ(result.refusal, c.refusal) << c.what << ": " << result.error.toStdString();
         EXPECT_EQ(result.table, QString::fromUtf8(c.table)) << c.what;
         EXPECT_EQ(result.column, QString::fromUtf8(c.column)) << c.what;
-        if (c.refusal == sql::Refusal::Damaged)
+        if (c.refusal == sql::Refusal::Damaged) {
             EXPECT_FALSE(result.error.isEmpty()) << c.what;
+        }
     }
     const QString rebuilt = path("rebuilt-sound, not STRICT, extra table and column.db");
     EXPECT_EQ(definitionsIn(rebuilt), definitionsIn(reference)) << "the schema's definitions only";
