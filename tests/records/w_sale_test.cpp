@@ -106,6 +106,31 @@ TEST_F(SaleWindow, EnterSavesNothingAndEscapeClosesWithoutAnswer) {
     EXPECT_EQ(mainWindow.afterAdds, 0);
 }
 
+// A click on the save button and every close take the text being typed first;
+// an entry that is refused then does not hold the window open.
+TEST_F(SaleWindow, SaveAndCloseTakeTheTextBeingTyped) {
+    open("new");
+    ASSERT_TRUE(pickWithMouse(field("pname"), "apple"));
+    type(field("comments"), "送到门口");
+    QTest::mouseClick(window->cb_save, Qt::LeftButton);
+    ASSERT_EQ(count("Sale"), 1);
+    EXPECT_EQ(saleValue("Comments", 1).toText(), "送到门口");
+
+    type(field("qty"), "3");
+    QTest::mouseClick(window->cb_quit, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->dw_1->GetItemNumber(1, "qty"), 3);
+    EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 0); // the form's rule ran: 3 × 0
+
+    open("new");
+    type(field("qty"), "-2");
+    window->close(); // the close box
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(count("Sale"), 1);
+    EXPECT_EQ(mainWindow.afterAdds, 1);
+}
+
 TEST_F(SaleWindow, PickedProductPresetsItsLastSalePrice) {
     exec("INSERT INTO RecentItem (pID, col1, col2, col3, col4) VALUES (?, '7', '3', '5', '12.5')", {apple});
     commit();
