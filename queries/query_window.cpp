@@ -37,9 +37,11 @@ QueryWindow::QueryWindow(const QString& parameter, const QString& title, const Q
     setTabOrder(cb_quit, dw_1);
 
     // OK answers from what the form holds: the text being typed comes first.
+    // An entry the form refuses has been through its input rules (a bound
+    // becomes 0), and OK carries on with the values the form then holds.
     connect(cb_ok, &QPushButton::clicked, this, [this] {
-        if (dw::acceptPendingText(this))
-            cb_ok_clicked();
+        dw::acceptPendingText(this);
+        cb_ok_clicked();
     });
     connect(cb_quit, &QPushButton::clicked, this, [this] { closeWithAnswer(QStringLiteral("cancel")); });
 

@@ -136,6 +136,15 @@ TEST_F(PurchaseWindow, OkAndCloseTakeTheBoundBeingTyped) {
     QTest::mouseClick(window->cb_ok, Qt::LeftButton);
     EXPECT_EQ(window->answer(), QStringLiteral("1=1 and qty >= 0 and qty <= 12.5"));
 
+    // A bound the form refuses becomes 0, and OK answers with it.
+    open(QStringLiteral("a"));
+    window->dw_1->SetItem(1, "f_qty2", 7.0);
+    type(field("f_qty2"), QStringLiteral("abc"));
+    QTest::mouseClick(window->cb_ok, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->answer(), QStringLiteral("1=1"));
+    EXPECT_EQ(messages.count(), 0);
+
     open(QStringLiteral("a"));
     type(field("f_qty2"), QStringLiteral("8"));
     QTest::keyClick(lineOf(field("f_qty2")), Qt::Key_Escape);
