@@ -5,6 +5,7 @@
 #include "platform/dw/datastore.h"
 
 #include <QDate>
+#include <QHash>
 #include <QTime>
 
 #include <algorithm>
@@ -127,6 +128,22 @@ private:
     mutable std::uint64_t m_unread = 0; ///< items still held as UTF-8 bytes
     std::vector<Value> m_original;      ///< empty: the same as items
     std::vector<char> m_modified;       ///< empty: nothing changed
+};
+
+// The display text of a drop-down child's rows by their data value: what a
+// parent column shows for a stored code. The grid, the drop-down editor, the
+// export and lookupdisplay() all ask LookupDisplay, which answers from here
+// instead of walking the child's rows for every cell. Built on first use from
+// the rows of the primary buffer, the first row holding a value naming it, as
+// the values are compared by their text; any change of the child's rows that
+// can change an answer marks it outdated, and the next lookup builds it again.
+struct DataStore::DisplayIndex {
+    int dataColumn; // 0-based columns of the child
+    int displayColumn;
+    bool current = false;
+    std::vector<QString> names;             // display texts, by first row
+    QHash<QString, qsizetype> byText;       // data value's text -> names
+    QHash<std::int64_t, qsizetype> byWhole; // the same for a text that is a whole number
 };
 
 namespace detail {

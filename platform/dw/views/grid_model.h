@@ -91,10 +91,12 @@ private:
     void definitionChanged() override;
 
     void rebuild();
-    /// The text of a drop-down column at a row, from the index of its child.
-    QString pickText(int column, long row) const;
+    /// Watches the child of the drop-down column `column` (from 1) once it exists.
+    void watchPickList(int column) const;
+    /// The child of the drop-down column `column` changed its rows: the column repaints.
+    void pickListChanged(int column);
     /// Stops watching the drop-down children that are still alive.
-    void dropPickIndexes();
+    void dropPickWatches();
     /// Forgets the totals computed so far and tells the totals line.
     void totalsOutdated();
     QString displayText(const GridColumn& column, long row) const;
@@ -115,23 +117,22 @@ private:
     };
     std::vector<Highlight> m_highlights;
     QFont m_font;
-    /// A drop-down column's display values by data value, read once from its
-    /// child and read again after the child's rows change.
-    struct PickIndex final : DataStoreObserver {
-        QString column;
+    /// Watches a drop-down column's child: when its rows change, the names the
+    /// column shows may change, and the column is painted again. The names
+    /// themselves come from the child's display index (LookupDisplay).
+    struct PickWatch final : DataStoreObserver {
+        GridModel* model = nullptr;
+        int column = 0; ///< result column, from 1
+        QString name;
         DataStore* child = nullptr;
-        QHash<QString, QString> names;
-        bool built = false;
-        void rowsReset() override { built = false; }
-        void rowInserted(long) override { built = false; }
-        void rowDeleted(long) override { built = false; }
-        void itemChanged(long, int) override { built = false; }
-        void filtered() override { built = false; }
-        void sorted() override { built = false; }
-        void definitionChanged() override { built = false; }
+        void rowsReset() override { model->pickListChanged(column); }
+        void rowInserted(long) override { model->pickListChanged(column); }
+        void rowDeleted(long) override { model->pickListChanged(column); }
+        void itemChanged(long, int) override { model->pickListChanged(column); }
+        void definitionChanged() override { model->pickListChanged(column); }
     };
     /// By result column - 1; made on first use.
-    mutable std::vector<std::unique_ptr<PickIndex>> m_picks;
+    mutable std::vector<std::unique_ptr<PickWatch>> m_picks;
 };
 
 } // namespace dw
