@@ -162,45 +162,14 @@ std::vector<TotalItem> totalItemsOf(const DataStore& store, const std::vector<Gr
 }
 
 GridModel::GridModel(DataWindow& owner, DataStore& store, QObject* parent)
-    : QAbstractTableModel(parent), m_owner(owner), m_store(store) {
+    : QAbstractTableModel(parent), m_owner(owner), m_store(store),
+      m_picks(store, [this](int column) { pickListChanged(column); }) {
     rebuild();
     m_store.addObserver(this);
 }
 
 GridModel::~GridModel() {
-    dropPickWatches();
     m_store.removeObserver(this);
-}
-
-void GridModel::dropPickWatches() {
-    for (const auto& pick : m_picks) {
-        // A new definition drops the store's children: only a child the store
-        // still holds is alive to be told.
-        if (pick && pick->child && m_store.existingChild(pick->name) == pick->child)
-            pick->child->removeObserver(pick.get());
-    }
-    m_picks.clear();
-}
-
-void GridModel::watchPickList(int column) const {
-    const Column& c = m_store.definition().columns[column - 1];
-    DataStore* child = m_store.existingChild(c.name);
-    if (!child)
-        return;
-    if (m_picks.size() < static_cast<size_t>(column))
-        m_picks.resize(static_cast<size_t>(column));
-    auto& pick = m_picks[static_cast<size_t>(column - 1)];
-    if (!pick)
-        pick = std::make_unique<PickWatch>();
-    if (pick->child == child)
-        return;
-    if (pick->child)
-        pick->child->removeObserver(pick.get());
-    child->addObserver(pick.get());
-    pick->model = const_cast<GridModel*>(this);
-    pick->column = column;
-    pick->name = c.name;
-    pick->child = child;
 }
 
 void GridModel::pickListChanged(int column) {
@@ -248,7 +217,7 @@ QString GridModel::displayText(const GridColumn& column, long row) const {
     // The name of a code comes from the child's display index; the column
     // repaints when the child's rows change.
     if (def.edit.kind == EditKind::DropDownDW)
-        watchPickList(column.column);
+        m_picks.watch(column.column);
     return m_store.displayText(row, column.column);
 }
 
@@ -429,7 +398,7 @@ void GridModel::sorted() {
 }
 
 void GridModel::definitionChanged() {
-    dropPickWatches();
+    m_picks.forget();
     beginResetModel();
     rebuild();
     endResetModel();

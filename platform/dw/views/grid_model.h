@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dw/datastore.h"
+#include "platform/dw/views/pick_list_watch.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -91,12 +92,8 @@ private:
     void definitionChanged() override;
 
     void rebuild();
-    /// Watches the child of the drop-down column `column` (from 1) once it exists.
-    void watchPickList(int column) const;
     /// The child of the drop-down column `column` changed its rows: the column repaints.
     void pickListChanged(int column);
-    /// Stops watching the drop-down children that are still alive.
-    void dropPickWatches();
     /// Forgets the totals computed so far and tells the totals line.
     void totalsOutdated();
     QString displayText(const GridColumn& column, long row) const;
@@ -117,22 +114,9 @@ private:
     };
     std::vector<Highlight> m_highlights;
     QFont m_font;
-    /// Watches a drop-down column's child: when its rows change, the names the
-    /// column shows may change, and the column is painted again. The names
-    /// themselves come from the child's display index (LookupDisplay).
-    struct PickWatch final : DataStoreObserver {
-        GridModel* model = nullptr;
-        int column = 0; ///< result column, from 1
-        QString name;
-        DataStore* child = nullptr;
-        void rowsReset() override { model->pickListChanged(column); }
-        void rowInserted(long) override { model->pickListChanged(column); }
-        void rowDeleted(long) override { model->pickListChanged(column); }
-        void itemChanged(long, int) override { model->pickListChanged(column); }
-        void definitionChanged() override { model->pickListChanged(column); }
-    };
-    /// By result column - 1; made on first use.
-    mutable std::vector<std::unique_ptr<PickWatch>> m_picks;
+    /// Repaints a drop-down column when its pick-list's rows change; mutable
+    /// because a child is watched once a cell of its column is first read.
+    mutable PickListWatch m_picks;
 };
 
 } // namespace dw
