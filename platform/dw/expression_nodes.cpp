@@ -2,6 +2,7 @@
 // the built-in functions.
 
 #include "platform/dw/expression_nodes.h"
+#include "platform/os/clock.h"
 
 #include "platform/text/runtime.h"
 
@@ -281,10 +282,11 @@ Value Call::call(const ExpressionContext& c, long row) const {
         if (row < 1 || row > c.rowCount())
             return {};
         return Value(c.lookupDisplay(row, lookupColumn));
+    // The program's clock, so that a fixed clock fixes what expressions show too.
     case Fn::Today:
-        return Value(QDate::currentDate(), QTime(0, 0));
+        return Value(os::today(), QTime(0, 0));
     case Fn::Now:
-        return Value(QDateTime::currentDateTime());
+        return Value(os::now());
     case Fn::Date: {
         if (args.size() == 3) {
             const Value y = arg(0, c, row), m = arg(1, c, row), d = arg(2, c, row);
