@@ -35,6 +35,7 @@ void DataStore::setDefinition(const DataWindowDefinition& definition) {
     m_filter.clear();
     m_delete.clear();
     m_children.clear();
+    m_displayIndexes.clear();
     m_filterExpr.reset();
     m_sortKeys.clear();
     m_currentRow = 0;
@@ -62,6 +63,7 @@ bool DataStore::fail(const QString& text) {
 }
 
 void DataStore::notifyReset() {
+    displayIndexesOutdated();
     for (DataStoreObserver* o : m_observers)
         o->rowsReset();
 }
@@ -151,6 +153,11 @@ long DataStore::InsertRow(long beforeRow) {
         if (!c.initial.isEmpty())
             row->item(i) = toColumnType(Value(c.initial), c, false).value_or(Value());
     }
+    // A row without a code names nothing in a display index.
+    for (const auto& index : m_displayIndexes) {
+        if (!row->item(static_cast<std::size_t>(index->dataColumn)).isNull())
+            index->current = false;
+    }
     const long at = beforeRow == 0 ? RowCount() + 1 : beforeRow;
     m_primary.insert(m_primary.begin() + (at - 1), std::move(row));
     if (m_currentRow >= at)
@@ -183,6 +190,7 @@ int DataStore::DeleteRow(long row) {
         return fail(QStringLiteral("row %1 does not exist").arg(row)) ? 1 : -1;
     RowPtr r = std::move(m_primary[static_cast<std::size_t>(row - 1)]);
     m_primary.erase(m_primary.begin() + (row - 1));
+    displayIndexesOutdated();
     // A row that never reached the database needs no DELETE.
     if (!r->isNew)
         m_delete.push_back(std::move(r));
@@ -270,6 +278,7 @@ int DataStore::SetItem(long row, const ColumnRef& column, const Value& value) {
     r->keepOriginal();
     r->item(static_cast<std::size_t>(col - 1)) = *v;
     r->setModified(static_cast<std::size_t>(col - 1), true);
+    displayIndexesOutdated(col - 1);
     for (DataStoreObserver* o : m_observers)
         o->itemChanged(row, col);
     return 1;

@@ -32,7 +32,6 @@ public:
     RowPtr add() {
         char* at = reinterpret_cast<char*>(this) + rowsAt() + m_used * stride(m_items);
         Row* row = ::new (at) Row;
-        row->items = reinterpret_cast<Row::Item*>(at + sizeof(Row));
         row->block = this;
         ++m_used;
         ++m_holds;
@@ -41,8 +40,10 @@ public:
     /// A copy of `size` bytes at `p` that lives as long as the block.
     const char* keep(const char* p, std::size_t size) {
         if (size > m_spare) {
-            // Room for about as many bytes per row as a list row's texts take.
-            const std::size_t bytes = std::max(size, m_capacity * 256);
+            // Pieces of a few pages, so that what the last piece of a block
+            // leaves empty stays small: pieces sized for a whole block's
+            // texts (256 bytes a row) left about 100 bytes of a sale empty.
+            const std::size_t bytes = std::max(size, kPieceBytes);
             auto* piece = static_cast<Piece*>(::operator new(sizeof(Piece) + bytes));
             piece->next = m_pieces;
             m_pieces = piece;
@@ -64,6 +65,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kPieceBytes = 16384 - 64;
     /// A piece of memory for bytes, followed by the bytes.
     struct Piece {
         Piece* next;
