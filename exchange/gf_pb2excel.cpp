@@ -67,6 +67,10 @@ public:
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
         m_dialog.setRange(0, static_cast<int>(std::min<long>(rows, INT_MAX)));
+        // As wide as the longest text it will show, so that the text never
+        // outgrows the dialog.
+        m_dialog.setLabelText(label(rows));
+        m_dialog.setMinimumWidth(m_dialog.sizeHint().width());
         m_dialog.setLabelText(label(0));
         // Esc closes the dialog without its cancel button: that cancels too.
         QObject::connect(&m_dialog, &QDialog::rejected, &m_dialog, &QProgressDialog::cancel);
