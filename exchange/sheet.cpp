@@ -48,8 +48,10 @@ QString labelOf(dw::DataStore& list, const QString& object) {
     return own;
 }
 
-} // namespace
-
+/// The spreadsheet number format for a list's display format of a date (`date`
+/// true) or date-time: "[shortdate]" and "[date]" become "yyyy-mm-dd", "[time]"
+/// "hh:mm:ss", "[general]" or no format the program's one form; other patterns
+/// read alike in both.
 QString spreadsheetDateFormat(const QString& displayFormat, bool date) {
     const QString f = displayFormat.trimmed();
     if (f.isEmpty() || f.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0)
@@ -60,6 +62,8 @@ QString spreadsheetDateFormat(const QString& displayFormat, bool date) {
     pattern.replace(QLatin1String("[time]"), QLatin1String("hh:mm:ss"), Qt::CaseInsensitive);
     return pattern;
 }
+
+} // namespace
 
 ListSheet::ListSheet(dw::DataStore& list, const QString& title) : m_list(list) {
     m_sheet.title = title;
@@ -98,8 +102,9 @@ ListSheet::ListSheet(dw::DataStore& list, const QString& title) : m_list(list) {
         Source s;
         if (isColumn) {
             s.column = list.columnNumber(object);
-            const dw::EditStyle& edit = list.definition().columns[s.column - 1].edit;
-            s.kind = edit.kind == dw::EditKind::DropDownDW || !edit.codeTable.isEmpty()
+            const dw::EditStyle* edit =
+                s.column > 0 ? &list.definition().columns[s.column - 1].edit : nullptr;
+            s.kind = edit && (edit->kind == dw::EditKind::DropDownDW || !edit->codeTable.isEmpty())
                          ? Source::Kind::Coded
                          : Source::Kind::Column;
         } else {

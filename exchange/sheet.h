@@ -68,10 +68,4 @@ private:
     std::vector<Source> m_sources; ///< parallel to m_sheet.columns
 };
 
-/// The spreadsheet number format for a list's display format of a date (`date`
-/// true) or date-time: "[shortdate]" and "[date]" become "yyyy-mm-dd", "[time]"
-/// "hh:mm:ss", "[general]" or no format the program's one form; other patterns
-/// read alike in both.
-QString spreadsheetDateFormat(const QString& displayFormat, bool date);
-
 } // namespace exchange
