@@ -37,12 +37,6 @@ struct MainGrids {
 /// reported ("获取帮助数据错误!") and passed over. Nothing for a null grid.
 void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans);
 
-/// Narrows the pick-lists of `pdw`'s product, supplier and remark columns (and
-/// of unit and bill remark, where it has them), as they were read, to the rows
-/// of the column's own class, by a filter on their `class` column; nothing is
-/// read from the database. A pick-list without a `class` column keeps its rows.
-void wf_repare_dddw(dw::DataWindow* pdw);
-
 /// Reads the grid again with the statement it holds (a filter stays in
 /// force); -1 for a null grid or a failed read.
 long reread(dw::DataWindow* grid);
