@@ -36,7 +36,13 @@ QueryWindow::QueryWindow(const QString& parameter, const QString& title, const Q
     setTabOrder(cb_ok, cb_quit);
     setTabOrder(cb_quit, dw_1);
 
-    connect(cb_ok, &QPushButton::clicked, this, [this] { cb_ok_clicked(); });
+    // OK answers from what the form holds: the text being typed comes first.
+    // An entry the form refuses has been through its input rules (a bound
+    // becomes 0), and OK carries on with the values the form then holds.
+    connect(cb_ok, &QPushButton::clicked, this, [this] {
+        dw::acceptPendingText(this);
+        cb_ok_clicked();
+    });
     connect(cb_quit, &QPushButton::clicked, this, [this] { closeWithAnswer(QStringLiteral("cancel")); });
 
     dw_1->itemchanged = [this](long row, const QString& column, const QString& entry) {
@@ -77,6 +83,11 @@ void QueryWindow::reject() {
     // Esc, the close box and the cancel button: the list stays as it was.
     setAnswer(QStringLiteral("cancel"));
     ui::AnswerDialog::reject();
+}
+
+void QueryWindow::done(int result) {
+    dw::acceptPendingText(this);
+    ui::AnswerDialog::done(result);
 }
 
 long QueryWindow::openForm() {

@@ -59,6 +59,9 @@ protected:
                 QRect dwRect, int buttonY, QStringList classNames, QWidget* parent);
 
     void reject() override;
+    /// Every close takes the text being typed first; a refused entry does not
+    /// hold the window open.
+    void done(int result) override;
 
     /// The form's item-change rule: a bound emptied holds 0, without a message;
     /// any other change is taken. 0 takes the entry, 2 puts the item back.

@@ -129,6 +129,31 @@ TEST_F(PurchaseWindow, ABoundThatIsNoNumberBecomesZeroWithoutAMessage) {
     EXPECT_EQ(window->answer(), QStringLiteral("1=1 and qty >= 0 and qty <= 12.5"));
 }
 
+// OK and every close take the bound being typed first.
+TEST_F(PurchaseWindow, OkAndCloseTakeTheBoundBeingTyped) {
+    open(QStringLiteral("a"));
+    type(field("f_qty2"), QStringLiteral("12.5"));
+    QTest::mouseClick(window->cb_ok, Qt::LeftButton);
+    EXPECT_EQ(window->answer(), QStringLiteral("1=1 and qty >= 0 and qty <= 12.5"));
+
+    // A bound the form refuses becomes 0, and OK answers with it.
+    open(QStringLiteral("a"));
+    window->dw_1->SetItem(1, "f_qty2", 7.0);
+    type(field("f_qty2"), QStringLiteral("abc"));
+    QTest::mouseClick(window->cb_ok, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->answer(), QStringLiteral("1=1"));
+    EXPECT_EQ(messages.count(), 0);
+
+    open(QStringLiteral("a"));
+    type(field("f_qty2"), QStringLiteral("8"));
+    QTest::keyClick(lineOf(field("f_qty2")), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->answer(), QStringLiteral("cancel"));
+    EXPECT_EQ(window->dw_1->GetItemDecimal(1, "f_qty2"), 8);
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(PurchaseWindow, ThePickListsHoldTheirClassAndTheAllRows) {
     addDict("remark", 1, "加急");
     addDict("All", 5, "其他");
