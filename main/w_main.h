@@ -42,8 +42,9 @@ public:
     ui::EventTable& events() { return m_events; }
 
     /// The open step: shows the window, closes the login window when it is
-    /// still open, sets the strip up, prunes the menu, reads every view and
-    /// writes the status strip.
+    /// still open, sets the strip up, prunes the menu, binds every view,
+    /// writes the status strip, paints, and reads the view shown; the others
+    /// read when they are first shown.
     void openStep();
 
     /// The toolbar's commands, by label, against the current view.
@@ -130,8 +131,13 @@ private:
     void bringToTop(QWidget* w);
 
     void periodKindChanged();
-    /// Every view read again, after a restore has replaced the database.
+    /// Every view read again, after a restore has replaced the database (the
+    /// views not shown when they are next shown).
     void rereadAll();
+    /// Reads what the view shown was spared while it was hidden.
+    void readShownView();
+    /// Paints the window at once, as soon as the window manager has mapped it.
+    void paintNow();
 
     ui::EventTable m_events;
     /// The panel's buttons that `wf_select` disabled; the others are enabled.
