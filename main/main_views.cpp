@@ -77,6 +77,7 @@ Spared* sparedWhileHidden(const dw::DataWindow* grid) {
 }
 
 void readPickLists(dw::DataWindow* pdw, Transaction& trans) {
+    ui::BusyPointer busy;
     static const QStringList coded{
         QStringLiteral("status"),     QStringLiteral("shippingmethod"), QStringLiteral("deliverycmp"),
         QStringLiteral("accounting"), QStringLiteral("payee"),          QStringLiteral("supplier"),
@@ -90,7 +91,10 @@ void readPickLists(dw::DataWindow* pdw, Transaction& trans) {
 
 long readNow(dw::DataWindow* grid) {
     // A grid without its DataWindow object yet has nothing to read.
-    return grid && !grid->DataObject().isEmpty() ? grid->Retrieve() : -1;
+    if (!grid || grid->DataObject().isEmpty())
+        return -1;
+    ui::BusyPointer busy;
+    return grid->Retrieve();
 }
 
 } // namespace
@@ -144,7 +148,6 @@ bool catchUp(dw::DataWindow* grid) {
         return false;
     const Spared spared = *it;
     it->pickLists = it->read = false;
-    ui::BusyPointer busy;
     if (spared.pickLists)
         readPickLists(grid, *spared.trans);
     if (spared.read)

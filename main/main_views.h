@@ -35,6 +35,8 @@ struct MainGrids {
 /// and the like) with the column's name as its class, one after the other in
 /// the view's column order. A coded column whose pick-list cannot be had is
 /// reported ("获取帮助数据错误!") and passed over. Nothing for a null grid.
+/// Reads show the busy pointer; a grid that reads when shown and is hidden
+/// now is only marked, see readWhenShown.
 void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans);
 
 /// Narrows the pick-lists of `pdw`'s product, supplier and remark columns (and
@@ -44,7 +46,7 @@ void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans);
 void wf_repare_dddw(dw::DataWindow* pdw);
 
 /// Reads the grid again with the statement it holds (a filter stays in
-/// force); -1 for a null grid or a failed read. A grid that reads when shown
+/// force), under the busy pointer; -1 for a null grid or a failed read. A grid that reads when shown
 /// and is hidden now is only marked (0), see readWhenShown.
 long reread(dw::DataWindow* grid);
 

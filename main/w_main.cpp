@@ -254,6 +254,7 @@ void w_main::connectControls() {
             return message == dw::DataWindow::WM_MOUSEWHEEL ? 1 : 0;
         };
     connect(ddlb_show, &QComboBox::activated, this, [this] {
+        ui::BusyPointer busy;
         if (ilfuncno == mainwin::Sales)
             mainwin::applyDisplayRange(*dw_sale, QStringLiteral("PayTime"), ddlb_show->currentText(),
                                        os::today());

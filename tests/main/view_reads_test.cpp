@@ -245,6 +245,23 @@ TEST_F(ViewReads, OnlyTheViewShownIsVisible) {
     }
 }
 
+// Every read the user waits for shows the busy pointer: the refresh inside a
+// save, the read of a view when it is shown, the strip's refresh.
+TEST_F(ViewReads, ReadsTheUserWaitsForShowTheBusyPointer) {
+    QList<int> shapes;
+    auto record = [&shapes](long) {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shapes << (cursor ? int(cursor->shape()) : -1);
+    };
+    window->dw_sale->retrieveend = record;
+    window->dw_analyse->retrieveend = record;
+    saveSaleThroughItsWindow(QStringLiteral("香蕉"), "3");
+    choose(4);
+    clickStripItem(window->il_refresh);
+    EXPECT_EQ(shapes, (QList<int>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 // The stock alarm typed into its box marks the rows below it, and the marks
 // hold after the list is read again by the strip's refresh and after a sale
 // saved in the sales view.
