@@ -22,9 +22,9 @@ QString argumentText(sqlite3_value* v) {
 
 /// A display pattern made ready to write the parts of a canonical date-time
 /// text ("yyyy-mm-dd hh:mm:ss") without building a date-time: literal bytes
-/// and numeric fields, read the way the runtime's date formatting reads a
-/// pattern. A pattern with anything the digits alone cannot give (month and
-/// day names, am/pm, named formats) is not `usable` and takes the general path.
+/// and numeric fields, read as the runtime's date formatting reads a pattern.
+/// A pattern with anything the digits alone cannot give (month and day names,
+/// am/pm) is not `usable` and takes the general path.
 struct CanonicalPattern {
     enum class Field { Literal, Year4, Year2, Month, Day, Hour, Minute, Second };
     struct Piece {
@@ -36,65 +36,23 @@ struct CanonicalPattern {
     bool usable = false;
 
     explicit CanonicalPattern(const QString& pattern) {
-        if (pattern.contains(u'['))
-            return;
-        struct Token {
-            QChar kind; // y, m, d, h, s, or null for literal text
-            int count = 0;
-            QString literal;
-        };
-        std::vector<Token> tokens;
-        for (qsizetype i = 0; i < pattern.size();) {
-            const QChar c = pattern[i].toLower();
-            if (c == u'a')
-                return; // possibly an am/pm marker, which turns the hours to 12
-            if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's') {
-                qsizetype j = i;
-                while (j < pattern.size() && pattern[j].toLower() == c)
-                    ++j;
-                tokens.push_back({c, int(j - i), {}});
-                i = j;
-            } else {
-                if (tokens.empty() || !tokens.back().kind.isNull())
-                    tokens.push_back({QChar(), 0, {}});
-                tokens.back().literal += pattern[i];
-                ++i;
-            }
-        }
-        // `m` is the minute right after an hour or right before seconds, else the month.
-        auto isMinute = [&tokens](size_t at) {
-            for (size_t i = at; i-- > 0;) {
-                if (!tokens[i].kind.isNull()) {
-                    if (tokens[i].kind == u'h')
-                        return true;
-                    break;
-                }
-            }
-            for (size_t i = at + 1; i < tokens.size(); ++i) {
-                if (!tokens[i].kind.isNull())
-                    return tokens[i].kind == u's';
-            }
-            return false;
-        };
-        for (size_t i = 0; i < tokens.size(); ++i) {
-            const Token& t = tokens[i];
-            const int width = std::min(t.count, 2);
-            if (t.kind.isNull()) {
-                pieces.push_back({Field::Literal, 0, t.literal.toStdString()});
-            } else if (t.kind == u'y') {
-                pieces.push_back({t.count >= 3 ? Field::Year4 : Field::Year2, 0, {}});
-            } else if (t.kind == u'm' || t.kind == u'd') {
-                if (t.count > 2) {
-                    pieces.clear();
-                    return; // month and day names
-                }
-                const Field f = t.kind == u'd' ? Field::Day : isMinute(i) ? Field::Minute : Field::Month;
-                pieces.push_back({f, width, {}});
-            } else if (t.kind == u'h') {
+        for (const rt::DatePatternPart& part : rt::datePatternParts(pattern)) {
+            const int width = std::min(part.count, 2);
+            const QChar kind = part.kind;
+            if (kind.isNull())
+                pieces.push_back({Field::Literal, 0, part.literal.toStdString()});
+            else if (kind == u'y')
+                pieces.push_back({part.count >= 3 ? Field::Year4 : Field::Year2, 0, {}});
+            else if ((kind == u'm' || kind == u'd') && part.count <= 2)
+                pieces.push_back({kind == u'm' ? Field::Month : Field::Day, width, {}});
+            else if (kind == u'n')
+                pieces.push_back({Field::Minute, width, {}});
+            else if (kind == u'h')
                 pieces.push_back({Field::Hour, width, {}});
-            } else {
+            else if (kind == u's')
                 pieces.push_back({Field::Second, width, {}});
-            }
+            else
+                return; // month and day names, am/pm: the general path
         }
         usable = true;
     }

@@ -13,6 +13,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/grid_view.h"
 #include "records/w_sale.h"
+#include "tests/main/main_window_driver.h"
 #include "tests/support/drop_down.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
@@ -32,20 +33,6 @@
 #include <memory>
 
 namespace {
-
-/// Acts on the next modal window as soon as it is open.
-void onNextModal(std::function<void(QWidget*)> act) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(modal);
-    });
-    poll->start(5);
-}
 
 /// What a list shows, row by row, as the user reads it (coded columns by their
 /// names); a chart's categories and values.
@@ -99,34 +86,17 @@ protected:
         gsopname.clear();
     }
 
-    /// Chooses a view on the side bar with a click on its button.
     void choose(long view) {
-        const auto& region = window->uo_listbar->items()[view - 1].ast_point;
-        const QPoint centre((region[0].px + region[2].px) / 2 + 1, (region[0].py + region[2].py) / 2 + 1);
-        QCursor::setPos(window->uo_listbar->mapToGlobal(centre - QPoint(1, 1)));
-        QApplication::processEvents();
-        QCursor::setPos(window->uo_listbar->mapToGlobal(centre));
-        QApplication::processEvents();
-        QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre);
+        maindriver::chooseView(*window->uo_listbar, view);
         ASSERT_EQ(window->ilfuncno, view);
     }
-    /// Clicks a toolbar item: onto it, down and up.
-    void clickStripItem(long item) {
-        u_cst_toolbarstrip& strip = *window->uo_toolbar;
-        const auto& p = strip.toolbaritemsleft[int(item) - 1].paintregion;
-        ASSERT_GE(p.size(), 4);
-        const QPoint at((p[0].px + p[2].px) / 2 + 1, (p[0].py + p[2].py) / 2);
-        QTest::mouseMove(&strip, at - QPoint(1, 0));
-        QTest::mouseMove(&strip, at);
-        QTest::mousePress(&strip, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(&strip, Qt::LeftButton, {}, at);
-    }
+    void clickStripItem(long item) { maindriver::clickStripItem(*window->uo_toolbar, item); }
     /// In the sales view: the strip's "新增" opens the sale window, where the
     /// product is picked from its list, the price typed and the save button
     /// clicked; the window is then closed.
     void saveSaleThroughItsWindow(const QString& product, const char* price) {
         bool saved = false;
-        onNextModal([&](QWidget* modal) {
+        maindriver::onNextModal([&](QWidget* modal) {
             auto* sale = qobject_cast<records::w_sale*>(modal);
             if (sale) {
                 auto* box = qobject_cast<QComboBox*>(sale->dw_1->editorWidget(QStringLiteral("pname")));

@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "platform/dw/views/datawindow.h"
 #include "queries/query_window.h"
+#include "tests/main/main_window_driver.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
@@ -163,18 +164,7 @@ protected:
         gsopname.clear();
     }
     /// Chooses a view on the side bar as a user does: a click on its button.
-    void choose(long view) {
-        const auto& items = window->uo_listbar->items();
-        ASSERT_GE(items.size(), view);
-        const auto& region = items[view - 1].ast_point;
-        ASSERT_FALSE(region.isEmpty());
-        const QPoint centre((region[0].px + region[2].px) / 2, (region[0].py + region[2].py) / 2);
-        for (const QPoint& at : {centre, centre + QPoint(1, 1)}) {
-            QCursor::setPos(window->uo_listbar->mapToGlobal(at));
-            QApplication::processEvents();
-        }
-        QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre + QPoint(1, 1));
-    }
+    void choose(long view) { maindriver::chooseView(*window->uo_listbar, view); }
     /// The control that lies on top at the centre of `w`.
     QString topAt(QWidget* w) const {
         QWidget* space = window->centralWidget();
@@ -302,32 +292,8 @@ TEST_F(MainWindowViews, TheWheelLeavesTheStatusStripAsItIs) {
 
 namespace {
 
-/// Acts on the next modal window as soon as it is open, however long the
-/// machine takes to open it: a fixed delay can fire before the window exists
-/// and leave the test waiting on it for ever.
-void onNextModal(std::function<void(QWidget*)> act) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(modal);
-    });
-    poll->start(5);
-}
-
-/// Clicks a toolbar item as a user does: onto it, down and up.
-void clickStripItem(u_cst_toolbarstrip& strip, long item) {
-    const auto& p = strip.toolbaritemsleft[int(item) - 1].paintregion;
-    ASSERT_GE(p.size(), 4);
-    const QPoint at((p[0].px + p[2].px) / 2, (p[0].py + p[2].py) / 2);
-    QTest::mouseMove(&strip, at);
-    QTest::mouseMove(&strip, at + QPoint(1, 0));
-    QTest::mousePress(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
-    QTest::mouseRelease(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
-}
+using maindriver::clickStripItem;
+using maindriver::onNextModal;
 
 TEST_F(MainWindowViews, TheStripsItemsOpenTheirWindowsForTheCurrentView) {
     const struct {
