@@ -3,8 +3,10 @@
 // Driving the main window as a user does: the side bar's buttons, the toolbar
 // strip's items, and the modal windows they open.
 
+#include "app/globals.h"
 #include "kit/listbar/u_cst_buttonlistbar.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
+#include "main/w_main.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,8 +16,28 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace maindriver {
+
+/// Logs the operator "Admin" in on `sqlca` (already connected) and opens the
+/// main window as the login does, waiting until it is on the screen.
+inline void openMainWindow(std::unique_ptr<w_main>& window) {
+    gsopname = QStringLiteral("Admin");
+    glopid = 1;
+    window = std::make_unique<w_main>();
+    window->openStep();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+/// Closes the window, disconnects `sqlca` and logs the operator out.
+inline void closeMainWindow(std::unique_ptr<w_main>& window) {
+    window.reset();
+    sqlca.Disconnect();
+    glopid = 0;
+    gsopname.clear();
+}
 
 /// Acts on the next modal window as soon as it is open, however long the
 /// machine takes to open it: a fixed delay can fire before the window exists

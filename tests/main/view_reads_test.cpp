@@ -58,8 +58,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
         ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
-        gsopname = QStringLiteral("Admin");
-        glopid = 1;
         const char* rows[] = {
             "INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) VALUES "
             "(11, 'pname', 1, '苹果', '', '苹果'), (12, 'pname', 2, '香蕉', '', '香蕉'), "
@@ -74,17 +72,9 @@ protected:
         for (const char* sql : rows)
             ASSERT_EQ(sqlca.Execute(QString::fromUtf8(sql)), 0) << sqlca.SQLErrText.toStdString();
         ASSERT_EQ(sqlca.Commit(), 0);
-        window = std::make_unique<w_main>();
-        window->openStep();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        maindriver::openMainWindow(window);
     }
-    void TearDown() override {
-        window.reset();
-        sqlca.Disconnect();
-        glopid = 0;
-        gsopname.clear();
-    }
+    void TearDown() override { maindriver::closeMainWindow(window); }
 
     void choose(long view) {
         maindriver::chooseView(*window->uo_listbar, view);

@@ -150,19 +150,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
         ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
-        gsopname = QStringLiteral("Admin");
-        glopid = 1;
-        window = std::make_unique<w_main>();
-        window->openStep();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        maindriver::openMainWindow(window);
     }
-    void TearDown() override {
-        window.reset();
-        sqlca.Disconnect();
-        glopid = 0;
-        gsopname.clear();
-    }
+    void TearDown() override { maindriver::closeMainWindow(window); }
     /// Chooses a view on the side bar as a user does: a click on its button.
     void choose(long view) { maindriver::chooseView(*window->uo_listbar, view); }
     /// The control that lies on top at the centre of `w`.
