@@ -108,17 +108,6 @@ void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
     readPickLists(pdw, trans);
 }
 
-void wf_repare_dddw(dw::DataWindow* pdw) {
-    static const QStringList narrowed{QStringLiteral("pname"), QStringLiteral("supplier"),
-                                      QStringLiteral("remark"), QStringLiteral("measureunit"),
-                                      QStringLiteral("billremark")};
-    forEachPickList(pdw, narrowed, [](dw::DataStore& dw_child, const QString& scol) {
-        // A pick-list without a class column refuses the filter and keeps its rows.
-        (void)dw_child.SetFilter(QStringLiteral(" class = '%1' ").arg(scol));
-        (void)dw_child.Filter();
-    });
-}
-
 long reread(dw::DataWindow* grid) {
     if (Spared* spared = sparedWhileHidden(grid)) {
         spared->read = true;

@@ -39,12 +39,6 @@ struct MainGrids {
 /// now is only marked, see readWhenShown.
 void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans);
 
-/// Narrows the pick-lists of `pdw`'s product, supplier and remark columns (and
-/// of unit and bill remark, where it has them), as they were read, to the rows
-/// of the column's own class, by a filter on their `class` column; nothing is
-/// read from the database. A pick-list without a `class` column keeps its rows.
-void wf_repare_dddw(dw::DataWindow* pdw);
-
 /// Reads the grid again with the statement it holds (a filter stays in
 /// force), under the busy pointer; -1 for a null grid or a failed read. A grid that reads when shown
 /// and is hidden now is only marked (0), see readWhenShown.

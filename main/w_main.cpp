@@ -138,6 +138,19 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
     return w;
 }
 
+const QString kWelcome = QStringLiteral("欢迎使用 禾曜软件");
+const QString kFilteredNote = QStringLiteral("已按查询条件筛选，查询时不填条件可显示全部");
+
+/// Whether a list shows only the rows of a query: a query form left empty
+/// answers "1=1", which keeps every row.
+bool hasQueryFilter(const dw::DataWindow* list) {
+    if (!list)
+        return false;
+    QString filter = list->GetFilter();
+    filter.remove(u' ');
+    return !filter.isEmpty() && filter != QLatin1String("1=1");
+}
+
 template <class T> T* controlNamed(const QList<QWidget*>& controls, const char* name) {
     for (QWidget* w : controls) {
         if (w->objectName() == QLatin1String(name))
@@ -159,8 +172,6 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     dw::DefinitionRegistry::instance().add(d_pie());
     m_events.define(QStringLiteral("ue_select"),
                     [this](const ui::EventParms& parms) { ue_select(static_cast<qint16>(parms.wordParm)); });
-    m_events.define(QStringLiteral("ue_query"),
-                    [this](const ui::EventParms& parms) { ue_query(parms.stringParm); });
     m_events.define(QStringLiteral("ue_help"), [](const ui::EventParms&) { openHelp(); });
     m_menu = new m_main(*this, m_events);
     m_menu->setAfterRestore([this] { rereadAll(); });
@@ -298,6 +309,8 @@ void w_main::setUpToolbar() {
         if (item.kept)
             *item.kept = number;
     }
+    for (const char* name : mainwin::stripCovers())
+        uo_toolbar->addCover(controlNamed<QWidget>(control, name));
 }
 
 void w_main::setUpListBar() {
@@ -340,39 +353,13 @@ void w_main::ue_select(long n) {
     m_menu->checkView(n);
 }
 
-void w_main::ue_query(const QString& filter) {
-    if (filter.isEmpty())
+void w_main::showFilterState() {
+    const bool filtered = ilfuncno != mainwin::Charts && hasQueryFilter(m_grids.grid(ilfuncno));
+    // Written only when the state changes, so the open step's texts stand until a query.
+    if (filtered == m_filterNoted)
         return;
-    dw::DataWindow* view = ilfuncno == mainwin::Charts ? nullptr : m_grids.grid(ilfuncno);
-    if (!view)
-        return;
-    if (view->SetFilter(filter) == 1)
-        view->Filter();
-}
-
-void w_main::wf_select(long index) {
-    dw_button->setVisible(true);
-    ddlb_show->setVisible(false);
-    auto enableEditing = [this](bool enabled) {
-        for (const char* button : {"b_new", "b_modify", "b_delete"})
-            m_panelEnabled[QString::fromLatin1(button)] = enabled;
-    };
-    switch (index) {
-    case 1:
-    case 2:
-        enableEditing(true);
-        ddlb_show->setVisible(true);
-        break;
-    case 3:
-    case 4:
-        enableEditing(false);
-        break;
-    case 5:
-        dw_button->setVisible(false);
-        break;
-    default:
-        break;
-    }
+    m_filterNoted = filtered;
+    mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), filtered ? kFilteredNote : kWelcome);
 }
 
 void w_main::bringToTop(QWidget* w) {
@@ -455,6 +442,7 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
     }
     // What the view was spared while it was hidden is read now that it shows.
     readShownView();
+    showFilterState();
 }
 
 void w_main::readShownView() {
@@ -553,7 +541,7 @@ void w_main::openStep() {
     // first list is read: the window never stands black while it reads.
     paintNow();
     readShownView();
-    mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), QStringLiteral("欢迎使用 禾曜软件"));
+    mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), kWelcome);
 }
 
 void w_main::paintNow() {
@@ -605,6 +593,7 @@ void w_main::periodKindChanged() {
 
 void w_main::wf_button(const QString& ps_button) {
     m_dispatcher->wf_button(ps_button, ilfuncno);
+    showFilterState();
 }
 
 void w_main::ue_AfterAdd() {

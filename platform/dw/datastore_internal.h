@@ -4,6 +4,9 @@
 
 #include "platform/dw/datastore.h"
 
+#include <QDate>
+#include <QTime>
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -128,11 +131,25 @@ private:
 
 namespace detail {
 
+/// A date and a time of day.
+struct DateTimeParts {
+    QDate date;
+    QTime time;
+};
+
+/// "yyyy-mm-dd hh:mm:ss" read without the general parser: the date and time it
+/// names, or nothing when the text is not in that form or names no day. `Ch` is
+/// char16_t (UTF-16) or char (UTF-8); `dateOnly` sets the time to midnight.
+template <typename Ch>
+std::optional<DateTimeParts> canonicalParts(const Ch* s, qsizetype size, bool dateOnly);
+
 /// Converts a value to a declared column type. `strict` refuses what does not
 /// convert (SetItem); otherwise such a value becomes null (retrieve, import).
 std::optional<Value> toColumnType(const Value& v, const Column& col, bool strict);
 /// The text of a value, empty for null.
 QString valueAsText(const Value& v);
+/// The text of a non-null value: a date-time in its canonical form.
+QString textOf(const Value& v);
 /// Column name of "Table.Column" (or the bare name) for the statements Update writes.
 QString dbColumn(const Column& c);
 QString quoteIdent(const QString& s);

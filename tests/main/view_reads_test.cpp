@@ -13,7 +13,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/grid_view.h"
 #include "records/w_sale.h"
-#include "tests/main/main_window_driver.h"
+#include "tests/main/main_window.h"
 #include "tests/support/drop_down.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
@@ -53,11 +53,9 @@ QStringList shownOf(dw::DataWindow& view) {
     return out;
 }
 
-class ViewReads : public ::testing::Test {
+class ViewReads : public MainWindowViews {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
-        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
+    void addRecords() override {
         const char* rows[] = {
             "INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) VALUES "
             "(11, 'pname', 1, '苹果', '', '苹果'), (12, 'pname', 2, '香蕉', '', '香蕉'), "
@@ -70,23 +68,21 @@ protected:
             "(1, 11, 8, 9, 72, '2024-02-10 10:00:00', 1), (2, 12, 1, 4, 4, '2024-03-01 09:00:00', 1)",
         };
         for (const char* sql : rows)
-            ASSERT_EQ(sqlca.Execute(QString::fromUtf8(sql)), 0) << sqlca.SQLErrText.toStdString();
+            exec(QString::fromUtf8(sql));
         ASSERT_EQ(sqlca.Commit(), 0);
-        maindriver::openMainWindow(window);
     }
-    void TearDown() override { maindriver::closeMainWindow(window); }
 
     void choose(long view) {
-        maindriver::chooseView(*window->uo_listbar, view);
+        MainWindowViews::choose(view);
         ASSERT_EQ(window->ilfuncno, view);
     }
-    void clickStripItem(long item) { maindriver::clickStripItem(*window->uo_toolbar, item); }
+    void clickStripItem(long item) { ::clickStripItem(*window->uo_toolbar, item); }
     /// In the sales view: the strip's "新增" opens the sale window, where the
     /// product is picked from its list, the price typed and the save button
     /// clicked; the window is then closed.
     void saveSaleThroughItsWindow(const QString& product, const char* price) {
         bool saved = false;
-        maindriver::onNextModal([&](QWidget* modal) {
+        onNextModal([&](QWidget* modal) {
             auto* sale = qobject_cast<records::w_sale*>(modal);
             if (sale) {
                 auto* box = qobject_cast<QComboBox*>(sale->dw_1->editorWidget(QStringLiteral("pname")));
@@ -146,10 +142,6 @@ protected:
         }
         return rows;
     }
-
-    FreshDatabase m_db;
-    MessageRecorder boxes;
-    std::unique_ptr<w_main> window;
 };
 
 // A sale saved in the sales view: the views not shown at that moment show it
