@@ -17,6 +17,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
 #include "platform/ui/answer_dialog.h"
+#include "platform/ui/busy_pointer.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/units.h"
@@ -31,12 +32,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -262,6 +265,7 @@ void w_main::connectControls() {
             return message == dw::DataWindow::WM_MOUSEWHEEL ? 1 : 0;
         };
     connect(ddlb_show, &QComboBox::activated, this, [this] {
+        ui::BusyPointer busy;
         if (ilfuncno == mainwin::Sales)
             mainwin::applyDisplayRange(*dw_sale, QStringLiteral("PayTime"), ddlb_show->currentText(),
                                        os::today());
@@ -274,6 +278,9 @@ void w_main::connectControls() {
     connect(ddlb_graph, &QComboBox::activated, this, [this] { periodKindChanged(); });
     connect(sle_alarm, &QLineEdit::textChanged, this,
             [this](const QString& text) { mainwin::applyStockAlarm(*dw_stock, text); });
+    // A read brings every row's threshold back to the 0 of the statement; the
+    // box's threshold is set again, so the marks hold as long as its text.
+    dw_stock->retrieveend = [this](long) { mainwin::applyStockAlarm(*dw_stock, sle_alarm->text()); };
 }
 
 void w_main::setUpToolbar() {
@@ -368,9 +375,23 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
             menuNumber = v.menu;
     }
     m_menu->checkView(menuNumber);
+    // Only the view shown is visible, so that a switch paints that view alone.
     QWidget* front[] = {dw_sale, dw_purchase, dw_stock, dw_analyse, gb_graph, dw_client};
-    if (n >= 1 && n <= 6)
+    for (long view = 1; view <= 6; ++view) {
+        if (view != n)
+            front[view - 1]->setVisible(false);
+    }
+    const bool chartsShown = n == mainwin::Charts;
+    if (!chartsShown) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(dw_report), static_cast<QWidget*>(dw_pie), static_cast<QWidget*>(st_4),
+              static_cast<QWidget*>(st_5), static_cast<QWidget*>(st_help)})
+            w->setVisible(false);
+    }
+    if (n >= 1 && n <= 6) {
+        front[n - 1]->setVisible(true);
         bringToTop(front[n - 1]);
+    }
     ilfuncno = n;
     uo_toolbar->setEnabled(true);
     bringToTop(uo_toolbar);
@@ -392,8 +413,10 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
         for (long item : {il_sep1, il_new, il_edit, il_del, il_sep2, il_query, il_export})
             uo_toolbar->of_setvisible(item, false);
         for (QWidget* w : {static_cast<QWidget*>(dw_report), static_cast<QWidget*>(dw_pie),
-                           static_cast<QWidget*>(st_4), static_cast<QWidget*>(st_5)})
+                           static_cast<QWidget*>(st_4), static_cast<QWidget*>(st_5)}) {
+            w->setVisible(true);
             bringToTop(w);
+        }
         // The period fields stand inside the chart view's frame, in front of it.
         for (QWidget* w :
              {static_cast<QWidget*>(em_1), static_cast<QWidget*>(st_3), static_cast<QWidget*>(em_2),
@@ -417,7 +440,18 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
         ddlb_show->raise();
         st_mess->raise();
     }
+    // What the view was spared while it was hidden is read now that it shows.
+    readShownView();
     showFilterState();
+}
+
+void w_main::readShownView() {
+    if (ilfuncno == mainwin::Charts) {
+        mainwin::catchUp(dw_report);
+        mainwin::catchUp(dw_pie);
+    } else if (dw::DataWindow* grid = m_grids.grid(ilfuncno)) {
+        mainwin::catchUp(grid);
+    }
 }
 
 QSize w_main::workspaceUnits() const {
@@ -477,14 +511,15 @@ void w_main::openStep() {
     uo_toolbar->of_setstyle(1);
     layoutControls();
     hide_menu(*m_menu);
+    // Every view is bound and marked unread; each reads, with its pick-lists,
+    // when it is first shown, so the window opens on the one view it shows.
     auto open = [this](dw::DataWindow* view, bool list) {
         // A view whose object is not part of the program yet stays empty.
         if (view->DataObject().isEmpty())
             return;
         view->SetTransObject(sqlca);
-        if (list)
-            mainwin::wf_retrieve_dddw(view, sqlca);
-        view->Retrieve();
+        mainwin::readWhenShown(view, sqlca);
+        mainwin::markOutOfDate(view, list);
         if (list)
             view->setReadOnly(true);
     };
@@ -502,15 +537,40 @@ void w_main::openStep() {
     ddlb_show->setCurrentIndex(0);
     mainwin::wf_setmicrohelp(*dw_status_bar, QStringLiteral("正在加载数据..."),
                              QStringLiteral("操作员:") + gsopname, QStringLiteral("单位:禾曜软件公司"));
+    // The frame, side bar, strip and status strip are on the screen before the
+    // first list is read: the window never stands black while it reads.
+    paintNow();
+    readShownView();
     mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), kWelcome);
 }
 
+void w_main::paintNow() {
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    // The window manager maps the window in its own time; wait for that (a
+    // little while at most), taking no input meanwhile, then paint at once.
+    QElapsedTimer waited;
+    waited.start();
+    while (!handle->isExposed() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
+                                        50);
+    if (handle->isExposed())
+        repaint();
+}
+
 void w_main::rereadAll() {
+    // The views not shown are read when they are next shown.
     for (dw::DataWindow* view : {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_client}) {
         mainwin::wf_retrieve_dddw(view, sqlca);
         mainwin::reread(view);
     }
-    m_charts->reread();
+    if (ilfuncno == mainwin::Charts) {
+        m_charts->reread();
+    } else {
+        mainwin::reread(dw_report);
+        mainwin::reread(dw_pie);
+    }
 }
 
 void w_main::periodKindChanged() {
@@ -537,6 +597,7 @@ void w_main::wf_button(const QString& ps_button) {
 }
 
 void w_main::ue_AfterAdd() {
+    ui::BusyPointer busy;
     mainwin::ue_afteradd(m_grids, ilfuncno, sqlca);
 }
 

@@ -41,8 +41,9 @@ public:
     ui::EventTable& events() { return m_events; }
 
     /// The open step: shows the window, closes the login window when it is
-    /// still open, sets the strip up, prunes the menu, reads every view and
-    /// writes the status strip.
+    /// still open, sets the strip up, prunes the menu, binds every view,
+    /// writes the status strip, paints, and reads the view shown; the others
+    /// read when they are first shown.
     void openStep();
 
     /// The toolbar's commands, by label, against the current view.
@@ -122,8 +123,13 @@ private:
     /// only the rows of a query: a note while it does, the welcome once it
     /// shows all again.
     void showFilterState();
-    /// Every view read again, after a restore has replaced the database.
+    /// Every view read again, after a restore has replaced the database (the
+    /// views not shown when they are next shown).
     void rereadAll();
+    /// Reads what the view shown was spared while it was hidden.
+    void readShownView();
+    /// Paints the window at once, as soon as the window manager has mapped it.
+    void paintNow();
 
     ui::EventTable m_events;
     m_main* m_menu = nullptr;

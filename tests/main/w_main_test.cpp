@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(MainWindow, OpenStepClosesTheLoginWindowAndPrunesTheMenu) {
-    auto* login = new w_login;
+    QPointer<w_login> login = new w_login;
     login->setAttribute(Qt::WA_DeleteOnClose);
     login->show();
     gsopname = QStringLiteral("Admin");
@@ -79,7 +79,8 @@ TEST_F(MainWindow, OpenStepClosesTheLoginWindowAndPrunesTheMenu) {
     auto* w = qobject_cast<w_main*>(main.data());
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(login->isVisible());
+    // Closed, and gone once its deletion has come round.
+    EXPECT_TRUE(!login || !login->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("禾曜鹿鸣簿记"));
     EXPECT_EQ(w->menu().at("m_system").dropDown()->title(), QStringLiteral("系统管理(&S) "));
     EXPECT_EQ(items(*w), (Items{true, true, true, true, true}));

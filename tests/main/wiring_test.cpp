@@ -70,8 +70,14 @@ void doubleClickRow(dw::DataWindow& list, long row) {
     QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(top, cell.center()));
 }
 
-TEST_F(MainWindowRecords, TheOpenStepReadsEveryListWithItsPickLists) {
+// The open step reads the list shown; every other list is read, with its
+// pick-lists, when it is first shown.
+TEST_F(MainWindowRecords, EveryListIsReadWithItsPickListsWhenFirstShown) {
     EXPECT_EQ(ids(*window->dw_sale), (std::set<long>{21, 22, 23, 24}));
+    EXPECT_EQ(window->dw_purchase->RowCount(), 0);
+    EXPECT_EQ(window->dw_report->CategoryCount(QStringLiteral("gr_1")), 0);
+    for (long view : {2, 3, 4, 5, 6})
+        choose(view);
     EXPECT_EQ(ids(*window->dw_purchase), (std::set<long>{31, 32, 33}));
     EXPECT_EQ(ids(*window->dw_client), (std::set<long>{1, 2, 3}));
     EXPECT_EQ(window->dw_stock->RowCount(), 2);
@@ -106,6 +112,8 @@ TEST_F(MainWindowRecords, TheDisplayRangeNarrowsOnlyTheListShown) {
         {1, "当月收据", {21, 22, 23}, {31, 32}},
         {2, "全部", {21, 22, 23}, {31, 32, 33}},
     };
+    // Both lists read once, as after the user has seen each.
+    choose(2);
     for (const auto& st : steps) {
         SCOPED_TRACE(std::to_string(st.view) + " " + st.entry);
         choose(st.view);
