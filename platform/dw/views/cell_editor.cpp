@@ -55,6 +55,10 @@ CellEditor::CellEditor(DataStore& store, int column, QWidget* parent)
     m_widget->setObjectName(columnName());
     for (QWidget* w : inputWidgets())
         w->setProperty("dwCellEditor", QVariant::fromValue<QObject*>(this));
+    if (def().edit.kind == EditKind::DropDownDW) {
+        m_childWatch = std::make_unique<PickListWatch>(m_store, [this](int) { m_entriesStale = true; });
+        m_store.addObserver(this);
+    }
 }
 
 CellEditor* CellEditor::of(const QObject* widget) {
@@ -62,6 +66,8 @@ CellEditor* CellEditor::of(const QObject* widget) {
 }
 
 CellEditor::~CellEditor() {
+    if (m_childWatch)
+        m_store.removeObserver(this);
     // Events the widgets get while they go (focus out) must not reach a half-gone editor.
     for (QWidget* w : inputWidgets())
         w->setProperty("dwCellEditor", QVariant());
@@ -142,7 +148,7 @@ void CellEditor::buildDropDown() {
         const QString shown = m_combo->currentText();
         m_loading = true;
         refreshEntries();
-        m_combo->setCurrentIndex(m_combo->findText(shown, Qt::MatchExactly));
+        m_combo->setCurrentIndex(indexOfEntry(shown));
         m_combo->setEditText(shown);
         m_loading = false;
     };
@@ -177,9 +183,29 @@ QList<CellEditor::Entry> CellEditor::entries() const {
     return list;
 }
 
+void CellEditor::definitionChanged() {
+    if (m_childWatch)
+        m_childWatch->forget();
+    m_entriesStale = true;
+}
+
 void CellEditor::refreshEntries() {
     if (!m_combo)
         return;
+    const EditStyle& edit = def().edit;
+    DataStore* child = nullptr;
+    if (edit.kind == EditKind::DropDownDW && m_childWatch) {
+        if (m_store.GetChild(m_column, child) != 1)
+            child = nullptr;
+        m_childWatch->watch(m_column);
+        if (!m_entriesStale && child == m_entriesChild && edit.dddwDisplayColumn == m_entriesDisplay &&
+            edit.dddwDataColumn == m_entriesData)
+            return;
+        m_entriesStale = false;
+        m_entriesChild = child;
+        m_entriesDisplay = edit.dddwDisplayColumn;
+        m_entriesData = edit.dddwDataColumn;
+    }
     const bool wasLoading = m_loading;
     m_loading = true;
     // The list is only rebuilt when the child's rows differ: clearing it would
@@ -190,13 +216,16 @@ void CellEditor::refreshEntries() {
         same = m_combo->itemText(i) == fresh[i].display && m_combo->itemData(i).toString() == fresh[i].data;
     if (!same) {
         m_combo->clear();
-        for (const Entry& e : fresh)
+        m_entryIndex.clear();
+        m_entryIndex.reserve(fresh.size());
+        for (const Entry& e : fresh) {
+            if (!m_entryIndex.contains(e.display))
+                m_entryIndex.insert(e.display, m_combo->count());
             m_combo->addItem(e.display, e.data);
+        }
     }
     // The dropped list takes the child's row colours ("if(mod(getrow(),2) = 1, …)").
-    DataStore* child = nullptr;
-    if (def().edit.kind == EditKind::DropDownDW && m_store.GetChild(m_column, child) == 1 && child &&
-        !child->definition().rowColorExpr.isEmpty()) {
+    if (child && !child->definition().rowColorExpr.isEmpty()) {
         if (const auto color = child->compile(child->definition().rowColorExpr)) {
             for (int i = 0; i < m_combo->count(); ++i) {
                 const QColor c = runtimeColor(child->evaluate(*color, i + 1).toLong());
@@ -236,7 +265,7 @@ void CellEditor::showValue(long row, bool editing) {
     } else if (m_combo) {
         const QString shown = valid ? m_store.LookupDisplay(row, m_column) : QString();
         refreshEntries();
-        m_combo->setCurrentIndex(m_combo->findText(shown, Qt::MatchExactly));
+        m_combo->setCurrentIndex(indexOfEntry(shown));
         m_combo->setEditText(shown);
     } else if (m_line) {
         showLineText(!valid ? QString() : editing ? editText(row) : m_store.displayText(row, m_column));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/dw/datastore.h"
+#include "platform/dw/views/pick_list_watch.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,7 +37,7 @@ public:
 /// text the user entered in the item's stored form (a drop-down answers the data
 /// value of the entry, a check box its on/off value). It never writes the store:
 /// the DataWindow runs the entered text through its events and then SetItem.
-class CellEditor : public QObject {
+class CellEditor : public QObject, private DataStoreObserver {
     Q_OBJECT
 public:
     /// `column` counts from 1. The widget is created as a child of `parent`.
@@ -66,7 +68,8 @@ public:
     void setProtected(bool isProtected);
     bool isProtected() const { return m_protected; }
     void setBackground(const QColor& color);
-    /// The entries of a drop-down again (child rows may have been read since).
+    /// The entries of a drop-down again when the child's rows have changed since
+    /// they were last taken (or the list was never filled).
     void refreshEntries();
 
 signals:
@@ -88,6 +91,8 @@ private:
     void showLineText(const QString& text);
     void buildCheckBox();
     void buildDropDown();
+    /// A new definition of the store drops its children: the entries are taken again.
+    void definitionChanged() override;
 
     DataStore& m_store;
     int m_column;
@@ -101,6 +106,18 @@ private:
     bool m_picked = false;
     bool m_loading = false;
     bool m_protected = false;
+    // A drop-down over a child DataWindow takes its entries (and their row
+    // colours) again only when the child's rows or the columns it shows have
+    // changed: a form shows its row again on every item set, and comparing a
+    // child of thousands of rows each time made a save wait.
+    std::unique_ptr<PickListWatch> m_childWatch; ///< drop-downs over a child only
+    bool m_entriesStale = true;
+    const DataStore* m_entriesChild = nullptr;
+    QString m_entriesDisplay; ///< the child's display and data columns the entries were taken from
+    QString m_entriesData;
+    /// The index of the first entry showing each text, for the entry a value shows.
+    QHash<QString, int> m_entryIndex;
+    int indexOfEntry(const QString& display) const { return m_entryIndex.value(display, -1); }
 };
 
 /// The runtime's date edit mask as a Qt input mask ("yyyy-mm-dd" → "9999-99-99");

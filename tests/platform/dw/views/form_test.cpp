@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 using dw::DataWindow;
 using dw::ValueOrigin;
 
@@ -317,6 +319,79 @@ TEST_F(FormTest, TypedTextMapsToAnEntryOrStaysAsTyped) {
     control->SetItem(1, "pname", QStringLiteral("12"));
     EXPECT_EQ(control->valueOrigin(1, "pname"), ValueOrigin::Program);
     EXPECT_EQ(combo("pname")->currentText(), "香蕉");
+}
+
+TEST_F(FormTest, TheOpenedListFollowsEveryChangeOfThePickList) {
+    // The form shows its row again on every item set without taking the
+    // pick-list's rows again; each change of those rows must still reach the
+    // list the user opens, and picking from it must store the new entry's code.
+    dw::DataStore* list = nullptr;
+    ASSERT_EQ(control->GetChild(QStringLiteral("pname"), list), 1);
+    auto rowOf = [list](int id) {
+        return list->Find(QStringLiteral("id = %1").arg(id), 1, list->RowCount());
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        QStringList entries; // as the opened list shows them
+        const char* pick;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"name changed",
+         [&] { list->SetItem(rowOf(11), "dname", QStringLiteral("青苹果")); },
+         {"青苹果", "香蕉", "梨"},
+         "青苹果",
+         "11"},
+        {"entry inserted",
+         [&] {
+             const long row = list->InsertRow(0);
+             list->SetItem(row, "id", 14);
+             list->SetItem(row, "dname", QStringLiteral("荔枝"));
+         },
+         {"青苹果", "香蕉", "梨", "荔枝"},
+         "荔枝",
+         "14"},
+        {"entry deleted", [&] { list->DeleteRow(rowOf(12)); }, {"青苹果", "梨", "荔枝"}, "梨", "13"},
+        {"list filtered",
+         [&] {
+             list->SetFilter(QStringLiteral("id <> 13"));
+             list->Filter();
+         },
+         {"青苹果", "荔枝"},
+         "荔枝",
+         "14"},
+        {"list read again after the database changed",
+         [&] {
+             ASSERT_EQ(trans.Execute(QStringLiteral("UPDATE DictDetail SET DName = '鸭梨' WHERE ID = 13")),
+                       0);
+             ASSERT_EQ(trans.Commit(), 0);
+             list->SetFilter(QString());
+             list->Filter();
+             list->Retrieve(QStringLiteral("pname"));
+         },
+         {"苹果", "香蕉", "鸭梨"},
+         "鸭梨",
+         "13"},
+    };
+    QComboBox* box = combo("pname");
+    for (const Case& c : cases) {
+        // The form has shown the row, with the list as it was, before the change.
+        control->SetItem(1, "qty", 2.0);
+        c.apply();
+        control->SetItem(1, "qty", 3.0);
+        ASSERT_TRUE(dropdown::openWithMouse(box)) << c.change;
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        EXPECT_EQ(shown, c.entries) << c.change;
+        ASSERT_TRUE(dropdown::clickEntry(box, QString::fromUtf8(c.pick),
+                                         box->mapToGlobal(dropdown::arrowCenter(box))))
+            << c.change;
+        EXPECT_EQ(control->GetItemString(1, "pname"), QString::fromUtf8(c.stored)) << c.change;
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.pick)) << c.change;
+        focus(line("orderno"));
+    }
 }
 
 TEST_F(FormTest, PickListWithoutTypingShowsAValueNoEntryHolds) {
