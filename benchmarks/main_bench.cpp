@@ -46,6 +46,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -118,7 +119,8 @@ void connectShop() {
     records::registerDddwDefinitions();
 }
 
-/// Steps one statement to its end, with the code-table class bound when given.
+/// Steps one statement to its end, reading every column, with the code-table
+/// class bound when given.
 void stepAll(sqlite3* db, const QString& sql, const char* cls = nullptr) {
     sqlite3_stmt* st = nullptr;
     QString text = sql;
@@ -129,8 +131,29 @@ void stepAll(sqlite3* db, const QString& sql, const char* cls = nullptr) {
     }
     if (cls)
         sqlite3_bind_text(st, 1, cls, -1, SQLITE_STATIC);
+    // Every column of every row is read in the form SQLite holds it, as a
+    // hand-written reader would before showing it.
+    const int columns = sqlite3_column_count(st);
+    std::int64_t seen = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                seen += sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                seen += static_cast<std::int64_t>(sqlite3_column_double(st, i));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                if (sqlite3_column_text(st, i))
+                    seen += sqlite3_column_bytes(st, i);
+                break;
+            }
+        }
     }
+    benchmark::DoNotOptimize(seen);
     sqlite3_finalize(st);
 }
 

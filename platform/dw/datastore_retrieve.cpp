@@ -3,11 +3,13 @@
 #include "platform/dw/datastore_internal.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 
 namespace dw {
 
@@ -24,7 +26,7 @@ public:
     /// Room for `capacity` rows of `items` items each; the caller holds it until release().
     static RowBlock* create(std::size_t capacity, std::size_t items) {
         const std::size_t bytes = rowsAt() + capacity * stride(items);
-        return ::new (::operator new(bytes)) RowBlock(capacity, items);
+        return ::new (allocate(bytes)) RowBlock(capacity, items, bytes);
     }
     bool full() const { return m_used == m_capacity; }
     /// The next row, with no items built yet; the block must not be full. Each row's
@@ -59,8 +61,9 @@ public:
     /// Drops one hold (a row's or the maker's); the last frees the block.
     void release() {
         if (--m_holds == 0) {
+            const std::size_t bytes = m_bytes;
             this->~RowBlock();
-            ::operator delete(this);
+            deallocate(this, bytes);
         }
     }
 
@@ -77,7 +80,55 @@ private:
     }
     static constexpr std::size_t stride(std::size_t items) { return sizeof(Row) + items * sizeof(Row::Item); }
 
-    RowBlock(std::size_t capacity, std::size_t items) : m_capacity(capacity), m_items(items) {}
+    // A large block's pages are mapped with their memory at once: a retrieve
+    // fills every page of it straight away, and taking a fault per page cost a
+    // first retrieve of 100,000 rows more than reading them.
+    static constexpr std::size_t kMappedBytes = 256 * 1024;
+    // A few freed large blocks are kept for the next: a retrieve again frees the
+    // old rows' blocks as it fills new ones, and those pages are still mapped.
+    struct Spare {
+        std::vector<std::pair<void*, std::size_t>> blocks;
+        ~Spare() {
+            for (const auto& [p, bytes] : blocks)
+                ::munmap(p, bytes);
+        }
+    };
+    static Spare& spare() {
+        thread_local Spare s;
+        return s;
+    }
+    static constexpr std::size_t kSpareBlocks = 8;
+    static void* allocate(std::size_t bytes) {
+        if (bytes >= kMappedBytes) {
+            auto& blocks = spare().blocks;
+            for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+                if (it->second == bytes) {
+                    void* p = it->first;
+                    blocks.erase(it);
+                    return p;
+                }
+            }
+            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (p != MAP_FAILED)
+                return p;
+            throw std::bad_alloc();
+        }
+        return ::operator new(bytes);
+    }
+    static void deallocate(void* p, std::size_t bytes) {
+        if (bytes >= kMappedBytes) {
+            auto& blocks = spare().blocks;
+            if (blocks.size() < kSpareBlocks)
+                blocks.emplace_back(p, bytes);
+            else
+                ::munmap(p, bytes);
+        } else
+            ::operator delete(p);
+    }
+
+    RowBlock(std::size_t capacity, std::size_t items, std::size_t bytes)
+        : m_capacity(capacity), m_items(items), m_bytes(bytes) {}
     ~RowBlock() {
         while (m_pieces) {
             Piece* next = m_pieces->next;
@@ -88,6 +139,7 @@ private:
 
     std::size_t m_capacity;
     std::size_t m_items;
+    std::size_t m_bytes; ///< the block's own memory, rows and items
     std::size_t m_used = 0;
     std::size_t m_holds = 1; ///< rows alive, plus the maker's until it lets go
     Piece* m_pieces = nullptr;
