@@ -5,14 +5,15 @@
 //   remembered price, COMMIT, its form set up for the next sale), the refresh
 //   that runs inside it and the repaint, until the next sale can be typed.
 //   Baseline: the same sale INSERTed and committed by hand, then the sales
-//   list's seven pick-list SELECTs and its own SELECT stepped to their ends.
-//   Fair because the window shows the sales list, and an immediate read of
-//   what it shows is exactly those statements; the other views are read when
-//   shown. Target 1.5 times or less.
+//   list's seven pick-list SELECTs and its own SELECT stepped to their ends,
+//   every column of every row read. Fair because the window shows the sales
+//   list, and an immediate read of what it shows is exactly those statements
+//   with the same INSERT and COMMIT; the other views are read when shown.
+//   Target 1.5 times or less.
 // - Login to the first view painted: the main window made, its open step and
 //   the paint that shows the sales list with its rows. Baseline: the sales
-//   list's pick-list SELECTs and its SELECT stepped, the reads without which
-//   the view cannot be shown. Target 1.5 times or less.
+//   list's pick-list SELECTs and its SELECT stepped with every column read,
+//   the reads without which the view cannot be shown. Target 1.5 times or less.
 // - Opening the sales query window (made, its form read and painted). Target
 //   100 ms or less.
 // - The sales chart's SELECT (months by Format()) against the same grouping
