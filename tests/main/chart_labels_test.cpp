@@ -243,6 +243,17 @@ TEST_F(ChartLabels, TheValueAxisReadsPlainDistinctNumbers) {
         EXPECT_EQ(marks.first().toDouble(), 0);
         for (qsizetype i = 1; i < marks.size(); ++i)
             EXPECT_GT(marks[i].toDouble(), marks[i - 1].toDouble()) << marks.join(' ').toStdString();
+        // The category axis keeps its title under the plot.
+        const QRectF plot = window->dw_report->graphView()->chart()->plotArea();
+        bool titled = false;
+        for (QGraphicsItem* item : window->dw_report->graphView()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible() && text->toPlainText() == QStringLiteral("销售月份")) {
+                titled = true;
+                EXPECT_GT(text->sceneBoundingRect().top(), plot.bottom());
+            }
+        }
+        EXPECT_TRUE(titled);
         double total = 0;
         for (double amount : c.amounts)
             total += amount;

@@ -174,6 +174,10 @@ void GraphView::rebuild() {
             set->setBorderColor(colorOf(g, static_cast<int>(s)).darker(130));
             for (double v : m_data.values[static_cast<std::size_t>(s)])
                 *set << v;
+            // Without any category the axes still need one place to span, or
+            // the category axis leaves its title in the chart's top corner.
+            if (m_data.categories.isEmpty())
+                *set << 0.0;
             bars->append(set);
         }
         for (qsizetype c = 0; c < m_data.categories.size(); ++c) {
@@ -194,6 +198,8 @@ void GraphView::rebuild() {
         chart->addSeries(bars);
         auto* categories = new QBarCategoryAxis;
         categories->append(m_data.categories);
+        if (m_data.categories.isEmpty())
+            categories->append(QString());
         categories->setTitleText(g.categoryLabel);
         categories->setLabelsFont(textFont);
         categories->setTitleFont(textFont);
