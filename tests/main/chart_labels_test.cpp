@@ -103,7 +103,7 @@ protected:
         QList<std::pair<double, QString>> found;
         for (QGraphicsItem* item : graph.graphView()->scene()->items()) {
             auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+            if (!text || !text->isVisible() || text->toPlainText().trimmed().isEmpty())
                 continue;
             const QString shownText = text->toPlainText();
             if (shownText == QStringLiteral("销售月份") || shownText == QStringLiteral("销售金额(元)"))
@@ -243,7 +243,10 @@ TEST_F(ChartLabels, TheValueAxisReadsPlainDistinctNumbers) {
         EXPECT_EQ(marks.first().toDouble(), 0);
         for (qsizetype i = 1; i < marks.size(); ++i)
             EXPECT_GT(marks[i].toDouble(), marks[i - 1].toDouble()) << marks.join(' ').toStdString();
-        // The category axis keeps its title under the plot.
+        // The category axis names the month of the sales, or nothing, and
+        // keeps its title under the plot.
+        EXPECT_EQ(axisTexts(*window->dw_report, Qt::Horizontal),
+                  c.amounts.empty() ? QStringList() : QStringList{QStringLiteral("2025年06月")});
         const QRectF plot = window->dw_report->graphView()->chart()->plotArea();
         bool titled = false;
         for (QGraphicsItem* item : window->dw_report->graphView()->scene()->items()) {

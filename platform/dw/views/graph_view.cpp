@@ -199,7 +199,7 @@ void GraphView::rebuild() {
         auto* categories = new QBarCategoryAxis;
         categories->append(m_data.categories);
         if (m_data.categories.isEmpty())
-            categories->append(QString());
+            categories->append(QStringLiteral(" ")); // an empty name would read "1"
         categories->setTitleText(g.categoryLabel);
         categories->setLabelsFont(textFont);
         categories->setTitleFont(textFont);
