@@ -210,6 +210,8 @@ void w_operator::updateSelectAll() {
 }
 
 void w_operator::add() {
+    if (!dw::acceptPendingText(this))
+        return;
     ibnew = true;
     ilrow = dw_1->InsertRow(0);
     sle_opname->clear();
@@ -231,6 +233,11 @@ void w_operator::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void w_operator::done(int result) {
+    dw::acceptPendingText(this);
+    QDialog::done(result);
+}
+
 void w_operator::reportFailure(QString text) {
     // `text` is a copy: the rollback replaces the database's text.
     sqlca.Rollback();
@@ -240,6 +247,8 @@ void w_operator::reportFailure(QString text) {
 }
 
 void w_operator::save() {
+    if (!dw::acceptPendingText(this))
+        return;
     // The login offers names as stored and finds the operator by the trimmed
     // choice: blanks around a name would lock its operator out.
     const QString name = rt::Trim(sle_opname->text());
@@ -286,6 +295,8 @@ void w_operator::save() {
 }
 
 void w_operator::remove() {
+    if (!dw::acceptPendingText(this))
+        return;
     const long row = dw_1->GetRow();
     if (row < 1 || row > dw_1->RowCount())
         return;

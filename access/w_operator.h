@@ -62,6 +62,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// Every close takes the text being typed in the window's grids first.
+    void done(int result) override;
 
 private:
     void loadOperator(long currentrow);

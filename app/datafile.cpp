@@ -1,8 +1,10 @@
 #include "app/datafile.h"
 
+#include "app/schema.h"
 #include "platform/os/clock.h"
 #include "platform/os/fileio.h"
 #include "platform/os/profile.h"
+#include "platform/sql/backup.h"
 #include "platform/ui/busy_pointer.h"
 #include "platform/ui/message_box.h"
 
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +95,45 @@ QString writeProblem(const QString& path) {
     if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
         return refused(folder);
     return {};
+}
+
+/// Why the database in the data file is not this program's: the tables of the
+/// schema that it lacks. Empty when it is, and when its tables cannot be read
+/// at all: the connection then reports what is wrong in its own words.
+QString foreignDatabase(const QString& path, DataFileForm form) {
+    std::optional<QStringList> tables;
+    if (form == DataFileForm::Plain) {
+        tables = sql::tableNames(path);
+    } else {
+        QByteArray bytes;
+        if (f_read_file(path, bytes) < 0)
+            return {};
+        tables = sql::tableNames(bytes.mid(kFillerLength));
+    }
+    if (!tables)
+        return {};
+    QStringList present;
+    for (const QString& table : *tables)
+        present << table.toLower();
+    QStringList missing;
+    for (const QString& table : schemaTables()) {
+        if (!present.contains(table.toLower()))
+            missing << table;
+    }
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("%1 是其他程序的数据库，不是本系统的数据文件（缺少数据表 %2）。"
+                          "没有打开它，也没有改动它。")
+        .arg(path, missing.join(QStringLiteral("、")));
+}
+
+/// Takes the group's and others' rights away from the data file: it holds the
+/// clients and the operators' password hashes. The owner's rights stay.
+void makeOwnerOnly(const QString& path) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) == 0 && (st.st_mode & 077) != 0)
+        (void)::chmod(name.constData(), st.st_mode & 0700);
 }
 
 } // namespace
@@ -232,6 +274,14 @@ int prepareDataFile(const QString& as_datafile, const QString& as_statefile) {
         showNoConnection(problem);
         return -1;
     }
+    if (const QString foreign = foreignDatabase(path, form); !foreign.isEmpty()) {
+        showNoConnection(foreign);
+        return -1;
+    }
+    // The first start (no state recorded yet) makes the data file its owner's
+    // alone; later starts keep the rights they find.
+    if (!os::FileExists(localPath(as_statefile)))
+        makeOwnerOnly(path);
     if (form == DataFileForm::Wrapped) {
         if (f_unwrapdatafile(path, as_statefile) < 0)
             return -1;
@@ -240,6 +290,9 @@ int prepareDataFile(const QString& as_datafile, const QString& as_statefile) {
     }
     // The data file is known good now: copies that a crash left half way
     // through a whole-file write are of no use any more.
+    // Copies that a backup killed on its way left beside its target, wherever
+    // that lies, are of no use either.
+    os::removeNotedCopies(path);
     os::removeLeftoverCopies(path);
     os::removeLeftoverCopies(localPath(as_statefile));
     return 1;

@@ -84,14 +84,18 @@ int f_unwrapdatafile(const QString& as_datafile, const QString& as_statefile);
 
 /// The login's step before it connects. Reads the data file's form from its
 /// content: a wrapped file is unwrapped (whatever the state file says), a plain
-/// one is left as it is and a state of "F" beside it is corrected to "T". Then
-/// removes the hidden temporary copies that a crash in a whole-file write left
-/// beside the data file and the state file. 1 when the plain form is on disk
-/// and the connection may be tried; -1 after showing a message, with the data
-/// file untouched:
+/// one is left as it is and a state of "F" beside it is corrected to "T". On
+/// the first start (no state file yet) the data file is made its owner's
+/// alone. Then removes the hidden temporary copies that a crash in a whole-file
+/// write left beside the data file and the state file, and those a killed
+/// backup left beside its target. 1 when the plain form is on disk and the
+/// connection may be tried; -1 after showing a message, with the data file
+/// untouched:
 /// - "读取数据文件错误 0010 !" when it cannot be read,
-/// - "数据文件错误：" with the reason when it holds no database, or when it
-///   or its folder can only be opened read-only (a save would fail later),
+/// - "数据文件错误：" with the reason when it holds no database, when it holds
+///   another program's database (one without the tables of this program's
+///   schema, plain or wrapped), or when it or its folder can only be opened
+///   read-only (a save would fail later),
 /// - the unwrap step's own messages when unwrapping fails.
 int prepareDataFile(const QString& as_datafile, const QString& as_statefile);
 

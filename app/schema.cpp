@@ -4,11 +4,25 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
 QString deliveredSchemaScript() {
     return QString::fromUtf8(kDeliveredSchemaScript);
+}
+
+QStringList schemaTables() {
+    static const QStringList tables = [] {
+        static const QRegularExpression create(
+            QStringLiteral(R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?["\[`]?(\w+))"),
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList names;
+        for (auto it = create.globalMatch(deliveredSchemaScript()); it.hasNext();)
+            names << it.next().captured(1);
+        return names;
+    }();
+    return tables;
 }
 
 bool createDeliveredDatabase(const QString& path, QString* error) {

@@ -1,6 +1,7 @@
 // The DataWindow row store and the record lists against hand-written baselines,
-// on the delivered schema filled with 2,000 products, 5,000 clients, 100,000
-// sales and 20,000 purchases.
+// on the shop database (benchmarks/shop_database.h): five years of sales,
+// 10,000 buyers, 5,000 consignees, 2,000 products, a purchase per five sales.
+// KORVANE_SHOP_SALES sets the number of sales (100,000 unless set).
 //
 // The machine is shared, so a step and its baseline are timed in turns (A, B,
 // A, B, …) by the processor time of this thread, and each comparison reports
@@ -8,13 +9,13 @@
 // load then falls on both sides of a pair, or on one pair among many, instead
 // of on one whole series.
 
-#include "app/schema.h"
 #include "benchmarks/bench_support.h"
+#include "benchmarks/shop_database.h"
 #include "main/list_definitions.h"
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
 
-#include <QTemporaryDir>
+#include <QDate>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -26,120 +27,22 @@
 #include <functional>
 #include <malloc.h>
 #include <memory>
-#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-using bench::exec;
 using bench::prepare;
-using bench::step;
 
-constexpr int kSales = 100000;
-constexpr int kPurchases = 20000;
-constexpr int kProducts = 2000;
-constexpr int kClients = 5000;
 constexpr int kPairs = 9;
 
-// A purchase/sale query answer over the sales list: period, product, quantity.
-const char* kAnswer = "1=1 and string(PayTime,'yyyy-mm-dd hh:mm:ss') >= '2025-03-01 00:00:00'  and "
-                      "string(PayTime,'yyyy-mm-dd hh:mm:ss') <= '2025-09-30 23:59:59'  and pname = 7  and "
-                      "qty >= 1 and qty <= 5";
-
 struct Database {
-    QTemporaryDir dir;
-    QString path;
     Transaction trans;
 
     Database() {
-        path = dir.filePath(QStringLiteral("bench.wdf"));
-        QString error;
-        if (!createDeliveredDatabase(path, &error)) {
-            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-            std::abort();
-        }
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        exec(db, "BEGIN");
-        std::mt19937 rng(42);
-        char text[96];
-        sqlite3_stmt* st = prepare(db, "INSERT INTO DictDetail (Class, DCode, DName) VALUES ('pname', ?, ?)");
-        for (int i = 1; i <= kProducts; ++i) {
-            std::snprintf(text, sizeof text, "商品 %d", i);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, text, -1, SQLITE_TRANSIENT);
-            step(db, st);
-        }
-        sqlite3_finalize(st);
-        st = prepare(db, "INSERT INTO Client (ID, ClientClass, Username, Consignee, Alipay, Address, Phone) "
-                         "VALUES (?, '1', ?, ?, ?, ?, ?)");
-        for (int i = 1; i <= kClients; ++i) {
-            sqlite3_bind_int(st, 1, i);
-            std::snprintf(text, sizeof text, "%d", i);
-            sqlite3_bind_text(st, 2, text, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, text, -1, SQLITE_TRANSIENT);
-            std::snprintf(text, sizeof text, "buyer%d@example.com", i);
-            sqlite3_bind_text(st, 4, text, -1, SQLITE_TRANSIENT);
-            std::snprintf(text, sizeof text, "某省某市某区某路 %d 号", i);
-            sqlite3_bind_text(st, 5, text, -1, SQLITE_TRANSIENT);
-            std::snprintf(text, sizeof text, "138%08d", i);
-            sqlite3_bind_text(st, 6, text, -1, SQLITE_TRANSIENT);
-            step(db, st);
-        }
-        sqlite3_finalize(st);
-        st = prepare(db, "INSERT INTO Sale (ID, OrderNo, ClientID, Amount, Status, Comments, ShippingMethod, "
-                         "OrderTime, PayTime, PName, Qty, Price, DeliveryNo, DeliveryCmp, isPhoneOrder, "
-                         "PreparedBy, Remark) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        for (int i = 1; i <= kSales; ++i) {
-            char when[32], order[16], delivery[16];
-            std::snprintf(when, sizeof when, "2025-%02d-%02d %02d:%02d:%02d", int(rng() % 12) + 1,
-                          int(rng() % 28) + 1, int(rng() % 24), int(rng() % 60), int(rng() % 60));
-            const double qty = double(rng() % 10 + 1);
-            const double price = double(rng() % 10000) / 100.0;
-            std::snprintf(order, sizeof order, "T%d", i);
-            std::snprintf(delivery, sizeof delivery, "SF%d", i);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, order, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 3, int(rng() % kClients) + 1);
-            sqlite3_bind_double(st, 4, qty * price);
-            sqlite3_bind_text(st, 5, "3", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 6, "请尽快发货", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 7, "5", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 8, when, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 9, when, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 10, int(rng() % kProducts) + 1);
-            sqlite3_bind_double(st, 11, qty);
-            sqlite3_bind_double(st, 12, price);
-            sqlite3_bind_text(st, 13, delivery, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 14, "9", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 15, i % 3 ? "0" : "1", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 16, "Admin", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 17, "11", -1, SQLITE_STATIC);
-            step(db, st);
-        }
-        sqlite3_finalize(st);
-        st = prepare(db, "INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, Supplier, "
-                         "PreparedBy, Remark) VALUES (?, ?, ?, ?, ?, ?, '1', '4', 'Admin', '')");
-        for (int i = 1; i <= kPurchases; ++i) {
-            char when[32];
-            std::snprintf(when, sizeof when, "2025-%02d-%02d 09:00:00", int(rng() % 12) + 1,
-                          int(rng() % 28) + 1);
-            const double qty = double(rng() % 50 + 1);
-            const double price = double(rng() % 5000) / 100.0;
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, when, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 3, int(rng() % kProducts) + 1);
-            sqlite3_bind_double(st, 4, qty);
-            sqlite3_bind_double(st, 5, price);
-            sqlite3_bind_double(st, 6, qty * price);
-            step(db, st);
-        }
-        sqlite3_finalize(st);
-        exec(db, "COMMIT");
-        exec(db, "ANALYZE");
-        sqlite3_close(db);
-        trans.DBParm = QStringLiteral("DATASOURCE='%1'").arg(path);
+        trans.DBParm = QStringLiteral("DATASOURCE='%1'")
+                           .arg(QString::fromStdString(bench::shopDatabase(bench::shopSales())));
         if (trans.Connect() != 0) {
             std::fprintf(stderr, "connect: %s\n", qPrintable(trans.SQLErrText));
             std::abort();
@@ -154,10 +57,22 @@ Database& database() {
 
 using RawRows = std::vector<std::vector<Value>>;
 
-// Steps `select` and reads every column of every row, keeping nothing: the
+// Steps `select` (its retrieval arguments ":name" bound to `argument`) and
+// reads every column of every row as SQLite gives it, keeping nothing: the
 // floor under any retrieve.
-std::int64_t stepOnly(const QString& select) {
-    sqlite3_stmt* st = prepare(database().trans.handle(), select.toUtf8().constData());
+std::int64_t stepOnly(const QString& select, const QString& argument = QString()) {
+    QString sql = select;
+    const qsizetype colon = sql.indexOf(QLatin1String(":s"));
+    if (colon >= 0) {
+        qsizetype end = colon + 1;
+        while (end < sql.size() && sql[end].isLetterOrNumber())
+            ++end;
+        sql.replace(colon, end - colon, QStringLiteral("?"));
+    }
+    sqlite3_stmt* st = prepare(database().trans.handle(), sql.toUtf8().constData());
+    const QByteArray bound = argument.toUtf8();
+    if (colon >= 0)
+        sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
     const int n = sqlite3_column_count(st);
     std::int64_t sum = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -290,13 +205,44 @@ void report(benchmark::State& state, const char* name, const char* target, const
 
 // ---- the comparisons --------------------------------------------------------------------------------
 
-// The sales list as the main window reads it, against stepping its SELECT alone.
+// The drop-down columns of a list's store with their children read the way the
+// main window reads them: each child retrieves the pick-list of its column's
+// class (d_dddw_dict with the column's name as argument).
+std::vector<std::pair<dw::DataStore*, QString>> pickLists(dw::DataStore& list) {
+    std::vector<std::pair<dw::DataStore*, QString>> children;
+    for (int i = 1; i <= list.columnCount(); ++i) {
+        if (list.definition().columns[i - 1].edit.kind != dw::EditKind::DropDownDW)
+            continue;
+        dw::DataStore* child = nullptr;
+        if (list.GetChild(i, child) == 1 && child) {
+            child->SetTransObject(database().trans);
+            children.emplace_back(child, list.definition().columns[i - 1].name);
+        }
+    }
+    return children;
+}
+
+// The sales list as the main window reads it, its pick-lists first, against
+// stepping the same SELECTs (each pick-list's with its class bound) and
+// reading every column of every row: the same rows leave SQLite on both sides,
+// and the baseline keeps nothing, so the ratio is what the row store adds.
 void BM_SaleRetrieve_vs_Stepping(benchmark::State& state) {
     auto ds = listStore(lists::d_sale());
+    const auto children = pickLists(*ds);
     const QString select = lists::d_sale().select;
     report(
-        state, __func__, "<= 1.3", [&] { benchmark::DoNotOptimize(ds->Retrieve()); },
-        [&] { benchmark::DoNotOptimize(stepOnly(select)); });
+        state, __func__, "<= 1.3",
+        [&] {
+            for (const auto& [child, cls] : children)
+                benchmark::DoNotOptimize(child->Retrieve(cls));
+            benchmark::DoNotOptimize(ds->Retrieve());
+        },
+        [&] {
+            for (const auto& [child, cls] : children)
+                benchmark::DoNotOptimize(stepOnly(child->definition().select, cls));
+            benchmark::DoNotOptimize(stepOnly(select));
+        });
+    state.counters["rows"] = double(ds->RowCount());
 }
 
 // The same retrieve without the list's sort, to tell reading from ordering.
@@ -308,15 +254,6 @@ void BM_SaleRetrieveUnsorted_vs_Stepping(benchmark::State& state) {
     report(
         state, __func__, "-", [&] { benchmark::DoNotOptimize(ds->Retrieve()); },
         [&] { benchmark::DoNotOptimize(stepOnly(select)); });
-}
-
-// The same retrieve against a loop that copies each value into a Value.
-void BM_SaleRetrieve_vs_RawCopy(benchmark::State& state) {
-    auto ds = listStore(lists::d_sale());
-    const QString select = lists::d_sale().select;
-    report(
-        state, __func__, "-", [&] { benchmark::DoNotOptimize(ds->Retrieve()); },
-        [&] { benchmark::DoNotOptimize(rawRetrieve(select).size()); });
 }
 
 // The same retrieve followed by a read of every item, as an export of the whole
@@ -355,50 +292,173 @@ void BM_ProfitRetrieve_vs_Stepping(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(stepOnly(select)); });
 }
 
-// A query answer applied to the sales list read, against the same test written
-// by hand over the same values.
-void BM_SaleQueryAnswer_vs_Predicate(benchmark::State& state) {
+// The shown text of every coded cell of the sales list (buyer, consignee,
+// product, status, shipping method, carrier), as an export writes it, against
+// a std::unordered_map from code to name built from the same pick-list rows.
+// Both read the same stored item of each cell and hand back the name as a
+// QString; the maps are built before timing, as the index is by the first
+// lookup. LookupDisplay also finds the column, its child and the index by
+// name, which is part of what a caller pays.
+void BM_LookupDisplay_vs_HashMap(benchmark::State& state) {
+    auto ds = listStore(lists::d_sale());
+    const auto children = pickLists(*ds);
+    for (const auto& [child, cls] : children)
+        child->Retrieve(cls);
+    const long rows = ds->Retrieve();
+    struct Coded {
+        int column; // from 1
+        std::unordered_map<std::int64_t, QString> byWhole;
+        std::unordered_map<std::u16string, QString> byText;
+    };
+    std::vector<Coded> coded;
+    for (const auto& [child, cls] : children) {
+        Coded c{ds->columnNumber(cls), {}, {}};
+        for (long r = child->RowCount(); r >= 1; --r) {
+            const Value id = child->GetItemValue(r, QStringLiteral("id"));
+            const QString name = child->GetItemString(r, QStringLiteral("dname"));
+            c.byWhole[id.toLong()] = name;
+            c.byText[id.toText().toStdU16String()] = name;
+        }
+        coded.push_back(std::move(c));
+    }
+    for (long row = 1; row <= rows; ++row) // builds the indexes
+        for (const Coded& c : coded)
+            benchmark::DoNotOptimize(ds->LookupDisplay(row, c.column));
+    std::int64_t cells = 0;
+    report(
+        state, __func__, "-",
+        [&] {
+            std::int64_t sum = 0;
+            for (long row = 1; row <= rows; ++row)
+                for (const Coded& c : coded)
+                    sum += ds->LookupDisplay(row, c.column).size();
+            cells = rows * static_cast<std::int64_t>(coded.size());
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            std::int64_t sum = 0;
+            for (long row = 1; row <= rows; ++row) {
+                for (const Coded& c : coded) {
+                    const Value v = ds->GetItemValue(row, c.column);
+                    QString shown;
+                    if (v.type() == Value::Type::Long) {
+                        const auto found = c.byWhole.find(v.toLong());
+                        shown = found != c.byWhole.end() ? found->second : v.toText();
+                    } else if (!v.isNull()) {
+                        const QString text = v.toText();
+                        const auto found = c.byText.find(text.toStdU16String());
+                        shown = found != c.byText.end() ? found->second : text;
+                    }
+                    sum += shown.size();
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+    state.counters["cells"] = double(cells);
+}
+
+// The stored values of the sales list, read once from the store: what a
+// hand-written predicate runs over.
+struct StoredSales {
+    std::vector<std::vector<Value>> rows;
+    int column(const char* name) const { return lists::d_sale().columnIndex(QString::fromLatin1(name)); }
+    explicit StoredSales(const dw::DataStore& ds) {
+        rows.resize(static_cast<std::size_t>(ds.RowCount()));
+        for (long r = 1; r <= ds.RowCount(); ++r)
+            for (int c = 1; c <= ds.columnCount(); ++c)
+                rows[static_cast<std::size_t>(r - 1)].push_back(ds.GetItemValue(r, c));
+    }
+};
+
+// A query answer the sales query window builds, applied to the sales list read,
+// against the same test written by hand over the same stored values: both
+// visit every row and keep the ones that pass (the store moves the others to
+// its filter buffer; the baseline keeps pointers to the passing rows).
+void queryAnswer(benchmark::State& state, const char* name, const QString& answer,
+                 const std::function<bool(const StoredSales&, const std::vector<Value>&)>& predicate) {
     auto ds = listStore(lists::d_sale());
     ds->Retrieve();
-    const RawRows rows = rawRetrieve(lists::d_sale().select);
-    const int payTime = lists::d_sale().columnIndex(QStringLiteral("paytime"));
-    const int product = lists::d_sale().columnIndex(QStringLiteral("pname"));
-    const int quantity = lists::d_sale().columnIndex(QStringLiteral("qty"));
-    const QString from = QStringLiteral("2025-03-01 00:00:00");
-    const QString to = QStringLiteral("2025-09-30 23:59:59");
-    long shown = 0;
+    const StoredSales stored(*ds);
+    long shown = 0, byHand = 0;
     report(
-        state, __func__, "<= 5",
+        state, name, "<= 5",
         [&] {
-            ds->SetFilter(QString::fromLatin1(kAnswer));
+            ds->SetFilter(answer);
             ds->Filter();
             shown = ds->RowCount();
         },
         [&] {
             std::vector<const std::vector<Value>*> kept;
-            for (const auto& r : rows) {
-                const Value& pay = r[payTime];
-                const double qty = r[quantity].toReal();
-                if (!pay.isNull() && pay.toText() >= from && pay.toText() <= to && r[product].toLong() == 7 &&
-                    qty >= 1 && qty <= 5)
+            for (const auto& r : stored.rows) {
+                if (predicate(stored, r))
                     kept.push_back(&r);
             }
+            byHand = static_cast<long>(kept.size());
             benchmark::DoNotOptimize(kept.size());
         });
     state.counters["shown"] = double(shown);
+    if (shown != byHand)
+        state.SkipWithError("the answer and the predicate keep different rows");
+}
+
+// The last half year, in the canonical form the query window writes.
+QString day(int monthsBack, const char* time) {
+    return QDate::currentDate().addMonths(-monthsBack).toString(QStringLiteral("yyyy-MM-dd ")) +
+           QString::fromLatin1(time);
+}
+
+std::int64_t wallClockOf(const QString& canonical) {
+    const Value v(QDateTime::fromString(canonical, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return *v.wallClock();
+}
+
+void BM_QueryPeriodProductQty_vs_Predicate(benchmark::State& state) {
+    const QString from = day(6, "00:00:00"), to = day(0, "23:59:59");
+    const QString answer =
+        QStringLiteral("1=1 and string(PayTime,'yyyy-mm-dd hh:mm:ss') >= '%1'  and "
+                       "string(PayTime,'yyyy-mm-dd hh:mm:ss') <= '%2'  and pname = 12  and "
+                       "qty >= 1 and qty <= 5")
+            .arg(from, to);
+    const std::int64_t low = wallClockOf(from), high = wallClockOf(to);
+    queryAnswer(state, __func__, answer, [low, high](const StoredSales& s, const std::vector<Value>& r) {
+        static const int pay = s.column("paytime"), product = s.column("pname"), qty = s.column("qty");
+        const std::optional<std::int64_t> t = r[pay].wallClock();
+        const double q = r[qty].toReal();
+        return t && *t >= low && *t <= high && r[product].type() == Value::Type::Long &&
+               r[product].toLong() == 12 && q >= 1 && q <= 5;
+    });
+}
+
+void BM_QueryPriceRange_vs_Predicate(benchmark::State& state) {
+    queryAnswer(state, __func__, QStringLiteral("1=1 and sale_price >= 10 and sale_price <= 99.9"),
+                [](const StoredSales& s, const std::vector<Value>& r) {
+                    static const int price = s.column("sale_price");
+                    const Value& p = r[price];
+                    return p.isNumber() && p.toReal() >= 10 && p.toReal() <= 99.9;
+                });
+}
+
+void BM_QueryCodes_vs_Predicate(benchmark::State& state) {
+    queryAnswer(state, __func__, QStringLiteral("1=1 and status = '17004'  and username = '2002' "),
+                [](const StoredSales& s, const std::vector<Value>& r) {
+                    static const int status = s.column("status"), user = s.column("username");
+                    return r[status].type() == Value::Type::Text &&
+                           r[status].toText() == QLatin1String("17004") &&
+                           r[user].type() == Value::Type::Text && r[user].toText() == QLatin1String("2002");
+                });
 }
 
 // The list's own sort and its two totals against the same done by hand.
 void BM_SaleSortAndTotals_vs_ByHand(benchmark::State& state) {
     auto ds = listStore(lists::d_sale());
     ds->Retrieve();
-    RawRows rows = rawRetrieve(lists::d_sale().select);
-    const int payTime = lists::d_sale().columnIndex(QStringLiteral("paytime"));
-    const int quantity = lists::d_sale().columnIndex(QStringLiteral("qty"));
-    const int amount = lists::d_sale().columnIndex(QStringLiteral("amount"));
-    const int id = lists::d_sale().columnIndex(QStringLiteral("id"));
+    const StoredSales stored(*ds);
+    const int payTime = stored.column("paytime");
+    const int quantity = stored.column("qty");
+    const int amount = stored.column("amount");
+    const int id = stored.column("id");
     std::vector<const std::vector<Value>*> order;
-    for (const auto& r : rows)
+    for (const auto& r : stored.rows)
         order.push_back(&r);
     report(
         state, __func__, "-",
@@ -415,7 +475,7 @@ void BM_SaleSortAndTotals_vs_ByHand(benchmark::State& state) {
             std::stable_sort(order.begin(), order.end(),
                              [&](auto* x, auto* y) { return (*x)[id].toLong() < (*y)[id].toLong(); });
             std::stable_sort(order.begin(), order.end(), [&](auto* x, auto* y) {
-                return (*x)[payTime].toText() > (*y)[payTime].toText();
+                return (*x)[payTime].wallClock() > (*y)[payTime].wallClock();
             });
             double q = 0, a = 0;
             for (const auto* r : order) {
@@ -428,11 +488,13 @@ void BM_SaleSortAndTotals_vs_ByHand(benchmark::State& state) {
 
 BENCHMARK(BM_SaleRetrieve_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaleRetrieveUnsorted_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaleRetrieve_vs_RawCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaleRetrieveReadAll_vs_RawCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockRetrieve_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitRetrieve_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaleQueryAnswer_vs_Predicate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupDisplay_vs_HashMap)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryPeriodProductQty_vs_Predicate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryPriceRange_vs_Predicate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryCodes_vs_Predicate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaleSortAndTotals_vs_ByHand)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

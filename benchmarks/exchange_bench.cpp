@@ -1,4 +1,5 @@
-// The order import and the spreadsheet export against hand-written baselines.
+// The order import against a hand-written baseline (the spreadsheet export's
+// benchmark is export_bench.cpp).
 //
 // Import: 999 orders (new buyers, known products and statuses) into a
 // delivered database that already holds 100,000 sales, 20,000 buyers and their
@@ -6,14 +7,10 @@
 // raw prepared statements in one transaction, on a connection set up as the
 // import's (the same pragmas). Each run starts from a fresh copy of the
 // database; copying is not timed.
-//
-// Export: a list of 10,000 sales written to .xlsx by gf_pb2excel, against
-// libxlsxwriter writing the same cells in a plain loop.
 
 #include "app/schema.h"
 #include "benchmarks/bench_support.h"
 #include "exchange/d_sale_import.h"
-#include "exchange/gf_pb2excel.h"
 #include "exchange/order_import.h"
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
@@ -25,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <xlsxwriter.h>
 
 #include <cmath>
 #include <cstdio>
@@ -44,7 +40,6 @@ constexpr int kSales = 100000;
 constexpr int kClients = 20000;
 constexpr int kProducts = 200;
 constexpr int kOrders = 999;
-constexpr int kExportRows = 10000;
 
 void bindText(sqlite3_stmt* st, int i, const QByteArray& s) {
     sqlite3_bind_text(st, i, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -286,125 +281,8 @@ void BM_RawInserts(benchmark::State& state) {
     }
 }
 
-/// A list of the export's kind over 10,000 sales: row number, order number,
-/// product through a code table, quantity, amount, phone and the total.
-dw::DataWindowDefinition exportList() {
-    dw::DataWindowDefinition d;
-    d.name = QStringLiteral("d_bench_sale");
-    struct ColumnPlan {
-        const char* name;
-        dw::ColumnType type;
-        int width;
-        const char* caption;
-    };
-    const ColumnPlan plans[] = {{"orderno", dw::ColumnType::Char, 800, "订单编号"},
-                          {"pname", dw::ColumnType::Long, 1806, "商品名称"},
-                          {"qty", dw::ColumnType::Real, 402, "数量"},
-                          {"amount", dw::ColumnType::Real, 439, "支付金额"},
-                          {"client_phone", dw::ColumnType::Char, 530, "手机"},
-                          {"paytime", dw::ColumnType::DateTime, 640, "订单付款时间"}};
-    d.texts << dw::Text{
-        .name = QStringLiteral("getrow_t"), .text = QStringLiteral("序号"), .x = 9, .width = 215};
-    int x = 224;
-    for (const ColumnPlan& s : plans) {
-        dw::Column c{.name = QString::fromLatin1(s.name),
-                     .type = s.type,
-                     .size = s.type == dw::ColumnType::Char ? 30 : 0};
-        c.x = x;
-        c.width = s.width;
-        if (c.name == QLatin1String("pname")) {
-            c.edit.kind = dw::EditKind::DropDownList;
-            for (int p = 1; p <= 20; ++p)
-                c.edit.codeTable << dw::CodeEntry{productName(p), QString::number(p)};
-        }
-        d.columns << c;
-        d.texts << dw::Text{.name = c.name + QStringLiteral("_t"),
-                            .text = QString::fromUtf8(s.caption),
-                            .x = x,
-                            .width = s.width};
-        x += s.width;
-    }
-    d.computes << dw::Computed{.name = QStringLiteral("getrow"),
-                               .expression = QStringLiteral("getrow()"),
-                               .type = dw::ColumnType::Long,
-                               .x = 9,
-                               .width = 215};
-    d.computes << dw::Computed{.name = QStringLiteral("amount_sum"),
-                               .band = dw::Band::Summary,
-                               .expression = QStringLiteral("sum(amount)")};
-    return d;
-}
-
-std::unique_ptr<dw::DataStore> exportRows() {
-    auto ds = std::make_unique<dw::DataStore>(exportList());
-    for (int r = 1; r <= kExportRows; ++r) {
-        const long row = ds->InsertRow(0);
-        ds->SetItem(row, "orderno", QString::number(900000000 + r));
-        ds->SetItem(row, "pname", 1 + r % 20);
-        ds->SetItem(row, "qty", 1.0 + r % 3);
-        ds->SetItem(row, "amount", 9.9 * (1 + r % 3));
-        ds->SetItem(row, "client_phone", QStringLiteral("0571%1").arg(r, 8, 10, QChar(u'0')));
-        ds->SetItem(row, "paytime", QStringLiteral("2024-05-01 10:20:30"));
-    }
-    return ds;
-}
-
-void BM_Export(benchmark::State& state) {
-    auto ds = exportRows();
-    QString written;
-    exchange::setWorkbookOpener([&written](const QString& path) {
-        written = path;
-        return true;
-    });
-    for (auto _ : state) {
-        if (exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录")) != 1)
-            std::abort();
-        state.PauseTiming();
-        QFile::remove(written);
-        state.ResumeTiming();
-    }
-}
-
-/// The same cells in a plain loop: title, totals, captions, then each row's
-/// texts and numbers as the export writes them.
-void BM_PlainWorkbook(benchmark::State& state) {
-    auto ds = exportRows();
-    QTemporaryDir dir;
-    const QByteArray path = dir.filePath(QStringLiteral("plain.xlsx")).toUtf8();
-    const char* captions[] = {"序号",     "订单编号", "商品名称",     "数量",
-                              "支付金额", "手机",     "订单付款时间", "!"};
-    for (auto _ : state) {
-        lxw_workbook* book = workbook_new(path.constData());
-        lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
-        lxw_format* text = workbook_add_format(book);
-        format_set_num_format_index(text, 49);
-        lxw_format* cell = workbook_add_format(book);
-        worksheet_merge_range(ws, 0, 0, 0, 7, "卖出记录", nullptr);
-        worksheet_merge_range(ws, 1, 0, 1, 7, "支付金额合计：197934.00", nullptr);
-        for (lxw_col_t c = 0; c < 8; ++c)
-            worksheet_write_string(ws, 2, c, captions[c], nullptr);
-        for (int r = 1; r <= kExportRows; ++r) {
-            const lxw_row_t row = static_cast<lxw_row_t>(r + 2);
-            const int p = 1 + r % 20;
-            const double qty = 1.0 + r % 3;
-            worksheet_write_number(ws, row, 0, r, cell);
-            worksheet_write_string(ws, row, 1, QByteArray::number(900000000 + r).constData(), text);
-            worksheet_write_string(ws, row, 2, productName(p).toUtf8().constData(), cell);
-            worksheet_write_number(ws, row, 3, qty, cell);
-            worksheet_write_number(ws, row, 4, 9.9 * qty, cell);
-            worksheet_write_string(
-                ws, row, 5, QStringLiteral("0571%1").arg(r, 8, 10, QChar(u'0')).toUtf8().constData(), text);
-            worksheet_write_string(ws, row, 6, "2024-05-01 10:20:30", cell);
-            worksheet_write_number(ws, row, 7, 197934.0, cell);
-        }
-        workbook_close(book);
-    }
-}
-
 BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_ImportOrders)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_PlainWorkbook)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -416,8 +294,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto t = [&](const char* n) { return reporter.times[n]; };
-    std::printf("\nratios (target <= 2): import/raw inserts %.2f, export/plain workbook %.2f\n",
-                t("BM_ImportOrders") / t("BM_RawInserts"), t("BM_Export") / t("BM_PlainWorkbook"));
+    std::printf("\nratio (target <= 2): import/raw inserts %.2f\n",
+                t("BM_ImportOrders") / t("BM_RawInserts"));
     benchmark::Shutdown();
     return 0;
 }

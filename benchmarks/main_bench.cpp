@@ -1,26 +1,45 @@
-// The main window on a shop's database of 100,000 sales, 20,000 purchases,
-// 10,000 clients and 2,000 products:
+// The main window on the shop database (bench::shopDatabase: 100,000 sales by
+// default, KORVANE_SHOP_SALES for another size), what the user waits for:
 //
-// - the save of a sale followed by the refresh the sales view runs after every
-//   save (the five lists and their pick-lists, the chart), against the same
-//   INSERT, COMMIT and SELECTs stepped through raw; target 1.5 times or less;
-// - a switch of view, which reads nothing; target under 16 ms. The switch's own
-//   work and the switch with the repaint that follows it are reported apart.
+// - Save of a sale: the sale window's own save (its code lookups, INSERT,
+//   remembered price, COMMIT, its form set up for the next sale), the refresh
+//   that runs inside it and the repaint, until the next sale can be typed.
+//   Baseline: the same sale INSERTed and committed by hand, then the sales
+//   list's seven pick-list SELECTs and its own SELECT stepped to their ends.
+//   Fair because the window shows the sales list, and an immediate read of
+//   what it shows is exactly those statements; the other views are read when
+//   shown. Target 1.5 times or less.
+// - Login to the first view painted: the main window made, its open step and
+//   the paint that shows the sales list with its rows. Baseline: the sales
+//   list's pick-list SELECTs and its SELECT stepped, the reads without which
+//   the view cannot be shown. Target 1.5 times or less.
+// - Opening the sales query window (made, its form read and painted). Target
+//   100 ms or less.
+// - The sales chart's SELECT (months by Format()) against the same grouping
+//   written with substr() on the stored text, both stepped raw on the same
+//   connection: the same rows grouped into the same months. Target 1.5 times
+//   or less.
+// - A switch of view, which reads nothing once a view has been shown.
 //
-// Times are the processor time of this thread, so that waiting for a processor
-// that others hold on a shared machine is not counted.
+// Pairs are interleaved (ours, then the baseline) and the median ratio is
+// reported with the range of the ratios. Times are the processor time of this
+// thread, so that waiting for a processor that others hold on a shared
+// machine is not counted; the saves change a copy of the shop database.
 
 #include "app/globals.h"
-#include "app/schema.h"
+#include "benchmarks/shop_database.h"
 #include "main/charts_view.h"
 #include "main/list_definitions.h"
-#include "main/main_views.h"
 #include "main/w_main.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/sql/transaction.h"
+#include "queries/w_query_purchase.h"
 #include "records/dddw_definitions.h"
+#include "records/w_sale.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -52,152 +71,199 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void run(Transaction& trans, const char* sql) {
-    if (trans.Execute(QString::fromUtf8(sql)) != 0) {
-        std::fprintf(stderr, "%s: %s\n", sql, qPrintable(trans.SQLErrText));
-        std::abort();
+/// Interleaved pairs of ours and the baseline: the medians and the ratios.
+struct Pairs {
+    std::vector<double> ours, raw, ratios;
+    void add(double o, double r) {
+        ours.push_back(o);
+        raw.push_back(r);
+        ratios.push_back(o / r);
     }
-}
-
-/// The delivered schema filled by the database itself, from fixed sequences.
-struct Shop {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("bench.wdf"));
-
-    Shop() {
-        QString error;
-        if (!createDeliveredDatabase(path, &error))
-            std::abort();
-        Transaction trans;
-        trans.DBMS = QStringLiteral("OLE DB");
-        trans.DBParm = QStringLiteral("DATASOURCE='%1'").arg(path);
-        if (trans.Connect() != 0)
-            std::abort();
-        const char* fill[] = {
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-            "INSERT INTO DictDetail (Class, DCode, DName) SELECT 'pname', i, '商品 ' || i FROM n",
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-            "INSERT INTO DictDetail (Class, DCode, DName) SELECT 'username', i, 'buyer' || i FROM n",
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-            "INSERT INTO Client (ID, ClientClass, Username, Consignee, Address, Phone) "
-            "SELECT i, '1', CAST(2000 + i AS TEXT), '', '某路 ' || i || ' 号', '138' || i FROM n",
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO Sale (ID, OrderNo, ClientID, Amount, Status, OrderTime, PayTime, PName, Qty, Price, "
-            "isPhoneOrder, PreparedBy) SELECT i, 'T' || i, i % 10000 + 1, (i % 10 + 1) * ((i % 10000) / "
-            "100.0), "
-            "'', printf('2025-%02d-%02d %02d:%02d:00', i % 12 + 1, i % 28 + 1, i % 24, i % 60), "
-            "printf('2025-%02d-%02d %02d:%02d:00', i % 12 + 1, i % 28 + 1, i % 24, i % 60), "
-            "(i * 7919) % 2000 + 1, i % 10 + 1, (i % 10000) / 100.0, '0', 'Admin' FROM n",
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-            "INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, PreparedBy) "
-            "SELECT i, printf('2025-%02d-%02d 00:00:00', i % 12 + 1, i % 28 + 1), i % 2000 + 1, 100, 10, "
-            "1000, "
-            "'1', 'Admin' FROM n",
-        };
-        for (const char* sql : fill)
-            run(trans, sql);
-        if (trans.Commit() != 0)
-            std::abort();
-        trans.Disconnect();
+    void report(benchmark::State& state, const char* what, double target) const {
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        state.counters["ratio"] = median(ratios);
+        state.counters["ours_ms"] = median(ours) * 1e3;
+        state.counters["raw_ms"] = median(raw) * 1e3;
+        std::printf(
+            "%s: %.1f ms, baseline %.1f ms, ratio %.2f (range %.2f-%.2f, %zu pairs; target <= %.1f)\n", what,
+            median(ours) * 1e3, median(raw) * 1e3, median(ratios), *low, *high, ratios.size(), target);
     }
 };
 
-Shop& shop() {
-    static Shop s;
+/// A copy of the shop database, so that the saves leave the kept one as it was.
+struct ShopCopy {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("shop.wdf"));
+    ShopCopy() {
+        if (!QFile::copy(QString::fromStdString(bench::shopDatabase(bench::shopSales())), path))
+            std::abort();
+    }
+};
+
+ShopCopy& shop() {
+    static ShopCopy s;
     return s;
 }
 
-/// Every statement the refresh after a sale runs, stepped through without
-/// keeping anything: the five lists, each list's pick-lists, the chart.
-void stepRefreshRaw(sqlite3* db) {
-    auto stepAll = [db](const QString& sql, const char* cls) {
-        sqlite3_stmt* st = nullptr;
-        QString text = sql;
-        text.replace(QStringLiteral(":sClass"), QStringLiteral("?"));
-        if (sqlite3_prepare_v2(db, text.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            std::abort();
-        if (cls)
-            sqlite3_bind_text(st, 1, cls, -1, SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(st);
-    };
-    const QString dict = records::d_dddw_dict().select;
-    const struct {
-        const dw::DataWindowDefinition& list;
-        std::vector<const char*> classes;
-    } reads[] = {{lists::d_sale(),
-                  {"username", "status", "consignee", "shippingmethod", "pname", "deliverycmp", "remark"}},
-                 {lists::d_purchase(), {"pname", "supplier", "remark"}},
-                 {lists::d_stock(), {"pname"}},
-                 {lists::d_analyse(), {"pname"}},
-                 {lists::d_client(), {"username", "consignee"}}};
-    for (const auto& r : reads) {
-        for (const char* cls : r.classes)
-            stepAll(dict, cls);
-        stepAll(r.list.select, nullptr);
-    }
-    stepAll(d_report_sale().select, nullptr);
-}
-
-void BM_SaveSaleWithRefresh_vs_RawSelects(benchmark::State& state) {
-    lists::registerListDefinitions();
-    records::registerDddwDefinitions();
-    Transaction trans;
-    trans.DBMS = QStringLiteral("OLE DB");
-    trans.DBParm = QStringLiteral("DATASOURCE='%1'").arg(shop().path);
-    if (trans.Connect() != 0)
-        std::abort();
-    std::vector<std::unique_ptr<dw::DataWindow>> owned;
-    auto make = [&](const dw::DataWindowDefinition& def) {
-        owned.push_back(std::make_unique<dw::DataWindow>());
-        owned.back()->setDefinition(def);
-        owned.back()->SetTransObject(trans);
-        return owned.back().get();
-    };
-    mainwin::MainGrids grids{make(lists::d_sale()),    make(lists::d_purchase()), make(lists::d_stock()),
-                             make(lists::d_analyse()), make(d_report_sale()),     make(d_pie()),
-                             make(lists::d_client())};
-    long id = 200000;
-    auto save = [&trans, &id] {
-        if (trans.Execute(QStringLiteral("INSERT INTO Sale (ID, OrderNo, PName, Qty, Price, Amount, PayTime) "
-                                         "VALUES (?, 'bench', 7, 1, 9.5, 9.5, '2025-06-01 10:00:00')"),
-                          {Value(static_cast<std::int64_t>(++id))}) != 0 ||
-            trans.Commit() != 0)
-            std::abort();
-    };
-    std::vector<double> ours, raw, ratios;
-    for (auto _ : state) {
-        for (int pair = 0; pair < 5; ++pair) {
-            ours.push_back(secondsOf([&] {
-                save();
-                mainwin::ue_afteradd(grids, mainwin::Sales, trans);
-            }));
-            raw.push_back(secondsOf([&] {
-                save();
-                stepRefreshRaw(trans.handle());
-            }));
-            ratios.push_back(ours.back() / raw.back());
-        }
-    }
-    state.counters["ratio"] = median(ratios);
-    state.counters["ours_ms"] = median(ours) * 1e3;
-    state.counters["raw_ms"] = median(raw) * 1e3;
-    std::printf("save + refresh: %.1f ms, raw: %.1f ms, ratio %.2f (target <= 1.5)\n", median(ours) * 1e3,
-                median(raw) * 1e3, median(ratios));
-}
-
-void BM_ViewSwitch(benchmark::State& state) {
+void connectShop() {
+    if (sqlca.handle())
+        return;
     sqlca.DBMS = QStringLiteral("OLE DB");
     sqlca.DBParm = QStringLiteral("DATASOURCE='%1'").arg(shop().path);
     if (sqlca.Connect() != 0)
         std::abort();
     gsopname = QStringLiteral("Admin");
     glopid = 1;
+    lists::registerListDefinitions();
+    records::registerDddwDefinitions();
+}
+
+/// Steps one statement to its end, with the code-table class bound when given.
+void stepAll(sqlite3* db, const QString& sql, const char* cls = nullptr) {
+    sqlite3_stmt* st = nullptr;
+    QString text = sql;
+    text.replace(QStringLiteral(":sClass"), QStringLiteral("?"));
+    if (sqlite3_prepare_v2(db, text.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(text), sqlite3_errmsg(db));
+        std::abort();
+    }
+    if (cls)
+        sqlite3_bind_text(st, 1, cls, -1, SQLITE_STATIC);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+}
+
+/// The reads of the sales list stepped raw: its seven pick-lists, then its rows.
+void stepSalesList(sqlite3* db) {
+    const QString dict = records::d_dddw_dict().select;
+    for (const char* cls :
+         {"status", "shippingmethod", "deliverycmp", "remark", "pname", "username", "consignee"})
+        stepAll(db, dict, cls);
+    stepAll(db, lists::d_sale().select);
+}
+
+long someProduct() {
+    long id = 0;
+    if (sqlca.SelectInto(
+            QStringLiteral("SELECT ID FROM DictDetail WHERE Class = 'pname' ORDER BY ID LIMIT 1"), {}, id) !=
+        0)
+        std::abort();
+    return id;
+}
+
+void BM_SaveSale_vs_RawSalesListRead(benchmark::State& state) {
+    connectShop();
     auto window = std::make_unique<w_main>();
     window->openStep();
     QApplication::processEvents();
-    std::vector<double> switches, calls;
+    records::w_sale sale(QStringLiteral("new"), window.get());
+    sale.show();
+    QApplication::processEvents();
+    const long product = someProduct();
+    // The baseline's sales take IDs of their own below 0, clear of the window's max(ID) + 1.
+    long rawId = 0;
+    Pairs pairs;
+    for (auto _ : state) {
+        for (int pair = 0; pair < 7; ++pair) {
+            const double ours = secondsOf([&] {
+                sale.dw_1->SetItem(1, "pname", QString::number(product));
+                sale.dw_1->SetItem(1, "price", 9.5);
+                sale.dw_1->SetItem(1, "amount", 9.5);
+                sale.cb_save->click();
+                QApplication::processEvents();
+            });
+            const double raw = secondsOf([&] {
+                if (sqlca.Execute(
+                        QStringLiteral("INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
+                                       "Status, PayTime, PreparedBy) VALUES (?, ?, '手工录入', 0, 1, 9.5, "
+                                       "9.5, '', '2025-06-01 00:00:00', 'Admin')"),
+                        {Value(static_cast<std::int64_t>(--rawId)),
+                         Value(static_cast<std::int64_t>(product))}) != 0 ||
+                    sqlca.Commit() != 0)
+                    std::abort();
+                stepSalesList(sqlca.handle());
+            });
+            pairs.add(ours, raw);
+        }
+    }
+    if (window->dw_sale->RowCount() < 2)
+        std::abort();
+    pairs.report(state, "save of a sale + refresh", 1.5);
+    sale.close();
+    window.reset();
+}
+
+void BM_Login_vs_RawSalesListRead(benchmark::State& state) {
+    connectShop();
+    Pairs pairs;
+    for (auto _ : state) {
+        for (int pair = 0; pair < 5; ++pair) {
+            std::unique_ptr<w_main> window;
+            const double ours = secondsOf([&] {
+                window = std::make_unique<w_main>();
+                window->openStep();
+                QApplication::processEvents();
+            });
+            if (window->dw_sale->RowCount() == 0)
+                std::abort();
+            window.reset();
+            QApplication::processEvents();
+            const double raw = secondsOf([&] { stepSalesList(sqlca.handle()); });
+            pairs.add(ours, raw);
+        }
+    }
+    pairs.report(state, "login to the first view painted", 1.5);
+}
+
+void BM_OpenSalesQueryWindow(benchmark::State& state) {
+    connectShop();
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < 7; ++i) {
+            std::unique_ptr<queries::w_query_purchase> window;
+            times.push_back(secondsOf([&] {
+                window = std::make_unique<queries::w_query_purchase>(QStringLiteral("b"));
+                window->show();
+                QApplication::processEvents();
+            }));
+            window.reset();
+            QApplication::processEvents();
+        }
+    }
+    const auto [low, high] = std::minmax_element(times.begin(), times.end());
+    state.counters["open_ms"] = median(times) * 1e3;
+    std::printf("sales query window opened: %.1f ms (range %.1f-%.1f; target <= 100 ms)\n",
+                median(times) * 1e3, *low * 1e3, *high * 1e3);
+}
+
+void BM_ChartSelect_vs_Substr(benchmark::State& state) {
+    connectShop();
+    const QString substr = QStringLiteral(
+        "SELECT substr(PayTime, 1, 4) || '年' || substr(PayTime, 6, 2) || '月' AS Stime, sum(Amount) "
+        "AS Samount FROM Sale GROUP BY substr(PayTime, 1, 4) || '年' || substr(PayTime, 6, 2) || '月'");
+    Pairs pairs;
+    for (auto _ : state) {
+        for (int pair = 0; pair < 9; ++pair) {
+            const double ours = secondsOf([&] { stepAll(sqlca.handle(), d_report_sale().select); });
+            const double raw = secondsOf([&] { stepAll(sqlca.handle(), substr); });
+            pairs.add(ours, raw);
+        }
+    }
+    pairs.report(state, "chart SELECT with Format()", 1.5);
+}
+
+void BM_ViewSwitch(benchmark::State& state) {
+    connectShop();
+    auto window = std::make_unique<w_main>();
+    window->openStep();
+    QApplication::processEvents();
+    // Every view read and painted once, as after the user has seen each.
+    for (long view = 1; view <= 6; ++view) {
+        window->selectionchanged(window->ilfuncno, view);
+        QApplication::processEvents();
+    }
+    std::vector<double> switches, calls, perView[7];
     for (auto _ : state) {
         for (long view = 1; view <= 6; ++view) {
             double call = 0;
@@ -206,20 +272,27 @@ void BM_ViewSwitch(benchmark::State& state) {
                 QApplication::processEvents();
             }));
             calls.push_back(call);
+            perView[view].push_back(switches.back());
         }
     }
+    std::printf("switch to view 1..6 with its repaint, median ms:");
+    for (long view = 1; view <= 6; ++view)
+        std::printf(" %.2f", median(perView[view]) * 1e3);
+    std::printf("\n");
     std::printf("switch call alone: median %.2f ms, slowest %.2f ms\n", median(calls) * 1e3,
                 *std::max_element(calls.begin(), calls.end()) * 1e3);
     state.counters["switch_ms"] = median(switches) * 1e3;
     state.counters["slowest_ms"] = *std::max_element(switches.begin(), switches.end()) * 1e3;
-    std::printf("view switch: median %.2f ms, slowest %.2f ms (target < 16 ms)\n", median(switches) * 1e3,
+    std::printf("view switch with its repaint: median %.2f ms, slowest %.2f ms\n", median(switches) * 1e3,
                 *std::max_element(switches.begin(), switches.end()) * 1e3);
     window.reset();
-    sqlca.Disconnect();
 }
 
-BENCHMARK(BM_SaveSaleWithRefresh_vs_RawSelects)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewSwitch)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartSelect_vs_Substr)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSalesQueryWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Login_vs_RawSalesListRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSale_vs_RawSalesListRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewSwitch)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -229,5 +302,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sqlca.Disconnect();
     return 0;
 }

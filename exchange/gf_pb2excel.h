@@ -4,14 +4,23 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace dw {
 class DataStore;
 class DataWindow;
 } // namespace dw
 
 /// The spreadsheet export of a list: the list's title, totals line, captions
-/// and rows written into a new .xlsx workbook in the user's temporary folder,
+/// and rows written into a new .xlsx workbook in the user's documents folder,
 /// which the desktop's handler for the file type then opens.
+///
+/// The rows go to the workbook as they are read from the list; an export
+/// that runs longer than about half a second shows a progress dialog with the
+/// rows written, whose cancel button ends the export without leaving a file.
+/// The workbook is named "<title>_<yyyyMMdd_HHmmss>.xlsx" (with "_2", "_3", …
+/// when the name is taken), made by the program alone and readable by the
+/// user alone.
 namespace exchange {
 
 /// Opens a written workbook; false when nothing could open it.
@@ -21,15 +30,12 @@ using WorkbookOpener = std::function<bool(const QString& path)>;
 /// previous replacement.
 WorkbookOpener setWorkbookOpener(WorkbookOpener opener);
 
-/// The new file for a title: "<title>_<yyyyMMdd_hhmmss>.xlsx" in the temporary
-/// folder, with a number added when that name is taken; empty when there is
-/// no temporary folder.
-QString exportFileName(const QString& title);
-
 /// Exports `adw` under the title `reptitle`. 1 when the workbook was written
-/// and handed to the opener; 0 after the message "请检查Excel是否已安装 !"
-/// when it could not be written or nothing opened it.
+/// and handed to the opener. 0 when nothing opened it (after the message "请检
+/// 查Excel是否已安装 !" naming the file), when it could not be written (after
+/// a message saying so), or when the user cancelled it.
 int gf_pb2excel(dw::DataStore& adw, const QString& reptitle);
+/// The same for a list on screen, the progress dialog over its window.
 int gf_pb2excel(dw::DataWindow& adw, const QString& reptitle);
 
 } // namespace exchange

@@ -3,6 +3,7 @@
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
 #include "platform/text/runtime.h"
+#include "records/entry_rules.h"
 #include "records/entry_window.h"
 #include "records/gf_checkvalue.h"
 
@@ -58,6 +59,9 @@ struct OrderLine {
     QString deliveryNo, deliveryCompany, phoneOrder, remark;
 };
 
+/// What became of an order's sale.
+enum class Written { No, Added, Updated };
+
 /// Runs the import of one click; each step answers false after recording why.
 class OrderImport {
 public:
@@ -74,15 +78,18 @@ public:
             const OrderSource* source = row <= static_cast<long>(sources.size())
                                             ? &sources[static_cast<std::size_t>(row - 1)]
                                             : nullptr;
-            bool written = false;
+            Written written = Written::No;
             if (!importLine(row, source, &written)) {
                 m_tx.rollback();
                 result.failedRow = row;
                 result.error = m_error.isEmpty() ? m_tx.error() : m_error;
+                result.codeField = m_codeField;
                 return result;
             }
-            if (written)
+            if (written != Written::No)
                 ++result.imported;
+            if (written == Written::Updated)
+                ++result.updated;
         }
         if (!m_tx.commit()) {
             result.error = m_tx.error();
@@ -99,8 +106,9 @@ private:
     }
 
     /// The ID of `value` in the code-table class `cls`, by name only; a
-    /// non-empty text must come back with a code.
-    bool code(const char* cls, QString* value) {
+    /// non-empty text must come back with a code. `column` is the grid column
+    /// the text came from, named when the code table refuses it.
+    bool code(const char* cls, int column, QString* value) {
         if (value->isEmpty())
             return true;
         // Statuses, products and carriers repeat from order to order: a name
@@ -114,11 +122,23 @@ private:
         // list to read again after a code row is added.
         const records::CodeLookup found =
             records::lookupCode(m_trans, nullptr, QString::fromLatin1(cls), *value, records::CodeValue::Name);
-        if (found.id.isEmpty())
+        if (found.id.isEmpty()) {
+            m_codeField = caption(column);
             return fail(found.error.isEmpty() ? QStringLiteral("“%1”没有得到代码").arg(*value) : found.error);
+        }
         known.emplace(*value, found.id);
         *value = found.id;
         return true;
+    }
+
+    /// The caption of a grid column, as its header shows it.
+    QString caption(int column) const {
+        const QString name = m_grid.definition().columns[column - 1].name;
+        for (const dw::Text& t : m_grid.definition().texts) {
+            if (t.name.compare(name + QStringLiteral("_t"), Qt::CaseInsensitive) == 0)
+                return t.text;
+        }
+        return name;
     }
 
     /// The smallest ID a query answers (null when no row matches).
@@ -179,7 +199,7 @@ private:
             return false;
         if (l->quantity <= 0)
             return fail(QStringLiteral("总数量为 0，无法计算单价"));
-        l->price = rt::Round(l->amount / l->quantity, 2);
+        l->price = records::decimalQuotient(l->amount, l->quantity, 2);
         l->phoneOrder = m_grid.GetItemString(row, c.phoneOrder) == QStringLiteral("手机订单")
                             ? QStringLiteral("1")
                             : QStringLiteral("0");
@@ -233,8 +253,8 @@ private:
             {dealTime, product, m_options.operatorName});
     }
 
-    /// Writes the sale (new, or again in place); `written` tells whether it was.
-    bool writeSale(const OrderLine& l, std::int64_t clientId, std::int64_t product, bool* written) {
+    /// Writes the sale (new, or again in place); `written` tells which, if either.
+    bool writeSale(const OrderLine& l, std::int64_t clientId, std::int64_t product, Written* written) {
         // An order without a number cannot be recognised again, so it is always new.
         std::optional<std::int64_t> existing;
         if (!l.orderNo.isEmpty() &&
@@ -259,6 +279,7 @@ private:
                                    "PreparedBy = ?, Remark = ? WHERE ID = ?"),
                     values))
                 return false;
+            *written = Written::Updated;
         } else {
             static const QString insert =
                 QStringLiteral(
@@ -268,23 +289,25 @@ private:
                     .arg(nextId("Sale"));
             if (!m_tx.execute(insert, values))
                 return false;
+            *written = Written::Added;
         }
-        *written = true;
         return true;
     }
 
-    bool importLine(long row, const OrderSource* source, bool* written) {
+    bool importLine(long row, const OrderSource* source, Written* written) {
         OrderLine l;
         if (!readLine(row, source, &l))
             return false;
-        if (!code("username", &l.username) || !code("consignee", &l.consignee))
+        const GridColumns& c = m_columns;
+        if (!code("username", c.member, &l.username) || !code("consignee", c.consignee, &l.consignee))
             return false;
         std::int64_t clientId = 0;
         if (!writeBuyer(l, &clientId))
             return false;
-        if (!code("pname", &l.product) || !code("status", &l.status) ||
-            !code("shippingmethod", &l.shippingMethod) || !code("deliverycmp", &l.deliveryCompany) ||
-            !code("remark", &l.remark))
+        if (!code("pname", c.product, &l.product) || !code("status", c.status, &l.status) ||
+            !code("shippingmethod", c.shippingMethod, &l.shippingMethod) ||
+            !code("deliverycmp", c.deliveryCompany, &l.deliveryCompany) ||
+            !code("remark", c.remark, &l.remark))
             return false;
         const std::int64_t product = rt::Long(l.product);
         if (m_options.placeholderPurchases && !writePlaceholderPurchase(product))
@@ -298,6 +321,7 @@ private:
     const GridColumns m_columns;
     const OrderImportOptions& m_options;
     QString m_error;
+    QString m_codeField;
     /// The codes resolved so far, by class and name.
     std::map<std::string_view, std::unordered_map<QString, QString>> m_codes;
     std::unordered_set<std::int64_t> m_purchased;

@@ -45,8 +45,12 @@ struct OrderImportOptions {
 struct OrderImportResult {
     bool ok = false;
     long imported = 0;  ///< sales written (new or written again)
+    long updated = 0;   ///< of those, stored orders written again in place
     long failedRow = 0; ///< grid row of the failure; 0 for the commit
     QString error;      ///< the database's text, or what was wrong with the row's values
+    /// The caption of the grid column whose text the code table refused (too
+    /// long for a code's name); empty for any other failure.
+    QString codeField;
 };
 
 /// The order number as stored: a field the marketplace wrapped as ="…" (to keep

@@ -4,35 +4,70 @@
 #include "platform/dw/datastore.h"
 #include "platform/text/runtime.h"
 
-#include <memory>
 #include <optional>
 
 namespace exchange {
 
+/// One exported object and how its cells are read.
+struct ListSheet::Source {
+    enum class Kind {
+        Column, ///< the item as the list holds it
+        Coded,  ///< the text the column's code table shows for the item
+        Compute,
+        Total, ///< a computed field of the footer or summary band: one value over all rows
+    };
+    Kind kind = Kind::Column;
+    int column = 0; ///< columns: the list's column number (from 1)
+    std::shared_ptr<const dw::Expression> expression;
+    Value total;
+};
+
 namespace {
 
-/// The text of a value as the list's Evaluate answers it.
-QString textOf(const Value& v) {
-    if (v.isNull())
-        return {};
-    return v.type() == Value::Type::DateTime ? rt::canonicalDateTime(v.toDateTime()) : v.toText();
+bool isLabel(dw::DataStore& list, const QString& name) {
+    return list.Describe(name + QStringLiteral(".type")) == QLatin1String("text");
 }
 
-/// One exported object and how its cells are read.
-struct Source {
-    SheetColumn column;
-    bool isColumn = true;
-    std::shared_ptr<const dw::Expression> expression; ///< computed fields
-    bool total = false; ///< of the footer or summary band: one value over all rows
-};
+/// The label that captions `object`: "N_t", or for a column read from a table
+/// the label named after the table and the column ("client_username_t" for the
+/// column `username` read from Client.Username) when only that one exists.
+/// Without either the answer is "N_t" all the same, whose text and width the
+/// list answers as unknown: such an object becomes a hidden sheet column.
+QString labelOf(dw::DataStore& list, const QString& object) {
+    const QString own = object + QStringLiteral("_t");
+    if (isLabel(list, own))
+        return own;
+    const QString dbName = list.Describe(object + QStringLiteral(".dbname"));
+    if (dbName.contains(u'.') && dbName != QLatin1String("!")) {
+        QString qualified = dbName.toLower();
+        qualified.replace(u'.', u'_');
+        qualified += QStringLiteral("_t");
+        if (qualified != own && isLabel(list, qualified))
+            return qualified;
+    }
+    return own;
+}
+
+/// The spreadsheet number format for a list's display format of a date (`date`
+/// true) or date-time: "[shortdate]" and "[date]" become "yyyy-mm-dd", "[time]"
+/// "hh:mm:ss", "[general]" or no format the program's one form; other patterns
+/// read alike in both.
+QString spreadsheetDateFormat(const QString& displayFormat, bool date) {
+    const QString f = displayFormat.trimmed();
+    if (f.isEmpty() || f.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0)
+        return date ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    QString pattern = f;
+    pattern.replace(QLatin1String("[shortdate]"), QLatin1String("yyyy-mm-dd"), Qt::CaseInsensitive);
+    pattern.replace(QLatin1String("[date]"), QLatin1String("yyyy-mm-dd"), Qt::CaseInsensitive);
+    pattern.replace(QLatin1String("[time]"), QLatin1String("hh:mm:ss"), Qt::CaseInsensitive);
+    return pattern;
+}
 
 } // namespace
 
-Sheet sheetOf(dw::DataStore& list, const QString& title) {
-    Sheet sheet;
-    sheet.title = title;
-    std::optional<Source> rowNumber;
-    std::vector<Source> sources;
+ListSheet::ListSheet(dw::DataStore& list, const QString& title) : m_list(list) {
+    m_sheet.title = title;
+    std::optional<std::pair<SheetColumn, Source>> rowNumber;
     QString sumObject;
     QString sumCaption;
 
@@ -50,27 +85,43 @@ Sheet sheetOf(dw::DataStore& list, const QString& title) {
             continue;
         if (object.contains(QLatin1String("_sum"))) {
             sumObject = object;
-            sumCaption = list.Describe(rt::Left(object, rt::Len(object) - 4) + QStringLiteral("_t.text"));
+            sumCaption =
+                list.Describe(labelOf(list, rt::Left(object, rt::Len(object) - 4)) + QStringLiteral(".text"));
         }
-        Source s;
-        s.isColumn = isColumn;
-        s.column.object = object;
-        s.column.caption = list.Describe(object + QStringLiteral("_t.text"));
+        SheetColumn column;
+        column.object = object;
+        const QString label = labelOf(list, object);
+        column.caption = list.Describe(label + QStringLiteral(".text"));
         // A label width that is no number (a missing label) hides the column.
-        s.column.width = rt::Dec(list.Describe(object + QStringLiteral("_t.width"))) / 35.0;
-        s.column.text =
-            rt::Upper(list.Describe(object + QStringLiteral(".coltype"))).contains(QLatin1String("CHAR"));
-        if (!isColumn) {
+        column.width = rt::Dec(list.Describe(label + QStringLiteral(".width"))) / 35.0;
+        const QString dataType = rt::Upper(list.Describe(object + QStringLiteral(".coltype")));
+        column.text = dataType.contains(QLatin1String("CHAR"));
+        if (dataType.startsWith(QLatin1String("DATE")))
+            column.dateFormat = spreadsheetDateFormat(list.Describe(object + QStringLiteral(".format")),
+                                                      dataType == QLatin1String("DATE"));
+        Source s;
+        if (isColumn) {
+            s.column = list.columnNumber(object);
+            const dw::EditStyle* edit =
+                s.column > 0 ? &list.definition().columns[s.column - 1].edit : nullptr;
+            s.kind = edit && (edit->kind == dw::EditKind::DropDownDW || !edit->codeTable.isEmpty())
+                         ? Source::Kind::Coded
+                         : Source::Kind::Column;
+        } else {
             s.expression = list.compile(list.Describe(object + QStringLiteral(".expression")));
-            s.total = band != QLatin1String("detail");
+            s.kind = band == QLatin1String("detail") ? Source::Kind::Compute : Source::Kind::Total;
         }
-        if (object == QLatin1String("getrow"))
-            rowNumber = std::move(s);
-        else
-            sources.push_back(std::move(s));
+        if (object == QLatin1String("getrow")) {
+            rowNumber.emplace(std::move(column), std::move(s));
+        } else {
+            m_sheet.columns.push_back(std::move(column));
+            m_sources.push_back(std::move(s));
+        }
     }
-    if (rowNumber)
-        sources.insert(sources.begin(), std::move(*rowNumber));
+    if (rowNumber) {
+        m_sheet.columns.insert(m_sheet.columns.begin(), std::move(rowNumber->first));
+        m_sources.insert(m_sources.begin(), std::move(rowNumber->second));
+    }
 
     const long rows = list.RowCount();
     if (!sumObject.isEmpty()) {
@@ -78,35 +129,36 @@ Sheet sheetOf(dw::DataStore& list, const QString& title) {
         // (no row at all: the empty list's total).
         const Value total =
             list.Evaluate(list.Describe(sumObject + QStringLiteral(".expression")), rows > 0 ? 1 : 0);
-        const double amount = total.isNumber() ? total.toReal() : rt::Dec(textOf(total));
-        sheet.totals = sumCaption + QStringLiteral("合计：") + rt::String(amount, QStringLiteral("0.00"));
+        const double amount = total.isNumber() ? total.toReal() : rt::Dec(total.toText());
+        m_sheet.totals = sumCaption + QStringLiteral("合计：") + rt::String(amount, QStringLiteral("0.00"));
     }
-
     // A total is the same at every row: it is evaluated once, not once per row
     // over all rows.
-    std::vector<QString> totals(sources.size());
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const Source& s = sources[i];
-        sheet.columns.push_back(s.column);
-        if (s.total && s.expression && rows > 0)
-            totals[i] = textOf(list.evaluate(*s.expression, 1));
+    for (Source& s : m_sources) {
+        if (s.kind == Source::Kind::Total && s.expression && rows > 0)
+            s.total = list.evaluate(*s.expression, 1);
     }
-    sheet.rows.reserve(static_cast<std::size_t>(std::max(0L, rows)));
-    for (long row = 1; row <= rows; ++row) {
-        QStringList cells;
-        cells.reserve(static_cast<qsizetype>(sources.size()));
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            const Source& s = sources[i];
-            if (s.isColumn)
-                cells << list.LookupDisplay(row, s.column.object);
-            else if (s.total)
-                cells << totals[i];
-            else
-                cells << (s.expression ? textOf(list.evaluate(*s.expression, row)) : QString());
-        }
-        sheet.rows.push_back(std::move(cells));
+}
+
+ListSheet::~ListSheet() = default;
+
+long ListSheet::rowCount() const {
+    return m_list.RowCount();
+}
+
+Value ListSheet::cell(long row, std::size_t column) const {
+    const Source& s = m_sources[column];
+    switch (s.kind) {
+    case Source::Kind::Column:
+        return m_list.item(row, s.column - 1);
+    case Source::Kind::Coded:
+        return Value(m_list.LookupDisplay(row, s.column));
+    case Source::Kind::Compute:
+        return s.expression ? m_list.evaluate(*s.expression, row) : Value();
+    case Source::Kind::Total:
+        return s.total;
     }
-    return sheet;
+    return {};
 }
 
 } // namespace exchange

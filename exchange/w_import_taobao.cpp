@@ -47,7 +47,6 @@ const QList<ui::FieldCaption> kFields = {
     {QStringLiteral("Client.Address"), QStringLiteral("收货人地址")},
     {QStringLiteral("Client.Tel"), QStringLiteral("联系电话")},
     {QStringLiteral("Client.Phone"), QStringLiteral("联系手机")},
-    {QStringLiteral("DictDetail.DName"), QStringLiteral("代码名称")},
 };
 
 // The file's text, or false when its bytes are neither UTF-8 (with or without a
@@ -153,6 +152,15 @@ void w_import_taobao::addFile(const QString& path) {
         QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 ? u',' : u'\t';
     const QList<QStringList> lines = dw::parseDelimited(text, delimiter);
     const long orders = std::max<long>(0, static_cast<long>(lines.size()) - 1);
+    // Fields are read by their place: a file whose header does not name the
+    // order file's columns there would fill the grid with the wrong fields.
+    const QStringList missing = missingOrderColumns(lines.isEmpty() ? QStringList() : lines.front());
+    if (!missing.isEmpty()) {
+        ui::MessageBox(kTitle,
+                       QStringLiteral("文件 %1 不是淘宝订单导出文件，没有读入任何记录。\n表头缺少：%2")
+                           .arg(name, missing.join(QStringLiteral("、"))));
+        return;
+    }
 
     const long added = dw_1->ImportFile(path, kFirstOrderLine, kLastOrderLine, 1, kOrderFileColumns);
     if (added <= 0)
@@ -202,11 +210,20 @@ void w_import_taobao::cb_import_clicked() {
                                                   .arg(result.failedRow)
                                             : QStringLiteral("\n（表格第 %1 行）").arg(result.failedRow);
         }
+        // A text the code table refuses is named by the file's column it came from.
+        QList<ui::FieldCaption> fields = kFields;
+        if (!result.codeField.isEmpty())
+            fields << ui::FieldCaption{QStringLiteral("DictDetail.DName"), result.codeField}
+                   << ui::FieldCaption{QStringLiteral("DictDetail.Referred"), result.codeField};
         ui::MessageBox(kTitle, QStringLiteral("保存数据失败 !") +
-                                   ui::readableDatabaseError(result.error, kFields) + where);
+                                   ui::readableDatabaseError(result.error, fields) + where);
         return;
     }
-    ui::MessageBox(kTitle, QStringLiteral("已导入 %1 条订单记录!").arg(result.imported));
+    // Orders written again under "覆盖" are counted apart, so that a second
+    // import of a file does not read as twice the sales.
+    ui::MessageBox(kTitle, QStringLiteral("已导入订单记录：新增 %1 条，更新 %2 条!")
+                               .arg(result.imported - result.updated)
+                               .arg(result.updated));
     if (m_main)
         m_main->ue_AfterAdd();
     accept();

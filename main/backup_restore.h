@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -25,15 +24,15 @@ QString defaultBackupName();
 /// existing backup stays as it was until the new one is whole.
 int backupCommand(Transaction& trans);
 
-/// The restore command: asks for a file and checks it before anything else:
-/// it must be a database with every table of this program that passes
-/// SQLite's quick check, or a wrapped data file of this program, which is
-/// unwrapped into a private copy first; anything else is refused with a
-/// message. The data file itself is left alone. After the operator confirms,
-/// the database of `trans` is replaced through the backup API, in one
-/// transaction, and `reread` runs so that every view and pick-list shows the
-/// restored rows and the menu is pruned again.
+/// The restore command: asks for a file and checks it before anything else.
+/// The chosen file (a backup, or a wrapped data file of this program) is only
+/// read; its schema is never taken over: a database is built from the
+/// program's own schema beside the data file and the rows of the file's tables
+/// are copied into it by the schema's column names. A file that is no
+/// database, is damaged, lacks a table or column, holds a trigger or a view,
+/// or holds a row the schema refuses is refused with a message naming the
+/// cause, and so are the data file itself (also through a link) and a folder.
+/// After the operator confirms, the database of `trans` is replaced through
+/// the backup API, in one transaction, and `reread` runs so that every view
+/// and pick-list shows the restored rows and the menu is pruned again.
 int restoreCommand(Transaction& trans, const std::function<void()>& reread);
-
-/// The tables the delivered schema creates: what a restore source must hold.
-QStringList programTables();

@@ -1,17 +1,10 @@
 #include "main/charts_view.h"
 
 #include "app/helpers.h"
-#include "platform/os/clock.h"
-#include "platform/sql/transaction.h"
 #include "platform/text/runtime.h"
-#include "platform/ui/fonts.h"
 #include "platform/ui/units.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -33,13 +26,6 @@ const QString kMonthPieSelect =
                    "DictDetail.ID AND PayTime >= :first_day AND PAYTIME <= :last_day GROUP BY %1")
         .arg(kPieName);
 const QString kPieTitle = QStringLiteral("销售金额占比");
-
-// Design-time sizes of the period controls, in units.
-constexpr int kFieldWidth = 430;
-constexpr int kFieldHeight = 84;
-constexpr int kToWidth = 80;
-constexpr int kButtonWidth = 320;
-constexpr int kButtonHeight = 92;
 
 dw::Column column(const char* name, dw::ColumnType type, int size, const char* dbName) {
     dw::Column c;
@@ -90,27 +76,6 @@ dw::DataWindowDefinition makePie() {
     return d;
 }
 
-/// The runtime's date mask as a Qt display format ("yyyy年mm月" -> "yyyy年MM月").
-QString qtDateFormat(const QString& mask) {
-    return QString(mask).replace(QStringLiteral("mm"), QStringLiteral("MM"));
-}
-
-QLabel* staticText(QWidget* parent, const char* name, const QString& text, int points = 10) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFont(ui::makeFont(QStringLiteral("微软雅黑"), points));
-    return l;
-}
-
-QDateEdit* periodField(QWidget* parent, const char* name) {
-    auto* e = new QDateEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setDisplayFormat(qtDateFormat(kMonthPattern));
-    e->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    e->setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
-    return e;
-}
-
 /// Whether a category text is a month as the monthly chart writes it.
 bool isMonth(const QString& category) {
     static const QRegularExpression month(QStringLiteral("^\\d{4}年(0[1-9]|1[0-2])月$"));
@@ -127,86 +92,6 @@ const dw::DataWindowDefinition& d_report_sale() {
 const dw::DataWindowDefinition& d_pie() {
     static const dw::DataWindowDefinition d = makePie();
     return d;
-}
-
-ChartsView::ChartsView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("charts"));
-    gb_graph = new QGroupBox(this);
-    gb_graph->setObjectName(QStringLiteral("gb_graph"));
-
-    dw_report = new dw::DataWindow(this);
-    dw_report->setObjectName(QStringLiteral("dw_report"));
-    dw_report->setDefinition(d_report_sale());
-    st_border = staticText(this, "st_border", {});
-    st_border->setFrameShape(QFrame::Box);
-    st_border->setAutoFillBackground(true);
-    QPalette white = st_border->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    st_border->setPalette(white);
-    dw_pie = new dw::DataWindow(this);
-    dw_pie->setObjectName(QStringLiteral("dw_pie"));
-    dw_pie->setDefinition(d_pie());
-    st_4 = staticText(this, "st_4", QStringLiteral("点击销售月份，可显示对应月份的金额占比"), 12);
-    st_5 = staticText(this, "st_5", QStringLiteral("显示名称为自动生成的简称，可到通用字典中修改"), 12);
-    st_4->setEnabled(false);
-    st_5->setEnabled(false);
-
-    em_1 = periodField(this, "em_1");
-    st_3 = staticText(this, "st_3", QStringLiteral("至"));
-    em_2 = periodField(this, "em_2");
-    cb_report = new QPushButton(QStringLiteral("统计(&R)"), this);
-    cb_report->setObjectName(QStringLiteral("cb_report"));
-    cb_print = new QPushButton(QStringLiteral("打印(&P)"), this);
-    cb_print->setObjectName(QStringLiteral("cb_print"));
-    cb_print->hide();
-    st_1 = staticText(this, "st_1", QStringLiteral("按"));
-    st_1->hide();
-    ddlb_graph = new QComboBox(this);
-    ddlb_graph->setObjectName(QStringLiteral("ddlb_graph"));
-    ddlb_graph->addItems({QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日")});
-    ddlb_graph->hide();
-    st_2 = staticText(this, "st_2", QStringLiteral("统计"));
-    st_2->hide();
-
-    st_help = staticText(this, "st_help", QStringLiteral("none"));
-    st_help->setFrameShape(QFrame::Box);
-    st_help->setAlignment(Qt::AlignCenter);
-    st_help->setAutoFillBackground(true);
-    QPalette tip = st_help->palette();
-    tip.setColor(QPalette::Window, QColor(255, 255, 225));
-    st_help->setPalette(tip);
-    st_help->resize(ui::unitsToPixels(QSize(494, 76)));
-    st_help->hide();
-
-    m_behaviour = std::make_unique<ChartBehaviour>(*dw_report, *dw_pie, *st_help);
-    connect(cb_report, &QPushButton::clicked, this, [this] { dw_report->Retrieve(); });
-    connect(ddlb_graph, &QComboBox::activated, this, [this] { periodKindChanged(); });
-}
-
-void ChartsView::open(Transaction& trans) {
-    dw_report->SetTransObject(trans);
-    dw_report->Retrieve();
-    ddlb_graph->setCurrentText(QStringLiteral("月"));
-    const QDate today = os::today();
-    em_1->setDate(QDate(today.year(), 1, 1));
-    em_2->setDate(today);
-    dw_pie->SetTransObject(trans);
-    dw_pie->Retrieve();
-}
-
-void ChartsView::reread() {
-    m_behaviour->reread();
-}
-
-void ChartsView::periodKindChanged() {
-    const QString format = m_behaviour->changePeriodKind(ddlb_graph->currentText());
-    if (format.isEmpty())
-        return;
-    em_1->setDisplayFormat(qtDateFormat(format));
-    em_2->setDisplayFormat(qtDateFormat(format));
-    const QDate today = os::today();
-    em_1->setDate(QDate(today.year(), 1, 1));
-    em_2->setDate(today);
 }
 
 ChartBehaviour::ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help)
@@ -320,37 +205,4 @@ void ChartBehaviour::showPie(const QString& month) {
     m_pie.Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(kMonthPieSelect));
     readPie();
     m_pie.Modify(QStringLiteral("gr_1.title='%1 %2'").arg(month, kPieTitle));
-}
-
-void ChartsView::layoutControls(const QRect& area, int toolbarTop) {
-    auto place = [](QWidget* w, int x, int y, int width, int height) {
-        w->setGeometry(ui::unitRect(x, y, width, height));
-    };
-    place(gb_graph, area.x(), area.y() - 30, area.width(), area.height() + 30);
-    const QRect report(area.x() + 6, area.y() + 300, area.width() / 2, area.height() - 600);
-    place(dw_report, report.x(), report.y(), report.width(), report.height());
-    const QRect border(report.x() + report.width() - 3, report.y(), report.width(), report.height());
-    place(st_border, border.x(), border.y(), border.width(), border.height());
-    place(dw_pie, report.x() + report.width() + 200, report.y() + 10, report.width() - 500,
-          report.height() - 100);
-    const int row = toolbarTop + 240;
-    place(em_1, area.x() + 20, row, kFieldWidth, kFieldHeight);
-    place(st_3, area.x() + 20 + kFieldWidth, row + 15, kToWidth, kFieldHeight - 15);
-    place(em_2, area.x() + 20 + kFieldWidth + kToWidth, row, kFieldWidth, kFieldHeight);
-    const int buttonX = area.x() + 20 + 2 * kFieldWidth + kToWidth + 40;
-    place(cb_report, buttonX, row, kButtonWidth, kButtonHeight);
-    place(cb_print, buttonX + kButtonWidth + 40, row, kButtonWidth, kButtonHeight);
-    const int hintY = report.y() + report.height() + 180;
-    place(st_4, area.x() + 20, hintY, border.x() - area.x() - 40, 80);
-    place(st_5, border.x(), hintY, border.width(), 80);
-    // Stacking: backdrop, frame, charts, then the texts over them.
-    gb_graph->lower();
-    st_border->stackUnder(dw_pie);
-    st_help->raise();
-}
-
-void ChartsView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const QSize units = ui::pixelsToUnits(size());
-    layoutControls(QRect(0, 30, units.width(), units.height() - 30), 0);
 }

@@ -3,6 +3,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/message_box.h"
+#include "queries/apply_answer.h"
 
 namespace mainwin {
 
@@ -164,15 +165,7 @@ void CommandDispatcher::query(long view) {
     const ViewCommands* commands = commandsOf(view);
     if (!vdw || !commands || !commands->exportTitle)
         return;
-    const QString vsret = m_windows.openQuery(view);
-    if (vsret.isEmpty() || vsret == QStringLiteral("cancel"))
-        return;
-    if (vdw->SetFilter(vsret) != 1) {
-        ui::MessageBox(QStringLiteral("提示信息"), QStringLiteral("查询条件无效：\n%1").arg(vdw->errorText()),
-                       ui::Icon::Exclamation);
-        return;
-    }
-    vdw->Filter();
+    (void)queries::applyQueryAnswer(*vdw, m_windows.openQuery(view));
 }
 
 } // namespace mainwin

@@ -10,6 +10,13 @@ inline constexpr char kHelpFileName[] = "help_kv.html";
 QString helpFilePath();
 
 /// The main window's `ue_help`: opens the help file with the desktop's handler
-/// for HTML files, without waiting for it. When no handler is installed
-/// nothing happens and nothing is shown; every call opens it again.
+/// for HTML files, without waiting for it; every call opens it again. When the
+/// help file is missing, or no program that opens it is installed, a message
+/// names what is missing.
 void openHelp();
+
+/// Starts the desktop program that stands in for `commandLine` ("calc.exe",
+/// "notepad.exe"), without waiting for it. When none is installed, a message
+/// names the `kind` of program (as the menu calls it) and the programs that
+/// would do; when it cannot be started, a message says so.
+void startDesktopProgram(const QString& commandLine, const QString& kind);

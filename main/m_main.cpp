@@ -5,8 +5,8 @@
 #include "access/w_password.h"
 #include "app/globals.h"
 #include "main/backup_restore.h"
+#include "main/help.h"
 #include "main/w_about.h"
-#include "platform/os/launcher.h"
 #include "records/w_dict.h"
 
 #include <QMainWindow>
@@ -192,9 +192,13 @@ m_main::m_main(QMainWindow& window, ui::EventTable& events)
     };
     at("m_quit").clicked = [this] { CloseParent(); };
 
-    // A program that is not installed starts nothing, and nothing is shown.
-    at("m_calculator").clicked = [] { (void)os::Run(QStringLiteral("calc.exe")); };
-    at("m_notepad").clicked = [] { (void)os::Run(QStringLiteral("notepad.exe")); };
+    // A program that is not installed starts nothing, and a message says which is missing.
+    at("m_calculator").clicked = [] {
+        startDesktopProgram(QStringLiteral("calc.exe"), QStringLiteral("计算器"));
+    };
+    at("m_notepad").clicked = [] {
+        startDesktopProgram(QStringLiteral("notepad.exe"), QStringLiteral("文本编辑器"));
+    };
 
     at("m_contents").clicked = [this] { (void)TriggerParentEvent(QStringLiteral("ue_help")); };
     at("m_about").clicked = [&window] {

@@ -55,11 +55,20 @@ const std::vector<LayoutRow>& mainLayoutTable() {
         {"st_alarm2", F(at(b, "sle_alarm").x + at(b, "sle_alarm").width + 6), F(at(b, "st_alarm1").y),
          nullptr, nullptr},
         {"dw_status_bar", F(-3), F(v.dwy + v.dwheight + 6), F(v.lwidth + 24), nullptr},
+        // The side bar ends where the status strip begins, so the strip, which is
+        // in front, covers neither its frame nor its lower scroll arrow.
+        {"uo_listbar", nullptr, nullptr, nullptr, F(at(b, "dw_status_bar").y - at(b, "uo_listbar").y)},
     };
     return table;
 }
 
 #undef F
+
+const std::vector<const char*>& stripCovers() {
+    static const std::vector<const char*> covers = {"st_mess", "ddlb_show", "st_alarm1", "sle_alarm",
+                                                    "st_alarm2"};
+    return covers;
+}
 
 std::vector<PanelAssignment> statusPanels(long stripWidth) {
     // The first panel takes what the strip has beyond the other three; a strip

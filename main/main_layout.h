@@ -68,6 +68,11 @@ struct PanelAssignment {
     bool operator==(const PanelAssignment&) const = default;
 };
 
+/// The controls the table places in front of the toolbar strip's right end
+/// (the display range and the stock alarm). The strip keeps its items and its
+/// chevron clear of whichever of them are shown.
+const std::vector<const char*>& stripCovers();
+
 /// The result of a run.
 struct MainLayout {
     Boxes boxes;

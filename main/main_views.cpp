@@ -2,8 +2,10 @@
 
 #include "platform/dw/views/datawindow.h"
 #include "platform/sql/transaction.h"
+#include "platform/ui/busy_pointer.h"
 #include "platform/ui/message_box.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace mainwin {
@@ -51,7 +53,31 @@ template <class Act> void forEachPickList(dw::DataWindow* pdw, const QStringList
 
 } // namespace
 
-void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
+namespace {
+
+/// The reads a grid that reads when shown was spared while it was hidden.
+struct Spared {
+    Transaction* trans = nullptr;
+    bool pickLists = false;
+    bool read = false;
+};
+
+QHash<const dw::DataWindow*, Spared>& sparedReads() {
+    static QHash<const dw::DataWindow*, Spared> spared;
+    return spared;
+}
+
+/// What a grid that reads when shown, and is hidden now, was spared; nullptr
+/// when the grid reads at once.
+Spared* sparedWhileHidden(const dw::DataWindow* grid) {
+    if (!grid || !grid->isHidden())
+        return nullptr;
+    const auto it = sparedReads().find(grid);
+    return it == sparedReads().end() ? nullptr : &*it;
+}
+
+void readPickLists(dw::DataWindow* pdw, Transaction& trans) {
+    ui::BusyPointer busy;
     static const QStringList coded{
         QStringLiteral("status"),     QStringLiteral("shippingmethod"), QStringLiteral("deliverycmp"),
         QStringLiteral("accounting"), QStringLiteral("payee"),          QStringLiteral("supplier"),
@@ -63,20 +89,59 @@ void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
     });
 }
 
-void wf_repare_dddw(dw::DataWindow* pdw) {
-    static const QStringList narrowed{QStringLiteral("pname"), QStringLiteral("supplier"),
-                                      QStringLiteral("remark"), QStringLiteral("measureunit"),
-                                      QStringLiteral("billremark")};
-    forEachPickList(pdw, narrowed, [](dw::DataStore& dw_child, const QString& scol) {
-        // A pick-list without a class column refuses the filter and keeps its rows.
-        (void)dw_child.SetFilter(QStringLiteral(" class = '%1' ").arg(scol));
-        (void)dw_child.Filter();
-    });
+long readNow(dw::DataWindow* grid) {
+    // A grid without its DataWindow object yet has nothing to read.
+    if (!grid || grid->DataObject().isEmpty())
+        return -1;
+    ui::BusyPointer busy;
+    return grid->Retrieve();
+}
+
+} // namespace
+
+void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
+    if (Spared* spared = sparedWhileHidden(pdw)) {
+        spared->trans = &trans;
+        spared->pickLists = true;
+        return;
+    }
+    readPickLists(pdw, trans);
 }
 
 long reread(dw::DataWindow* grid) {
-    // A grid without its DataWindow object yet has nothing to read.
-    return grid && !grid->DataObject().isEmpty() ? grid->Retrieve() : -1;
+    if (Spared* spared = sparedWhileHidden(grid)) {
+        spared->read = true;
+        return 0;
+    }
+    return readNow(grid);
+}
+
+void readWhenShown(dw::DataWindow* grid, Transaction& trans) {
+    if (!grid || sparedReads().contains(grid))
+        return;
+    sparedReads().insert(grid, Spared{&trans});
+    QObject::connect(grid, &QObject::destroyed, [grid] { sparedReads().remove(grid); });
+}
+
+void markOutOfDate(dw::DataWindow* grid, bool pickLists) {
+    const auto it = sparedReads().find(grid);
+    if (it == sparedReads().end())
+        return;
+    it->read = true;
+    it->pickLists = it->pickLists || pickLists;
+}
+
+bool catchUp(dw::DataWindow* grid) {
+    const auto it = sparedReads().find(grid);
+    if (it == sparedReads().end() || !(it->pickLists || it->read))
+        return false;
+    const Spared spared = *it;
+    it->pickLists = it->read = false;
+    if (spared.pickLists)
+        readPickLists(grid, *spared.trans);
+    if (spared.read)
+        readNow(grid);
+    return true;
 }
 
 void ue_afteradd(const MainGrids& grids, long ilfuncno, Transaction& trans) {

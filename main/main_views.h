@@ -35,23 +35,34 @@ struct MainGrids {
 /// and the like) with the column's name as its class, one after the other in
 /// the view's column order. A coded column whose pick-list cannot be had is
 /// reported ("获取帮助数据错误!") and passed over. Nothing for a null grid.
+/// Reads show the busy pointer; a grid that reads when shown and is hidden
+/// now is only marked, see readWhenShown.
 void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans);
 
-/// Narrows the pick-lists of `pdw`'s product, supplier and remark columns (and
-/// of unit and bill remark, where it has them), as they were read, to the rows
-/// of the column's own class, by a filter on their `class` column; nothing is
-/// read from the database. A pick-list without a `class` column keeps its rows.
-void wf_repare_dddw(dw::DataWindow* pdw);
-
 /// Reads the grid again with the statement it holds (a filter stays in
-/// force); -1 for a null grid or a failed read.
+/// force), under the busy pointer; -1 for a null grid or a failed read. A grid that reads when shown
+/// and is hidden now is only marked (0), see readWhenShown.
 long reread(dw::DataWindow* grid);
+
+/// Lets `grid`'s reads wait while the grid is hidden: `reread` and
+/// `wf_retrieve_dddw` then mark it out of date instead of reading, and
+/// `catchUp`, called when the grid is shown again, runs what they left, its
+/// pick-lists first. The user therefore always sees what an immediate read
+/// would show. `trans` is the connection the grid and its pick-lists read on.
+void readWhenShown(dw::DataWindow* grid, Transaction& trans);
+/// Marks a grid that reads when shown as out of date, with its pick-lists
+/// when `pickLists`, whether it is shown or not; nothing for another grid.
+void markOutOfDate(dw::DataWindow* grid, bool pickLists);
+/// Runs the reads a grid was spared (pick-lists, then the grid), under the
+/// busy pointer; false when there was nothing to read.
+bool catchUp(dw::DataWindow* grid);
 
 /// The refresh after a save in the view `ilfuncno`: the current list with
 /// its pick-lists; unless it is the clients list, then the purchases (when the
 /// sales list is current), stock, profit and clients lists with their
 /// pick-lists, and the period chart. A view without a list of its own (stock,
-/// profit, charts) re-reads only what derives from the records.
+/// profit, charts) re-reads only what derives from the records. Lists that
+/// read when shown and are hidden are marked, and read when next shown.
 void ue_afteradd(const MainGrids& grids, long ilfuncno, Transaction& trans);
 
 } // namespace mainwin

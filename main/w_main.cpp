@@ -18,6 +18,7 @@
 #include "platform/gdi/picture.h"
 #include "platform/os/clock.h"
 #include "platform/ui/answer_dialog.h"
+#include "platform/ui/busy_pointer.h"
 #include "platform/ui/date_mask_edit.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
@@ -40,6 +42,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -145,6 +148,19 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
     return w;
 }
 
+const QString kWelcome = QStringLiteral("欢迎使用 禾曜软件");
+const QString kFilteredNote = QStringLiteral("已按查询条件筛选，查询时不填条件可显示全部");
+
+/// Whether a list shows only the rows of a query: a query form left empty
+/// answers "1=1", which keeps every row.
+bool hasQueryFilter(const dw::DataWindow* list) {
+    if (!list)
+        return false;
+    QString filter = list->GetFilter();
+    filter.remove(u' ');
+    return !filter.isEmpty() && filter != QLatin1String("1=1");
+}
+
 template <class T> T* controlNamed(const QList<QWidget*>& controls, const char* name) {
     for (QWidget* w : controls) {
         if (w->objectName() == QLatin1String(name))
@@ -166,8 +182,6 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     dw::DefinitionRegistry::instance().add(d_pie());
     m_events.define(QStringLiteral("ue_select"),
                     [this](const ui::EventParms& parms) { ue_select(static_cast<qint16>(parms.wordParm)); });
-    m_events.define(QStringLiteral("ue_query"),
-                    [this](const ui::EventParms& parms) { ue_query(parms.stringParm); });
     m_events.define(QStringLiteral("ue_help"), [](const ui::EventParms&) { openHelp(); });
     m_menu = new m_main(*this, m_events);
     m_menu->setAfterRestore([this] { rereadAll(); });
@@ -301,6 +315,7 @@ void w_main::connectControls() {
             return message == dw::DataWindow::WM_MOUSEWHEEL ? 1 : 0;
         };
     connect(ddlb_show, &QComboBox::activated, this, [this] {
+        ui::BusyPointer busy;
         if (ilfuncno == mainwin::Sales)
             mainwin::applyDisplayRange(*dw_sale, QStringLiteral("PayTime"), ddlb_show->currentText(),
                                        os::today());
@@ -315,6 +330,9 @@ void w_main::connectControls() {
     connect(ddlb_graph, &QComboBox::activated, this, [this] { periodKindChanged(); });
     connect(sle_alarm, &QLineEdit::textChanged, this,
             [this](const QString& text) { mainwin::applyStockAlarm(*dw_stock, text); });
+    // A read brings every row's threshold back to the 0 of the statement; the
+    // box's threshold is set again, so the marks hold as long as its text.
+    dw_stock->retrieveend = [this](long) { mainwin::applyStockAlarm(*dw_stock, sle_alarm->text()); };
 }
 
 void w_main::setUpToolbar() {
@@ -343,6 +361,8 @@ void w_main::setUpToolbar() {
         if (item.kept)
             *item.kept = number;
     }
+    for (const char* name : mainwin::stripCovers())
+        uo_toolbar->addCover(controlNamed<QWidget>(control, name));
 }
 
 void w_main::setUpListBar() {
@@ -385,39 +405,13 @@ void w_main::ue_select(long n) {
     m_menu->checkView(n);
 }
 
-void w_main::ue_query(const QString& filter) {
-    if (filter.isEmpty())
+void w_main::showFilterState() {
+    const bool filtered = ilfuncno != mainwin::Charts && hasQueryFilter(m_grids.grid(ilfuncno));
+    // Written only when the state changes, so the open step's texts stand until a query.
+    if (filtered == m_filterNoted)
         return;
-    dw::DataWindow* view = ilfuncno == mainwin::Charts ? nullptr : m_grids.grid(ilfuncno);
-    if (!view)
-        return;
-    if (view->SetFilter(filter) == 1)
-        view->Filter();
-}
-
-void w_main::wf_select(long index) {
-    dw_button->setVisible(true);
-    ddlb_show->setVisible(false);
-    auto enableEditing = [this](bool enabled) {
-        for (const char* button : {"b_new", "b_modify", "b_delete"})
-            m_panelEnabled[QString::fromLatin1(button)] = enabled;
-    };
-    switch (index) {
-    case 1:
-    case 2:
-        enableEditing(true);
-        ddlb_show->setVisible(true);
-        break;
-    case 3:
-    case 4:
-        enableEditing(false);
-        break;
-    case 5:
-        dw_button->setVisible(false);
-        break;
-    default:
-        break;
-    }
+    m_filterNoted = filtered;
+    mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), filtered ? kFilteredNote : kWelcome);
 }
 
 void w_main::bringToTop(QWidget* w) {
@@ -433,9 +427,23 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
             menuNumber = v.menu;
     }
     m_menu->checkView(menuNumber);
+    // Only the view shown is visible, so that a switch paints that view alone.
     QWidget* front[] = {dw_sale, dw_purchase, dw_stock, dw_analyse, gb_graph, dw_client};
-    if (n >= 1 && n <= 6)
+    for (long view = 1; view <= 6; ++view) {
+        if (view != n)
+            front[view - 1]->setVisible(false);
+    }
+    const bool chartsShown = n == mainwin::Charts;
+    if (!chartsShown) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(dw_report), static_cast<QWidget*>(dw_pie), static_cast<QWidget*>(st_4),
+              static_cast<QWidget*>(st_5), static_cast<QWidget*>(st_help)})
+            w->setVisible(false);
+    }
+    if (n >= 1 && n <= 6) {
+        front[n - 1]->setVisible(true);
         bringToTop(front[n - 1]);
+    }
     ilfuncno = n;
     uo_toolbar->setEnabled(true);
     bringToTop(uo_toolbar);
@@ -457,8 +465,10 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
         for (long item : {il_sep1, il_new, il_edit, il_del, il_sep2, il_query, il_export})
             uo_toolbar->of_setvisible(item, false);
         for (QWidget* w : {static_cast<QWidget*>(dw_report), static_cast<QWidget*>(dw_pie),
-                           static_cast<QWidget*>(st_4), static_cast<QWidget*>(st_5)})
+                           static_cast<QWidget*>(st_4), static_cast<QWidget*>(st_5)}) {
+            w->setVisible(true);
             bringToTop(w);
+        }
         // The period fields stand inside the chart view's frame, in front of it.
         for (QWidget* w :
              {static_cast<QWidget*>(em_1), static_cast<QWidget*>(st_3), static_cast<QWidget*>(em_2),
@@ -481,6 +491,18 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
     if (range) {
         ddlb_show->raise();
         st_mess->raise();
+    }
+    // What the view was spared while it was hidden is read now that it shows.
+    readShownView();
+    showFilterState();
+}
+
+void w_main::readShownView() {
+    if (ilfuncno == mainwin::Charts) {
+        mainwin::catchUp(dw_report);
+        mainwin::catchUp(dw_pie);
+    } else if (dw::DataWindow* grid = m_grids.grid(ilfuncno)) {
+        mainwin::catchUp(grid);
     }
 }
 
@@ -541,14 +563,15 @@ void w_main::openStep() {
     uo_toolbar->of_setstyle(1);
     layoutControls();
     hide_menu(*m_menu);
+    // Every view is bound and marked unread; each reads, with its pick-lists,
+    // when it is first shown, so the window opens on the one view it shows.
     auto open = [this](dw::DataWindow* view, bool list) {
         // A view whose object is not part of the program yet stays empty.
         if (view->DataObject().isEmpty())
             return;
         view->SetTransObject(sqlca);
-        if (list)
-            mainwin::wf_retrieve_dddw(view, sqlca);
-        view->Retrieve();
+        mainwin::readWhenShown(view, sqlca);
+        mainwin::markOutOfDate(view, list);
         if (list)
             view->setReadOnly(true);
     };
@@ -566,15 +589,40 @@ void w_main::openStep() {
     ddlb_show->setCurrentIndex(0);
     mainwin::wf_setmicrohelp(*dw_status_bar, QStringLiteral("正在加载数据..."),
                              QStringLiteral("操作员:") + gsopname, QStringLiteral("单位:禾曜软件公司"));
-    mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), QStringLiteral("欢迎使用 禾曜软件"));
+    // The frame, side bar, strip and status strip are on the screen before the
+    // first list is read: the window never stands black while it reads.
+    paintNow();
+    readShownView();
+    mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), kWelcome);
+}
+
+void w_main::paintNow() {
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    // The window manager maps the window in its own time; wait for that (a
+    // little while at most), taking no input meanwhile, then paint at once.
+    QElapsedTimer waited;
+    waited.start();
+    while (!handle->isExposed() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
+                                        50);
+    if (handle->isExposed())
+        repaint();
 }
 
 void w_main::rereadAll() {
+    // The views not shown are read when they are next shown.
     for (dw::DataWindow* view : {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_client}) {
         mainwin::wf_retrieve_dddw(view, sqlca);
         mainwin::reread(view);
     }
-    m_charts->reread();
+    if (ilfuncno == mainwin::Charts) {
+        m_charts->reread();
+    } else {
+        mainwin::reread(dw_report);
+        mainwin::reread(dw_pie);
+    }
 }
 
 void w_main::periodKindChanged() {
@@ -591,9 +639,11 @@ void w_main::periodKindChanged() {
 
 void w_main::wf_button(const QString& ps_button) {
     m_dispatcher->wf_button(ps_button, ilfuncno);
+    showFilterState();
 }
 
 void w_main::ue_AfterAdd() {
+    ui::BusyPointer busy;
     mainwin::ue_afteradd(m_grids, ilfuncno, sqlca);
 }
 

@@ -7,7 +7,6 @@
 #include "platform/ui/menu.h"
 #include "records/after_add.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
@@ -39,12 +38,13 @@ public:
     ~w_main() override;
 
     m_main& menu() { return *m_menu; }
-    /// The events the menu raises by name (`ue_select`, `ue_query`, `ue_help`).
+    /// The events the menu raises by name (`ue_select`, `ue_help`).
     ui::EventTable& events() { return m_events; }
 
     /// The open step: shows the window, closes the login window when it is
-    /// still open, sets the strip up, prunes the menu, reads every view and
-    /// writes the status strip.
+    /// still open, sets the strip up, prunes the menu, binds every view,
+    /// writes the status strip, paints, and reads the view shown; the others
+    /// read when they are first shown.
     void openStep();
 
     /// The toolbar's commands, by label, against the current view.
@@ -58,17 +58,6 @@ public:
     /// sales, 3 stock, 4 profit analysis, 5 sales charts) switches as the side
     /// bar does and selects its button; any other number only clears the marks.
     void ue_select(long n);
-    /// Filters the rows the current record view has read; an empty filter, or
-    /// the sales charts, change nothing.
-    void ue_query(const QString& filter);
-    /// Sets the hidden button panel `dw_button` for view `index` in the menu's
-    /// numbering: shows it, hides the display range, then for 1 or 2 enables
-    /// the new, edit and delete buttons and shows the display range again, for
-    /// 3 or 4 disables those buttons, and for 5 hides the panel.
-    void wf_select(long index);
-    /// Whether the panel's button `name` ("b_new", "b_modify", "b_delete",
-    /// "b_query", "b_export") is enabled.
-    bool panelButtonEnabled(const QString& name) const { return m_panelEnabled.value(name, true); }
     /// Lays every control out for the work space's current size.
     void layoutControls();
     /// The work space's size in layout units.
@@ -133,12 +122,19 @@ private:
     void bringToTop(QWidget* w);
 
     void periodKindChanged();
-    /// Every view read again, after a restore has replaced the database.
+    /// The status strip's first text follows whether the current list shows
+    /// only the rows of a query: a note while it does, the welcome once it
+    /// shows all again.
+    void showFilterState();
+    /// Every view read again, after a restore has replaced the database (the
+    /// views not shown when they are next shown).
     void rereadAll();
+    /// Reads what the view shown was spared while it was hidden.
+    void readShownView();
+    /// Paints the window at once, as soon as the window manager has mapped it.
+    void paintNow();
 
     ui::EventTable m_events;
-    /// The panel's buttons that `wf_select` disabled; the others are enabled.
-    QHash<QString, bool> m_panelEnabled;
     m_main* m_menu = nullptr;
     QWidget* m_space = nullptr;
     mainwin::MainGrids m_grids;
@@ -148,6 +144,8 @@ private:
     std::unique_ptr<ChartBehaviour> m_charts;
     /// The place of every control in layout units, as the layout last set it.
     mainwin::Boxes m_boxes;
+    /// Whether the status strip notes a query filter on the current list.
+    bool m_filterNoted = false;
 };
 
 /// Makes, shows and opens the main window; the login hands over through this.

@@ -10,7 +10,8 @@ int applyQueryAnswer(dw::DataWindow& list, const QString& answer) {
         return 0;
     if (list.SetFilter(answer) != 1) {
         ui::MessageBox(QStringLiteral("提示信息"),
-                       QStringLiteral("查询条件无法使用，列表保持原样。\n") + list.errorText());
+                       QStringLiteral("查询条件无法使用，列表保持原样。\n") + list.errorText(),
+                       ui::Icon::Exclamation);
         return -1;
     }
     list.Filter();

@@ -9,6 +9,9 @@
 #include "queries/query_definitions.h"
 #include "records/window_support.h"
 
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace queries {
@@ -36,7 +39,13 @@ QueryWindow::QueryWindow(const QString& parameter, const QString& title, const Q
     setTabOrder(cb_ok, cb_quit);
     setTabOrder(cb_quit, dw_1);
 
-    connect(cb_ok, &QPushButton::clicked, this, [this] { cb_ok_clicked(); });
+    // OK answers from what the form holds: the text being typed comes first.
+    // An entry the form refuses has been through its input rules (a bound
+    // becomes 0), and OK carries on with the values the form then holds.
+    connect(cb_ok, &QPushButton::clicked, this, [this] {
+        dw::acceptPendingText(this);
+        cb_ok_clicked();
+    });
     connect(cb_quit, &QPushButton::clicked, this, [this] { closeWithAnswer(QStringLiteral("cancel")); });
 
     dw_1->itemchanged = [this](long row, const QString& column, const QString& entry) {
@@ -79,6 +88,11 @@ void QueryWindow::reject() {
     ui::AnswerDialog::reject();
 }
 
+void QueryWindow::done(int result) {
+    dw::acceptPendingText(this);
+    ui::AnswerDialog::done(result);
+}
+
 long QueryWindow::openForm() {
     dw_1->SetTransObject(sqlca);
     wf_retrieve_dddw(dw_1);
@@ -98,10 +112,61 @@ void QueryWindow::wf_retrieve_dddw(dw::DataWindow* pdw) {
             continue;
         }
         dw_child->SetTransObject(sqlca);
-        dw_child->Retrieve(scol);
+        dw_child->Reset();
+        // Read when the field is first used: entered (by a click, Tab or a
+        // key), or scrolled with the wheel. A field without a widget of its
+        // own is read at once.
+        const UnreadPickList list{pdw, scolname, scol};
+        QWidget* field = pdw->editorWidget(scolname);
+        if (!field) {
+            readPickList(list);
+            continue;
+        }
+        QList<QWidget*> widgets{field};
+        if (auto* box = qobject_cast<QComboBox*>(field); box && box->lineEdit())
+            widgets << box->lineEdit();
+        for (QWidget* w : widgets) {
+            m_unread.insert(w, list);
+            w->installEventFilter(this);
+        }
     }
     if (pdw->freeFormView())
         pdw->freeFormView()->refresh();
+}
+
+bool QueryWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        if (const auto it = m_unread.constFind(watched); it != m_unread.cend())
+            readPickList(*it);
+        break;
+    default:
+        break;
+    }
+    return ui::AnswerDialog::eventFilter(watched, event);
+}
+
+void QueryWindow::readPickList(const UnreadPickList& list) {
+    // Copied: forgetting the field's widgets drops the entry `list` may be.
+    const UnreadPickList read = list;
+    for (auto it = m_unread.begin(); it != m_unread.end();) {
+        if (it->form == read.form && it->column == read.column) {
+            it.key()->removeEventFilter(this);
+            it = m_unread.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    dw::DataStore* dw_child = nullptr;
+    if (read.form->GetChild(read.column, dw_child) != 1 || !dw_child)
+        return;
+    dw_child->Retrieve(read.className);
+    if (read.form->freeFormView())
+        read.form->freeFormView()->refresh();
 }
 
 void QueryWindow::openProductRanges(std::span<const RangeField> ranges) {

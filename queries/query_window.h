@@ -2,6 +2,7 @@
 
 #include "platform/ui/answer_dialog.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +26,10 @@ namespace queries {
 /// button, Esc and the close box all answer "cancel"), or from OK a filter
 /// expression that begins "1=1" with one clause per condition. A refused OK
 /// (negative or inverted bounds) shows its message and leaves the window open.
-/// The form's pick-lists are read once, while the window opens; the OK command
-/// reads the code table once more, for the ID of the "全部" row.
+/// Each of the form's pick-lists is read once, when its field is first used,
+/// and kept while the window is open: a buyer list of ten thousand names costs
+/// nothing until it is wanted. The OK command reads the code table once more,
+/// for the ID of the "全部" row.
 class QueryWindow : public ui::AnswerDialog {
     Q_OBJECT
 public:
@@ -44,9 +47,10 @@ public:
     QPushButton* cb_quit = nullptr;
     dw::DataWindow* dw_1 = nullptr;
 
-    /// Reads the code-table pick-list of every form column whose name, without
-    /// its first two characters, is one of the window's class names, with that
-    /// class; a column that has no pick-list is reported.
+    /// Binds the code-table pick-list of every form column whose name, without
+    /// its first two characters, is one of the window's class names, to be read
+    /// with that class when its field is first entered, clicked or scrolled; a
+    /// column that has no pick-list is reported at once.
     void wf_retrieve_dddw(dw::DataWindow* pdw);
 
     /// The OK button's script.
@@ -59,6 +63,10 @@ protected:
                 QRect dwRect, int buttonY, QStringList classNames, QWidget* parent);
 
     void reject() override;
+    /// Every close takes the text being typed first; a refused entry does not
+    /// hold the window open.
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     /// The form's item-change rule: a bound emptied holds 0, without a message;
     /// any other change is taken. 0 takes the entry, 2 puts the item back.
@@ -94,6 +102,17 @@ protected:
                             double end);
 
     QStringList m_classNames;
+
+private:
+    /// A pick-list bound but not read yet, by its field's widgets.
+    struct UnreadPickList {
+        dw::DataWindow* form;
+        QString column;
+        QString className;
+    };
+    QHash<QObject*, UnreadPickList> m_unread;
+    /// Reads the pick-list of a field on its first use and shows it.
+    void readPickList(const UnreadPickList& list);
 };
 
 /// The ID of the code-table row "全部" of class All, as decimal text; empty when

@@ -141,8 +141,13 @@ void EntryWindow::presetLastPrice(long row, const Value& lastPrice) {
     dw_1->SetItem(row, "qty", 1.0);
 }
 
+void EntryWindow::done(int result) {
+    dw::acceptPendingText(this);
+    ui::AnswerDialog::done(result);
+}
+
 long EntryWindow::acceptedRow() {
-    if (dw_1->AcceptText() != 1)
+    if (!dw::acceptPendingText(this))
         return 0;
     const long row = dw_1->GetRow();
     return row < 1 || row > dw_1->RowCount() ? 0 : row;

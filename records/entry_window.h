@@ -78,6 +78,10 @@ protected:
     EntryWindow(const QString& parameter, AfterAddListener* mainWindow, const QString& title,
                 const QString& dataObject, QStringList codedColumns, QWidget* parent);
 
+    /// Every close (取消, Esc, the close box, an edit-mode save) takes the text
+    /// being typed first; a refused entry does not hold the window open.
+    void done(int result) override;
+
     /// The opening sequence; the derived window calls it at the end of its constructor.
     void open();
     /// Fills a new row with the form's defaults and makes its first column

@@ -1,6 +1,5 @@
 #include "records/gf_checkvalue.h"
 
-#include "app/globals.h"
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
 #include "platform/text/runtime.h"
@@ -79,14 +78,6 @@ CodeLookup lookupCode(Transaction& trans, dw::DataStore* pdw, const QString& pcl
         return byId(trans, pclass, value, id);
     }
     return byName(trans, pdw, pclass, value);
-}
-
-QString gf_checkvalue(dw::DataStore* pdw, const QString& pclass, const QString& pname) {
-    return lookupCode(sqlca, pdw, pclass, pname, CodeValue::Picked).id;
-}
-
-QString gf_checkname(dw::DataStore* pdw, const QString& pclass, const QString& pname) {
-    return lookupCode(sqlca, pdw, pclass, pname, CodeValue::Name).id;
 }
 
 } // namespace records

@@ -9,7 +9,7 @@ class Transaction;
 
 /// The code-table lookup: turns the value of a coded field into the `DictDetail.ID`
 /// of its class, as decimal text, adding a row for a name the class does not hold
-/// yet. Every statement runs on `sqlca` with bound values; nothing is committed or
+/// yet. Every statement runs on the caller's transaction with bound values; nothing is committed or
 /// rolled back here, so an added row belongs to the caller's transaction. No
 /// message is shown: the caller decides what an empty result means.
 namespace records {
@@ -38,14 +38,5 @@ struct CodeLookup {
 /// again so that it lists the new row. `pdw` may be null.
 [[nodiscard]] CodeLookup lookupCode(Transaction& trans, dw::DataStore* pdw, const QString& pclass,
                                     const QString& value, CodeValue kind);
-
-/// Short form on `sqlca` of a value as a pick-list hands it over: a number is an
-/// ID, any other text a name. Answers the ID text, or "" when the value is empty
-/// or does not resolve.
-QString gf_checkvalue(dw::DataStore* pdw, const QString& pclass, const QString& pname);
-
-/// Short form on `sqlca` of a value that is always a name (the order import's
-/// texts, names typed into a pick-list).
-QString gf_checkname(dw::DataStore* pdw, const QString& pclass, const QString& pname);
 
 } // namespace records

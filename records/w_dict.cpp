@@ -100,6 +100,9 @@ void w_dict::ddlb_1_selectionchanged() {
 }
 
 void w_dict::cb_add_clicked() {
+    // The row being typed into would lose its text when the grid takes a row.
+    if (!dw::acceptPendingText(this))
+        return;
     const long row = dw_list->InsertRow(0);
     if (row < 1)
         return;
@@ -128,9 +131,17 @@ void w_dict::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void w_dict::done(int result) {
+    // Closing drops the unsaved rows, but never the text being typed unseen:
+    // it is taken like any other entry, and a refused one does not hold the
+    // window open.
+    dw::acceptPendingText(this);
+    QDialog::done(result);
+}
+
 void w_dict::cb_save_clicked() {
     // A refused entry ends the save; the focus stays in its cell.
-    if (dw_list->AcceptText() != 1)
+    if (!dw::acceptPendingText(this))
         return;
     // An added row left blank holds nothing to keep: it goes, rather than
     // holding back the other rows.
@@ -168,6 +179,8 @@ void w_dict::cb_save_clicked() {
 }
 
 void w_dict::cb_del_clicked() {
+    if (!dw::acceptPendingText(this))
+        return;
     const long row = dw_list->GetRow();
     if (dw_list->RowCount() < 1 || row < 1)
         return;

@@ -21,7 +21,8 @@ namespace records {
 /// with its own commit or rollback in the same click; failures are reported with
 /// the database's text, a refusal the user caused naming the column in words.
 /// Opened modally without a parameter; it gives no answer. Enter and Esc click
-/// nothing, so no key loses the unsaved rows.
+/// nothing, so no key loses the unsaved rows; every button and the close take
+/// the text being typed in the current cell first.
 class w_dict : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// Every close (关闭, the close box) takes the text being typed first.
+    void done(int result) override;
 
 private:
     void retrieve();

@@ -53,6 +53,34 @@ bool w_sale::buyerUnchanged(long row) const {
     return now.toText() == read.toText();
 }
 
+bool w_sale::findOrMakeClient(SaveTransaction& tx, const QString& member, std::int64_t* clientId) {
+    Value found;
+    if (!tx.select(QStringLiteral("SELECT ID FROM Client WHERE Username = ? ORDER BY ID LIMIT 1"), {member},
+                   &found))
+        return false;
+    if (!found.isNull()) {
+        *clientId = found.toLong();
+        return true;
+    }
+    // Only a member name of the code table makes a client; the pick-list
+    // offers nothing else.
+    Value code;
+    if (!tx.select(QStringLiteral("SELECT ID FROM DictDetail WHERE ID = ? AND Class = 'username'"),
+                   {rt::Long(member)}, &code))
+        return false;
+    if (code.isNull())
+        return true;
+    std::int64_t id = 0;
+    if (!nextId(tx, QStringLiteral("Client"), &id) ||
+        !tx.execute(
+            QStringLiteral("INSERT INTO Client (ID, Username, Consignee, QQ, Address, Tel, Phone, "
+                           "Alipay, Email, ClientRemark) VALUES (?, ?, '', '', '', '', '', '', '', '')"),
+            {id, member}))
+        return false;
+    *clientId = id;
+    return true;
+}
+
 void w_sale::cb_save_clicked() {
     const long row = acceptedRow();
     if (row == 0)
@@ -90,7 +118,9 @@ void w_sale::cb_save_clicked() {
 
     // The buyer: an edited sale whose member name is unchanged keeps its client,
     // even where several clients share that name. Otherwise the client with the
-    // chosen member name (the smallest ID when several share it), or 0.
+    // chosen member name (the smallest ID when several share it); a member name
+    // that no client bears yet gets its client now, so the sale keeps its buyer.
+    // No member name: 0.
     std::int64_t clientId = 0;
     if (isupdate != QLatin1String("insert") && buyerUnchanged(row)) {
         Value stored;
@@ -101,13 +131,10 @@ void w_sale::cb_save_clicked() {
         }
         clientId = stored.isNull() ? 0 : stored.toLong();
     } else if (!susername.isEmpty()) {
-        Value found;
-        if (!tx.select(QStringLiteral("SELECT ID FROM Client WHERE Username = ? ORDER BY ID LIMIT 1"),
-                       {rt::String(rt::Long(susername))}, &found)) {
+        if (!findOrMakeClient(tx, rt::String(rt::Long(susername)), &clientId)) {
             saveFailed(tx);
             return;
         }
-        clientId = found.isNull() ? 0 : found.toLong();
     }
     const QString sclientid = rt::String(clientId);
     const std::int64_t productId = rt::Long(spname);

@@ -222,7 +222,14 @@ std::optional<std::int32_t> PainterCore::of_bitwiseand(std::optional<std::int32_
                                                        std::optional<std::int32_t> al_value2) {
     if (!al_value1 || !al_value2)
         return std::nullopt;
-    return *al_value1 & *al_value2;
+    // Bit by bit through of_getbit, which sees no bits 1 to 31 in a negative
+    // value: any negative argument gives 0, except the lowest long with itself.
+    std::int32_t result = 0;
+    for (std::int16_t bit = 1; bit <= 32; ++bit) {
+        if (of_getbit(al_value1, bit).value_or(false) && of_getbit(al_value2, bit).value_or(false))
+            result += bit == 32 ? std::numeric_limits<std::int32_t>::min() : std::int32_t(1) << (bit - 1);
+    }
+    return result;
 }
 
 std::int32_t PainterCore::of_bitwiseor(std::optional<std::int32_t> aul_arg1,

@@ -169,6 +169,8 @@ public:
     /// Bit `ai_bit` (1 = least significant) of a value; null in, null out; false for a bit below 1.
     static std::optional<bool> of_getbit(std::optional<std::int32_t> al_decimal,
                                          std::optional<std::int16_t> ai_bit);
+    /// The AND of the bits of_getbit finds: plain AND for non-negative values,
+    /// 0 when either is negative (the lowest long with itself is itself); null in, null out.
     static std::optional<std::int32_t> of_bitwiseand(std::optional<std::int32_t> al_value1,
                                                      std::optional<std::int32_t> al_value2);
     /// A null argument contributes no bits.

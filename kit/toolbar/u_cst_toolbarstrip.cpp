@@ -1,7 +1,7 @@
 #include "kit/toolbar/u_cst_toolbarstrip.h"
 
 #include "kit/base/n_cst_theme.h"
-#include "kit/painters/paintercore.h"
+#include "kit/painters/n_cst_xplistbar_gradient.h"
 #include "kit/toolbar/u_cst_toolbarchevron.h"
 #include "platform/gdi/units.h"
 
@@ -484,7 +484,7 @@ std::int16_t u_cst_toolbarstrip::of_setfontsize(std::int16_t ai_fontsize) {
 std::int16_t u_cst_toolbarstrip::of_getfontsize() {
     // Measured on a context of its own, as on a hidden text control.
     const gdi::Handle dc = gdi::CreateCompatibleDC(0);
-    PainterCore painter(PainterCore::xpListBarText);
+    n_cst_xplistbar_gradient painter;
     painter.of_sethdc(std::int32_t(dc));
     painter.of_drawtext(this, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), 0,
                         fontname, fontsize, bold, 0, 0, 0, 0, 50, false, false, false, false);

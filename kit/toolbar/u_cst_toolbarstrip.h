@@ -166,7 +166,8 @@ public:
     std::int16_t of_updatepoints();
     std::int16_t of_updatepointsleft();
     std::int16_t of_updatepointsright();
-    /// Width for items in layout units (less the chevron's in a horizontal strip).
+    /// Width for items in layout units: in a horizontal strip the free length
+    /// (visibleEnd) less the chevron's width.
     std::int16_t of_getwidth() const;
     std::int16_t of_getheight() const;
     int onpaint(gdi::Handle hdc) override;
@@ -188,6 +189,18 @@ public:
     long other(std::uint32_t wparam, std::int32_t lparam) override;
     void mouseenter(int xpos, int ypos);
     void mouseleave();
+
+    /// Registers a control of the strip's parent that stands in front of part of
+    /// the strip. While it is shown and overlaps the strip, a horizontal strip
+    /// ends at its left edge: the items that would lie under it go to the
+    /// chevron, and the chevron is placed before it. The strip lays itself out
+    /// again when the control is shown, hidden, moved or sized; the control
+    /// stays its owner's. Vertical strips ignore covers.
+    void addCover(QWidget* cover);
+    /// Where a horizontal strip's free length ends, in layout units from its
+    /// left edge: its width, or less where a shown cover or the right edge of
+    /// its parent cuts it off (never below 0). A vertical strip's width.
+    int visibleEnd() const;
 
     u_cst_toolbarchevron* chevron() const { return uo_toolbarchevron; }
     const n_cst_tooltip& tooltip() const { return inv_tooltip; }
@@ -228,9 +241,15 @@ signals:
     void ue_buttonclicked(const QString& as_button);
     /// The pointer came onto another item; carries its tip text.
     void ue_mouseenter(const QString& as_tiptext);
+    /// Declared for owners that listen; the strip itself never raises it.
+    void ue_mousemove(const QString& as_button, std::int16_t ai_xpos, std::int16_t ai_ypos);
+    /// Declared for owners that listen; the strip itself never raises it.
+    void ue_mouseleave(const QString& as_button);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// A move changes what covers the strip and where its parent cuts it off.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     /// Item `index` (from 1), nullptr outside 1..count.
@@ -268,4 +287,6 @@ private:
     /// that may be gone, so its release reports no click.
     int m_itemsGeneration = 0;
     int m_pressGeneration = 0;
+    /// Controls that stand in front of the strip (addCover).
+    QList<QPointer<QWidget>> m_covers;
 };

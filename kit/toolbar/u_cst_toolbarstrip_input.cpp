@@ -29,7 +29,8 @@ std::int16_t u_cst_toolbarstrip::of_releasemouse() {
 }
 
 std::int16_t u_cst_toolbarstrip::of_getwidth() const {
-    return std::int16_t(il_currentorientation == horizontal ? Width() - uo_toolbarchevron->Width() : Width());
+    return std::int16_t(il_currentorientation == horizontal ? visibleEnd() - uo_toolbarchevron->Width()
+                                                            : Width());
 }
 
 std::int16_t u_cst_toolbarstrip::of_getheight() const {
@@ -169,9 +170,29 @@ bool u_cst_toolbarstrip::eventFilter(QObject* watched, QEvent* event) {
     // The chevron and embedded controls are child windows: the pointer entering
     // one of them leaves the strip (a move outside while captured, then the
     // leave message that was asked for).
-    if (event->type() == QEvent::Enter && watched != this) {
+    const bool cover = m_covers.contains(qobject_cast<QWidget*>(watched));
+    if (event->type() == QEvent::Enter && watched != this && !cover) {
         QEvent leave(QEvent::Leave);
         u_cst_canvas::leaveEvent(&leave);
     }
+    // A cover shown, hidden, moved or sized changes the strip's free length.
+    if (cover) {
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Move:
+        case QEvent::Resize:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    }
     return u_cst_canvas::eventFilter(watched, event);
+}
+
+void u_cst_toolbarstrip::moveEvent(QMoveEvent* event) {
+    u_cst_canvas::moveEvent(event);
+    if (il_currentorientation == horizontal && parentWidget())
+        refresh();
 }

@@ -43,7 +43,7 @@ void u_cst_toolbarstrip::placeChevron() {
     if (il_currentorientation == horizontal) {
         c.setHeight(Height() - (ib_displayborder ? 10 : 8));
         c.setY(2);
-        c.setX(Width() - c.Width() - (ib_displayborder ? 4 : 2));
+        c.setX(visibleEnd() - c.Width() - (ib_displayborder ? 4 : 2));
     } else if (il_currentorientation == vertical) {
         c.setHeight(50);
         c.setWidth(Width() - (ib_displayborder ? 8 : 6));
@@ -177,7 +177,8 @@ std::int16_t u_cst_toolbarstrip::of_updatepointsleft() {
 std::int16_t u_cst_toolbarstrip::of_updatepointsright() {
     const auto ll_count = std::int32_t(toolbaritemsleft.size());
     std::int32_t ll_y = il_currentorientation == vertical ? gdi::UnitsToPixelsY(Height()) - 3 : 3;
-    std::int32_t ll_x = gdi::UnitsToPixelsX(Width()) - 2;
+    // The right group packs from where the strip can still be seen.
+    std::int32_t ll_x = gdi::UnitsToPixelsX(visibleEnd()) - 2;
     const std::int32_t ll_height = gdi::UnitsToPixelsY(Height());
     const std::int32_t ll_controlwidth = gdi::UnitsToPixelsX(Width());
     bool lb_somehidden = false;
@@ -261,6 +262,30 @@ std::int16_t u_cst_toolbarstrip::of_updatepointsright() {
     if (lb_somehidden)
         placeChevron();
     return 1;
+}
+
+void u_cst_toolbarstrip::addCover(QWidget* cover) {
+    if (!cover || m_covers.contains(cover))
+        return;
+    m_covers.append(cover);
+    cover->installEventFilter(this);
+    refresh();
+}
+
+int u_cst_toolbarstrip::visibleEnd() const {
+    const QWidget* parent = parentWidget();
+    if (il_currentorientation != horizontal || !parent || isWindow())
+        return Width();
+    // Pixels from the strip's left edge, in its parent's coordinates.
+    const QRect strip = geometry();
+    const int full = gdi::UnitsToPixelsX(Width());
+    int end = std::min(full, parent->width() - strip.x());
+    for (const QPointer<QWidget>& cover : m_covers) {
+        if (cover && !cover->isHidden() && cover->parentWidget() == parent &&
+            cover->geometry().intersects(strip))
+            end = std::min(end, cover->x() - strip.x());
+    }
+    return end >= full ? Width() : gdi::PixelsToUnitsX(std::max(0, end));
 }
 
 int u_cst_toolbarstrip::onpaint(gdi::Handle hdc) {

@@ -200,6 +200,7 @@ public:
 private:
     struct Row;
     class RowBlock;
+    struct DisplayIndex;
     /// Rows live in blocks shared with the rows made together with them.
     struct RowDeleter {
         void operator()(Row* row) const;
@@ -224,6 +225,16 @@ private:
     QString describeOne(const QString& request) const;
     QString modifyOne(const QString& target, const QString& value);
     void notifyReset();
+    /// The display index of this store as a drop-down child, by 0-based data and
+    /// display column; built when it is not current.
+    const DisplayIndex& displayIndex(int dataColumn, int displayColumn) const;
+    /// The display text for `value` as this store's drop-down rows name it, or
+    /// nullptr when no row holds it (or a column is unknown).
+    const QString* displayOf(const QString& dataColumn, const QString& displayColumn,
+                             const Value& value) const;
+    /// The rows changed in a way that may change what display indexes answer:
+    /// every index, or those reading the 0-based `column`.
+    void displayIndexesOutdated(int column = -1);
     long importRecords(const QList<QStringList>& records, long startRow, long endRow, int startCol,
                        int endCol, int dwStartCol);
 
@@ -241,6 +252,7 @@ private:
     };
     std::vector<SortKey> m_sortKeys;
     std::vector<std::pair<QString, std::unique_ptr<DataStore>>> m_children;
+    mutable std::vector<std::unique_ptr<DisplayIndex>> m_displayIndexes;
     QList<DataStoreObserver*> m_observers;
     std::function<int()> m_acceptText;
     mutable QString m_error;

@@ -457,6 +457,8 @@ QString DataStore::Modify(const QString& request) {
     if (!result.isEmpty())
         m_error = result;
     if (changed) {
+        // A column's name or type may have changed under a display index.
+        m_displayIndexes.clear();
         for (DataStoreObserver* o : m_observers)
             o->definitionChanged();
     }

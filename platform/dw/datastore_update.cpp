@@ -112,6 +112,7 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
     if (resetFlags)
         ResetUpdate();
     if (!generated.empty()) {
+        displayIndexesOutdated();
         for (DataStoreObserver* o : m_observers)
             o->rowsReset();
     }

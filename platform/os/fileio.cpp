@@ -94,10 +94,8 @@ WriteResult writeWholeFile(const QString& path, const QByteArray& data) {
         r.error = QStringLiteral("%1: cannot flush to disk: %2").arg(path, systemError());
         return r;
     }
-    const QFileDevice::Permissions permissions = target.exists()
-                                                     ? QFile::permissions(path)
-                                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions permissions =
+        target.exists() ? QFile::permissions(path) : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     temp.setPermissions(permissions);
     temp.close();
     const WriteResult moved = moveOver(temp.fileName(), path);
@@ -134,7 +132,7 @@ bool SameFile(const QString& a, const QString& b) {
 int removeLeftoverCopies(const QString& path) {
     const QFileInfo target(path);
     const QString prefix = temporaryCopyPrefix(target);
-    static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}(-journal)?$"));
     QDir dir(target.absolutePath());
     int removed = 0;
     for (const QString& name :
@@ -142,6 +140,46 @@ int removeLeftoverCopies(const QString& path) {
         if (name.startsWith(prefix) && suffix.match(name.mid(prefix.size())).hasMatch() && dir.remove(name))
             ++removed;
     }
+    return removed;
+}
+
+namespace {
+
+QString notedCopiesList(const QString& anchor) {
+    const QFileInfo info(anchor);
+    return QDir(info.absolutePath())
+        .filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".pending-copies"));
+}
+
+/// The files the list notes, one absolute path a line.
+QStringList notedFiles(const QString& list) {
+    const ReadResult read = readWholeFile(list);
+    if (!read)
+        return {};
+    return QString::fromUtf8(read.data).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+WriteResult noteCopiesOf(const QString& anchor, const QString& target) {
+    const QString list = notedCopiesList(anchor);
+    QStringList files = notedFiles(list);
+    const QString file = QFileInfo(target).absoluteFilePath();
+    if (files.contains(file))
+        return {true, {}};
+    files << file;
+    return writeWholeFile(list, (files.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+int removeNotedCopies(const QString& anchor) {
+    const QString list = notedCopiesList(anchor);
+    int removed = 0;
+    for (const QString& file : notedFiles(list)) {
+        if (QFileInfo(file).isAbsolute())
+            removed += removeLeftoverCopies(file);
+    }
+    QFile::remove(list);
+    removeLeftoverCopies(list);
     return removed;
 }
 

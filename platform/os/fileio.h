@@ -24,18 +24,30 @@ struct [[nodiscard]] WriteResult {
 /// The whole file; fails on a missing or unreadable file or a short read.
 ReadResult readWholeFile(const QString& path);
 /// Replaces `path` with `data` atomically (temp file + flush + fsync + rename).
-/// The new file keeps the permissions of the file it replaces.
+/// The new file keeps the permissions of the file it replaces; a file that did
+/// not exist is made readable and writable by its owner only.
 WriteResult writeWholeFile(const QString& path, const QByteArray& data);
 
 /// Removes the hidden temporary copies ".<name>.XXXXXX" that writeWholeFile
-/// leaves beside `path` when the process dies before its rename. Only call it
-/// while no other writer of `path` runs. Answers how many were removed.
+/// leaves beside `path` when the process dies before its rename, and the
+/// journal SQLite may have left beside such a copy. Only call it while no other
+/// writer of `path` runs. Answers how many files were removed.
 int removeLeftoverCopies(const QString& path);
 
 /// The QTemporaryFile template of a hidden temporary copy of `path` beside it,
 /// ".<name>.XXXXXX", for writers that fill the copy themselves and then put it
 /// in place with moveOver; removeLeftoverCopies finds what they leave behind.
 QString temporaryCopyTemplate(const QString& path);
+/// Notes in a list beside `anchor` (".<anchor's name>.pending-copies") that
+/// hidden temporary copies of `target` are about to be made, so that
+/// removeNotedCopies finds what a crash leaves however far from `anchor` the
+/// target lies. For writers whose targets the user chooses (a backup).
+WriteResult noteCopiesOf(const QString& anchor, const QString& target);
+/// Removes the hidden temporary copies beside every file that the list beside
+/// `anchor` notes (see removeLeftoverCopies), then the list. Only call it while
+/// none of those writers runs. Answers how many copies were removed.
+int removeNotedCopies(const QString& anchor);
+
 /// Renames `from` over `to` in one step (an existing `to` is replaced) and makes
 /// the rename durable. Both must lie in the same file system.
 WriteResult moveOver(const QString& from, const QString& to);

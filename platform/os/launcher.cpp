@@ -94,6 +94,17 @@ bool Launcher::run(const QString& commandLine) const {
     return command && m_starter(command->program, command->arguments);
 }
 
+QStringList Launcher::equivalentsOf(const QString& commandLine) {
+    QString command;
+    QString argument;
+    splitCommandLine(commandLine, &command, &argument);
+    for (const Equivalent& e : equivalents()) {
+        if (command == QLatin1String(e.command))
+            return e.candidates;
+    }
+    return {};
+}
+
 bool Run(const QString& commandLine) {
     return Launcher().run(commandLine);
 }

@@ -27,6 +27,10 @@ public:
     std::optional<Command> resolve(const QString& commandLine) const;
     /// Starts it; false when nothing was found or it could not be started.
     bool run(const QString& commandLine) const;
+    /// The desktop programs that answer a command line, in the order they are
+    /// looked for; empty for an unknown command. What a message names when
+    /// none of them is installed.
+    static QStringList equivalentsOf(const QString& commandLine);
 
 private:
     QString find(const QStringList& candidates) const;

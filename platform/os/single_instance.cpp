@@ -54,7 +54,7 @@ SingleInstance::Result SingleInstance::acquire() {
     // flock belongs to the open file, so a second object in the same process is
     // refused like a second process. The file is never deleted: removing it while
     // another start has it open would let two instances hold different files.
-    const int fd = ::open(QFile::encodeName(lockFilePath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(lockFilePath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         m_error = QStringLiteral("%1: %2").arg(lockFilePath(), QString::fromLocal8Bit(std::strerror(errno)));
         return Result::Failed;

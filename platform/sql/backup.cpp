@@ -7,12 +7,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <unistd.h>
 
@@ -51,17 +54,6 @@ public:
     /// Runs a fixed statement (no values of any kind go into it).
     bool run(const char* statement) {
         return sqlite3_exec(m_db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    /// The first column of every row of a fixed statement; false on an error.
-    bool column(const char* statement, QStringList& out) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, statement, -1, &stmt, nullptr) != SQLITE_OK)
-            return false;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        return rc == SQLITE_DONE;
     }
     /// Closes the connection; false when SQLite could not close it cleanly.
     bool close() {
@@ -122,6 +114,247 @@ BackupResult copyThroughMemory(Connection& source, const QString& sourcePath, QF
     return {true, {}};
 }
 
+/// The backup proper: written into a hidden temporary file beside the target,
+/// synced and renamed over the target once whole.
+BackupResult writeBackup(const QString& databaseFile, const QString& targetPath, qint64 inMemoryLimit) {
+    // QTemporaryFile creates the file for its owner only (0600), and SQLite
+    // keeps the mode of a file that exists.
+    QTemporaryFile temp(os::temporaryCopyTemplate(targetPath));
+    if (!temp.open())
+        return failure(
+            QStringLiteral("%1: cannot create a temporary file: %2").arg(targetPath, temp.errorString()));
+
+    Connection source(databaseFile, SQLITE_OPEN_READONLY);
+    if (!source.isOpen())
+        return failure(databaseError(databaseFile, source.error()));
+    // Pages read through a memory map need no copy out of the kernel.
+    (void)source.run("PRAGMA mmap_size=1073741824");
+    const BackupResult written = QFileInfo(databaseFile).size() <= inMemoryLimit
+                                     ? copyThroughMemory(source, databaseFile, temp)
+                                     : copyIntoFile(source, temp.fileName());
+    if (!written)
+        return failure(databaseError(databaseFile, written.error));
+    source.close();
+
+    if (::fsync(temp.handle()) != 0)
+        return failure(QStringLiteral("%1: cannot flush to disk").arg(temp.fileName()));
+    temp.close();
+    if (const os::WriteResult moved = os::moveOver(temp.fileName(), targetPath); !moved)
+        return failure(moved.error);
+    temp.setAutoRemove(false);
+    return {true, {}};
+}
+
+/// One prepared statement of a connection, finalized when the scope ends.
+/// Values are bound, never written into the text.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& text) : m_db(db) {
+        const QByteArray utf8 = text.toUtf8();
+        m_ok = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr) ==
+               SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int at, const QString& text) {
+        m_bound.push_back(text.toUtf8());
+        sqlite3_bind_text(m_stmt, at, m_bound.back().constData(), static_cast<int>(m_bound.back().size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int at, sqlite3_int64 value) {
+        sqlite3_bind_int64(m_stmt, at, value);
+        return *this;
+    }
+    /// SQLITE_ROW, SQLITE_DONE or the error.
+    int step() { return m_ok ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    /// Runs it to its end; false on an error.
+    bool run() {
+        int rc;
+        while ((rc = step()) == SQLITE_ROW) {
+        }
+        return rc == SQLITE_DONE;
+    }
+    QString text(int column) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)));
+    }
+    sqlite3_int64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    /// The first column of every row; nothing on an error.
+    std::optional<QStringList> column() {
+        QStringList out;
+        int rc;
+        while ((rc = step()) == SQLITE_ROW)
+            out << text(0);
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        return out;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_ok = false;
+    QList<QByteArray> m_bound;
+};
+
+/// An identifier of the program's own schema, quoted for a statement.
+QString quoted(QString identifier) {
+    return QLatin1Char('"') + identifier.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+RebuildResult refusal(Refusal why, const QString& table = {}, const QString& column = {},
+                      const QString& error = {}) {
+    return {why, table, column, error};
+}
+
+/// Lets `db` read the image `bytes` as the database `schema` without copying
+/// it and without ever writing to it; the bytes must outlive the connection.
+bool deserializeReadOnly(sqlite3* db, const char* schema, const QByteArray& bytes) {
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
+    return sqlite3_deserialize(db, schema, data, bytes.size(), bytes.size(), SQLITE_DESERIALIZE_READONLY) ==
+           SQLITE_OK;
+}
+
+/// The table names of the connection's main database, nothing on an error.
+std::optional<QStringList> mainTables(sqlite3* db) {
+    return Statement(db, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'")).column();
+}
+
+/// A table of the program's schema: its name and columns, in the schema's words.
+struct SchemaTable {
+    QString name;
+    QStringList columns;
+    QString rowidColumn; // the INTEGER PRIMARY KEY column, if any
+    bool autoincrement = false;
+};
+
+std::optional<QList<SchemaTable>> schemaTables(sqlite3* db) {
+    Statement tables(db, QStringLiteral("SELECT name, sql LIKE '%AUTOINCREMENT%' FROM main.sqlite_master "
+                                        "WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                        "ORDER BY rowid"));
+    QList<SchemaTable> out;
+    int rc;
+    while ((rc = tables.step()) == SQLITE_ROW)
+        out.append({tables.text(0), {}, {}, tables.integer(1) != 0});
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    for (SchemaTable& t : out) {
+        Statement columns(db,
+                          QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?1, 'main') "
+                                         "ORDER BY cid"));
+        columns.bind(1, t.name);
+        while ((rc = columns.step()) == SQLITE_ROW) {
+            t.columns << columns.text(0);
+            if (columns.integer(2) == 1 && columns.text(1) == QLatin1String("INTEGER"))
+                t.rowidColumn = columns.text(0);
+        }
+        if (rc != SQLITE_DONE || t.columns.isEmpty())
+            return std::nullopt;
+    }
+    return out;
+}
+
+/// The column of `table` that SQLite's text about a refused row names: the
+/// earliest whole word of the text that is one of its columns; a type
+/// mismatch of the row ID names no column and means the row ID's.
+QString refusedColumn(const SchemaTable& table, const QString& error, int code) {
+    QString found;
+    qsizetype at = -1;
+    for (const QString& column : table.columns) {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(column)),
+                                      QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = word.match(error);
+        if (match.hasMatch() && (at < 0 || match.capturedStart() < at)) {
+            at = match.capturedStart();
+            found = column;
+        }
+    }
+    if (found.isEmpty() && (code & 0xff) == SQLITE_MISMATCH)
+        found = table.rowidColumn;
+    return found;
+}
+
+/// Why the attached database "candidate" cannot give the rows of `tables`,
+/// or nothing when it can.
+std::optional<RebuildResult> candidateProblem(sqlite3* db, const QList<SchemaTable>& tables) {
+    const auto damaged = [db] {
+        return refusal(Refusal::Damaged, {}, {}, QString::fromUtf8(sqlite3_errmsg(db)));
+    };
+    const std::optional<QStringList> check =
+        Statement(db, QStringLiteral("PRAGMA candidate.quick_check")).column();
+    if (!check)
+        return damaged();
+    if (check != QStringList{QStringLiteral("ok")})
+        return refusal(Refusal::Damaged, {}, {},
+                       QStringLiteral("database disk image is malformed (%1)")
+                           .arg(check->mid(0, 3).join(QStringLiteral("; "))));
+
+    Statement code(db, QStringLiteral("SELECT name, iif(type = 'table', 'virtual table', type) "
+                                      "FROM candidate.sqlite_master WHERE type IN ('trigger', 'view') "
+                                      "OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%')"));
+    switch (code.step()) {
+    case SQLITE_ROW:
+        return refusal(Refusal::HoldsCode, code.text(0), code.text(1));
+    case SQLITE_DONE:
+        break;
+    default:
+        return damaged();
+    }
+
+    for (const SchemaTable& t : tables) {
+        Statement present(db, QStringLiteral("SELECT count(*) FROM candidate.sqlite_master "
+                                             "WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+        present.bind(1, t.name);
+        if (present.step() != SQLITE_ROW)
+            return damaged();
+        if (present.integer(0) == 0)
+            return refusal(Refusal::MissingTable, t.name);
+        Statement columns(db, QStringLiteral("SELECT lower(name) FROM pragma_table_info(?1, 'candidate')"));
+        columns.bind(1, t.name);
+        const std::optional<QStringList> names = columns.column();
+        if (!names)
+            return damaged();
+        for (const QString& column : t.columns) {
+            if (!names->contains(column.toLower()))
+                return refusal(Refusal::MissingColumn, t.name, column);
+        }
+    }
+    return std::nullopt;
+}
+
+/// Moves the candidate's AUTOINCREMENT counter of `table` into the new
+/// database where it is ahead of what the copied rows set.
+bool keepCounter(sqlite3* db, const QString& table) {
+    Statement seq(db, QStringLiteral("SELECT seq FROM candidate.sqlite_sequence "
+                                     "WHERE name = ?1 COLLATE NOCASE AND typeof(seq) = 'integer'"));
+    seq.bind(1, table);
+    const int rc = seq.step();
+    if (rc == SQLITE_DONE)
+        return true;
+    if (rc != SQLITE_ROW)
+        return false;
+    const sqlite3_int64 value = seq.integer(0);
+    return Statement(db,
+                     QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 "
+                                    "WHERE NOT EXISTS (SELECT 1 FROM main.sqlite_sequence WHERE name = ?1)"))
+               .bind(1, table)
+               .bind(2, value)
+               .run() &&
+           Statement(db,
+                     QStringLiteral("UPDATE main.sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2"))
+               .bind(1, table)
+               .bind(2, value)
+               .run();
+}
+
+/// The table names of a database opened on `db` (read only), nothing on an error.
+std::optional<QStringList> tablesOf(Connection& db) {
+    if (!db.isOpen())
+        return std::nullopt;
+    return mainTables(db.handle());
+}
 } // namespace
 
 BackupResult copyDatabase(sqlite3* source, sqlite3* target, int pagesPerStep) {
@@ -167,64 +400,17 @@ BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targ
     if (!target.absoluteDir().exists())
         return failure(QStringLiteral("%1: the folder does not exist").arg(targetPath));
 
-    // Only the backup writes copies of this target; what an interrupted one
-    // left is of no use.
+    // Only the backup writes copies of its targets; what an interrupted one
+    // left, here or beside an earlier target, is of no use. The target is
+    // noted beside the database first, so that the next start or backup finds
+    // what a crash of this one leaves.
+    os::removeNotedCopies(databaseFile);
     os::removeLeftoverCopies(targetPath);
-    // QTemporaryFile creates the file for its owner only (0600), and SQLite
-    // keeps the mode of a file that exists.
-    QTemporaryFile temp(os::temporaryCopyTemplate(targetPath));
-    if (!temp.open())
-        return failure(
-            QStringLiteral("%1: cannot create a temporary file: %2").arg(targetPath, temp.errorString()));
-
-    Connection source(databaseFile, SQLITE_OPEN_READONLY);
-    if (!source.isOpen())
-        return failure(databaseError(databaseFile, source.error()));
-    // Pages read through a memory map need no copy out of the kernel.
-    (void)source.run("PRAGMA mmap_size=1073741824");
-    const BackupResult written = QFileInfo(databaseFile).size() <= inMemoryLimit
-                                     ? copyThroughMemory(source, databaseFile, temp)
-                                     : copyIntoFile(source, temp.fileName());
-    if (!written)
-        return failure(databaseError(databaseFile, written.error));
-    source.close();
-
-    if (::fsync(temp.handle()) != 0)
-        return failure(QStringLiteral("%1: cannot flush to disk").arg(temp.fileName()));
-    temp.close();
-    if (const os::WriteResult moved = os::moveOver(temp.fileName(), targetPath); !moved)
-        return failure(moved.error);
-    temp.setAutoRemove(false);
-    return {true, {}};
-}
-
-BackupResult checkDatabaseFile(const QString& path, const QStringList& tables) {
-    if (!QFileInfo(path).isFile())
-        return failure(QStringLiteral("%1: no such file").arg(path));
-    Connection db(path, SQLITE_OPEN_READONLY);
-    if (!db.isOpen())
-        return failure(databaseError(path, db.error()));
-    QStringList check;
-    if (!db.column("PRAGMA quick_check", check))
-        return failure(databaseError(path, db.error()));
-    if (check != QStringList{QStringLiteral("ok")})
-        return failure(databaseError(path, QStringLiteral("database disk image is malformed (%1)")
-                                               .arg(check.mid(0, 3).join(QStringLiteral("; ")))));
-    QStringList present;
-    if (!db.column("SELECT name FROM sqlite_master WHERE type = 'table'", present))
-        return failure(databaseError(path, db.error()));
-    QSet<QString> names;
-    for (const QString& name : present)
-        names.insert(name.toLower());
-    QStringList missing;
-    for (const QString& table : tables) {
-        if (!names.contains(table.toLower()))
-            missing << table;
-    }
-    if (!missing.isEmpty())
-        return failure(
-            databaseError(path, QStringLiteral("no such table: %1").arg(missing.join(QStringLiteral(", ")))));
-    return {true, {}};
+    if (const os::WriteResult noted = os::noteCopiesOf(databaseFile, targetPath); !noted)
+        return failure(noted.error);
+    const BackupResult written = writeBackup(databaseFile, targetPath, inMemoryLimit);
+    os::removeNotedCopies(databaseFile);
+    return written;
 }
 
 BackupResult restoreDatabase(Transaction& trans, const QString& sourceFile) {
@@ -241,6 +427,103 @@ BackupResult restoreDatabase(Transaction& trans, const QString& sourceFile) {
     if (BackupResult copied = copyDatabase(source.handle(), trans.handle()); !copied)
         return failure(databaseError(trans.fileName(), copied.error));
     return {true, {}};
+}
+
+} // namespace sql
+
+namespace sql {
+
+RebuildResult rebuildDatabase(const QByteArray& candidate, const QString& schemaScript,
+                              const QString& target) {
+    Connection db(target, SQLITE_OPEN_READWRITE);
+    if (!db.isOpen())
+        return refusal(Refusal::Failed, {}, {}, databaseError(target, db.error()));
+    const auto failed = [&db, &target] {
+        return refusal(Refusal::Failed, {}, {}, databaseError(target, db.error()));
+    };
+    sqlite3* h = db.handle();
+    // Nothing that a candidate's definitions name may run with side effects.
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // The script is a constant of the program, not built from data.
+    if (sqlite3_exec(h, schemaScript.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed();
+    if (!db.run("PRAGMA journal_mode=OFF") || !db.run("PRAGMA synchronous=OFF"))
+        return failed();
+    const std::optional<QList<SchemaTable>> tables = schemaTables(h);
+    if (!tables)
+        return failed();
+
+    if (!db.run("ATTACH DATABASE ':memory:' AS candidate") || !deserializeReadOnly(h, "candidate", candidate))
+        return failed();
+    if (const std::optional<RebuildResult> problem = candidateProblem(h, *tables))
+        return *problem;
+
+    if (!db.run("BEGIN"))
+        return failed();
+    // The rows the script delivers give way to the candidate's.
+    for (const SchemaTable& t : *tables) {
+        if (!Statement(h, QStringLiteral("DELETE FROM main.%1").arg(quoted(t.name))).run())
+            return failed();
+    }
+    if (mainTables(h).value_or(QStringList()).contains(QStringLiteral("sqlite_sequence")) &&
+        !db.run("DELETE FROM main.sqlite_sequence"))
+        return failed();
+    for (const SchemaTable& t : *tables) {
+        QStringList columns;
+        for (const QString& c : t.columns)
+            columns << quoted(c);
+        const QString list = columns.join(QStringLiteral(", "));
+        Statement copy(
+            h,
+            QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM candidate.%1").arg(quoted(t.name), list));
+        if (!copy.run()) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+            const int code = sqlite3_extended_errcode(h);
+            const int primary = code & 0xff;
+            if (primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG)
+                return refusal(Refusal::ValueRefused, t.name, refusedColumn(t, error, code), error);
+            if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+                return refusal(Refusal::Damaged, t.name, {}, error);
+            return refusal(Refusal::Failed, t.name, {}, databaseError(target, error));
+        }
+    }
+    const std::optional<QStringList> candidateTables =
+        Statement(h, QStringLiteral("SELECT name FROM candidate.sqlite_master WHERE type = 'table'"))
+            .column();
+    if (!candidateTables)
+        return failed();
+    if (candidateTables->contains(QStringLiteral("sqlite_sequence"))) {
+        for (const SchemaTable& t : *tables) {
+            if (t.autoincrement && !keepCounter(h, t.name))
+                return failed();
+        }
+    }
+    if (!db.run("COMMIT") || !db.run("DETACH DATABASE candidate"))
+        return failed();
+    if (!db.close())
+        return refusal(Refusal::Failed, {}, {},
+                       databaseError(target, QStringLiteral("cannot close the copy")));
+    return refusal(Refusal::None);
+}
+
+std::optional<QStringList> tableNames(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    // immutable: no lock is taken and no journal is looked at or rolled back,
+    // so reading changes nothing whatever state the file is in.
+    const QString uri =
+        QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()) +
+        QStringLiteral("?immutable=1");
+    Connection db(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    return tablesOf(db);
+}
+
+std::optional<QStringList> tableNames(const QByteArray& image) {
+    Connection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
+    if (!db.isOpen() || !deserializeReadOnly(db.handle(), "main", image))
+        return std::nullopt;
+    return tablesOf(db);
 }
 
 } // namespace sql

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <optional>
+
 struct sqlite3;
 class Transaction;
 
@@ -42,11 +44,47 @@ BackupResult copyDatabase(sqlite3* source, sqlite3* target, int pagesPerStep = -
 BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targetPath,
                                 qint64 inMemoryLimit = kBackupInMemoryLimit);
 
-/// Whether `path` holds a sound database with every table of `tables` (names
-/// compared without case): it opens read-only, passes `PRAGMA quick_check` and
-/// lists the tables. The error says what is wrong, in the database's words
-/// where it has them. The file is not changed.
-BackupResult checkDatabaseFile(const QString& path, const QStringList& tables);
+/// Why rebuildDatabase refused a candidate, or None when it copied every row.
+enum class Refusal {
+    None,
+    Damaged,       ///< no sound database: it fails SQLite's checks or cannot be read whole
+    MissingTable,  ///< a table of the schema is missing (`table`)
+    MissingColumn, ///< a table lacks a column of the schema (`table`, `column`)
+    HoldsCode,     ///< it holds code that would run inside a database: a trigger, a
+                   ///< view or a virtual table (`table` names it, `column` its type)
+    ValueRefused,  ///< a row the schema refuses: wrong type, too long, no real date,
+                   ///< a duplicate (`table`, `column` where SQLite's text names one)
+    Failed,        ///< the new database could not be written
+};
+
+struct [[nodiscard]] RebuildResult {
+    Refusal refusal = Refusal::Failed;
+    QString table;
+    QString column;
+    QString error; ///< SQLite's own text, when there is one
+    explicit operator bool() const { return refusal == Refusal::None; }
+};
+
+/// Builds a database in the empty file `target` from `schemaScript` (a script
+/// of the program, never of the candidate) and copies into it the rows of the
+/// database image `candidate`, which is held in memory and only read. Only the
+/// schema's tables are copied, each by naming the schema's own columns, so the
+/// new database carries exactly the schema's tables, checks and indexes and
+/// nothing of the candidate's definitions; tables and columns the schema does
+/// not know are ignored. A candidate that holds a trigger, a view or a virtual
+/// table, lacks a table or a column of the schema, fails SQLite's quick check,
+/// or holds a row that the schema refuses is refused as a whole. Rows that the
+/// script itself inserts are replaced by the candidate's; the candidate's
+/// AUTOINCREMENT counters are kept, so IDs it has handed out are not reused.
+/// The file is written without a journal and without syncs: it is nobody's
+/// database until the caller has copied it where it belongs.
+RebuildResult rebuildDatabase(const QByteArray& candidate, const QString& schemaScript, const QString& target);
+
+/// The names of the tables in the database `path`, read without locks, without
+/// its journal and without changing anything; nothing when it cannot be read.
+std::optional<QStringList> tableNames(const QString& path);
+/// The same for a database image held in memory.
+std::optional<QStringList> tableNames(const QByteArray& image);
 
 /// Replaces the database of the open connection `trans` with the database in
 /// `sourceFile`, through the backup API into the connection itself: other

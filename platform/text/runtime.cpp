@@ -222,11 +222,7 @@ QString formatWith(const NumberPattern& p, double v, bool withSign) {
 
 // ---- date patterns -----------------------------------------------------------------------------
 
-struct DateToken {
-    QChar kind; // y, m, d, h, s, or 0 for literal text
-    int count = 0;
-    QString literal;
-};
+using DateToken = DatePatternPart;
 
 /// The runtime's named display formats, in the forms this program shows.
 QString expandDateKeywords(QString pattern) {
@@ -508,7 +504,7 @@ QString String(const QDateTime& v, const QString& pattern) {
     const QDate date = v.date();
     const QTime time = v.time();
     const QLocale c = QLocale::c();
-    const auto tokens = tokenizeDatePattern(expandDateKeywords(pattern));
+    const auto tokens = datePatternParts(pattern);
     const bool twelveHours =
         std::any_of(tokens.begin(), tokens.end(), [](const DateToken& t) { return t.kind == u'a'; });
     QString out;
@@ -518,10 +514,10 @@ QString String(const QDateTime& v, const QString& pattern) {
             out += t.literal;
         } else if (t.kind == u'y') {
             out += t.count >= 3 ? padded(date.year(), 4) : padded(date.year() % 100, 2);
+        } else if (t.kind == u'n') {
+            out += padded(time.minute(), t.count);
         } else if (t.kind == u'm') {
-            if (t.count <= 2 && isMinute(tokens, i))
-                out += padded(time.minute(), t.count);
-            else if (t.count <= 2)
+            if (t.count <= 2)
                 out += padded(date.month(), t.count);
             else
                 out += c.monthName(date.month(), t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
@@ -543,6 +539,15 @@ QString String(const QDateTime& v, const QString& pattern) {
         }
     }
     return out;
+}
+
+std::vector<DatePatternPart> datePatternParts(const QString& pattern) {
+    std::vector<DatePatternPart> parts = tokenizeDatePattern(expandDateKeywords(pattern));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].kind == u'm' && parts[i].count <= 2 && isMinute(parts, i))
+            parts[i].kind = u'n';
+    }
+    return parts;
 }
 
 QString String(const QDate& v, const QString& pattern) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 /// The string, number and date functions of the runtime, with its rules:
 /// positions count characters from 1 and arguments are clamped rather than
@@ -61,6 +62,18 @@ QString String(double v, const QString& pattern);
 /// Date-time with a runtime pattern: yyyy, yy, mm (month, or minutes after hh /
 /// before ss), m, dd, d, hh, h, ss, "年" etc. are copied as they stand.
 QString String(const QDateTime& v, const QString& pattern);
+
+/// One part of a date-time pattern as String() reads it: literal text (kind
+/// null), or a field repeated `count` times: 'y' year, 'm' month, 'n' minute
+/// (an m after hours or before seconds), 'd' day, 'h' hour, 's' second, 'a' an
+/// am/pm marker (its text in `literal`).
+struct DatePatternPart {
+    QChar kind;
+    int count = 0;
+    QString literal;
+};
+/// The parts of a pattern, its named formats ("[date]", "[time]", …) expanded.
+std::vector<DatePatternPart> datePatternParts(const QString& pattern);
 QString String(const QDate& v, const QString& pattern);
 
 /// Rounds half away from zero to n decimals, on the decimal value of `v`; n is

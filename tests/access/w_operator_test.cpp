@@ -176,6 +176,19 @@ TEST_F(OperatorWindow, AddThenSaveInsertsTheOperatorWithItsTicks) {
     EXPECT_EQ(ticks(), (std::vector<long>{1, 0, 1}));
 }
 
+// The name is still being typed when 保存 is clicked with the mouse.
+TEST_F(OperatorWindow, SaveTakesTheNameBeingTyped) {
+    w_operator& w = open();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.cb_add, Qt::LeftButton);
+    QTest::mouseClick(w.sle_opname, Qt::LeftButton);
+    QTest::keyClicks(w.sle_opname, QStringLiteral("carol"));
+    QTest::mouseClick(w.cb_save, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_GT(idOf(QStringLiteral("carol")), bob);
+}
+
 TEST_F(OperatorWindow, SaveUpdatesTheShownOperatorAndReplacesItsPermissions) {
     w_operator& w = open();
     clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));

@@ -1,9 +1,11 @@
 #include "app/datafile.h"
 
 #include "platform/os/clock.h"
+#include "platform/os/fileio.h"
 #include "platform/os/profile.h"
 #include "platform/sql/transaction.h"
 #include "tests/app/ordinary_user.h"
+#include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -510,13 +512,17 @@ TEST_F(DataDir, AFileThatHoldsNoDatabaseIsRefusedUntouched) {
 TEST_F(DataDir, LeftoverCopiesAreRemovedOnceTheDataFileIsKnownGood) {
     const QString dat = m_dir.path() + "/dat/";
     const QString top = m_dir.path() + "/";
-    const QStringList leftovers = {dat + ".korvane.wdf.a1B2c3", dat + ".korvane.wdf.ZZZZZZ",
-                                   top + ".korvane.chc.Xy9z0Q"};
+    QTemporaryDir backups;
+    const QStringList leftovers = {dat + ".korvane.wdf.a1B2c3", dat + ".korvane.wdf.a1B2c3-journal",
+                                   dat + ".korvane.wdf.ZZZZZZ", top + ".korvane.chc.Xy9z0Q",
+                                   backups.filePath(".copy.wbp.Q1w2E3")};
     const QStringList others = {dat + "korvane.wdf-journal",  dat + ".korvane.wdf.keep",
                                 dat + ".korvane.wdf.abc1234", dat + "korvane.wdf.abcdef",
                                 dat + ".other.wdf.abcdef",    top + ".korvane.chc.Xy9z"};
     for (const QString& name : leftovers + others)
         writeRaw(name, "copy");
+    // A backup that was killed noted its target beside the data file first.
+    ASSERT_TRUE(os::noteCopiesOf(data, backups.filePath("copy.wbp")));
     const auto existing = [](const QStringList& names) {
         QStringList found;
         for (const QString& name : names) {
@@ -537,6 +543,58 @@ TEST_F(DataDir, LeftoverCopiesAreRemovedOnceTheDataFileIsKnownGood) {
     EXPECT_EQ(existing(leftovers), QStringList());
     EXPECT_EQ(existing(others), others);
     EXPECT_EQ(readAll(dat + "korvane.wdf-journal"), QByteArray("copy"));
+    EXPECT_FALSE(QFile::exists(dat + ".korvane.wdf.pending-copies")) << "the note goes with the copies";
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+// The data file holds the clients and the operators' password hashes: the
+// first start makes it and the state file its owner's alone. Later starts, the
+// unwrap and the wrap keep whatever rights they find.
+TEST_F(DataDir, TheFirstStartMakesTheDataFilesOwnerOnlyAndLaterStepsKeepTheMode) {
+    const QByteArray wrapped = f_wrapbytes(deliveredBytes(), 9);
+    for (const QByteArray& bytes : {deliveredBytes(), wrapped}) {
+        writeRaw(data, bytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0644), 0);
+        QFile::remove(state);
+        ASSERT_EQ(prepareDataFile(data, state), 1);
+        EXPECT_EQ(modeOf(data), 0600u);
+        ASSERT_EQ(f_writestate(state, u"T"_qs), 1);
+        EXPECT_EQ(modeOf(state), 0600u);
+    }
+
+    // Rights that the owner chose stay through every later step.
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(state).constData(), 0640), 0);
+    ASSERT_EQ(f_wrapdatafile(data, state, lock), 1);
+    EXPECT_EQ(modeOf(data), 0640u);
+    ASSERT_EQ(prepareDataFile(data, state), 1);
+    EXPECT_EQ(readAll(data), deliveredBytes());
+    EXPECT_EQ(modeOf(data), 0640u);
+    EXPECT_EQ(modeOf(state), 0640u);
+}
+
+// Another program's database is refused whatever its form and the state say,
+// and stays exactly as it was.
+TEST_F(DataDir, AnotherProgramsDatabaseIsRefusedUntouched) {
+    const QByteArray plain = databaseFromScript("CREATE TABLE Operators (ID INTEGER, OpName TEXT)");
+    for (const QByteArray& bytes : {plain, f_wrapbytes(plain, 77)}) {
+        for (const char* value : {"F", "T"}) {
+            writeRaw(data, bytes);
+            putState(state, QString::fromLatin1(value));
+            messages.clear();
+            EXPECT_EQ(prepareDataFile(data, state), -1);
+            EXPECT_EQ(readAll(data), bytes);
+            EXPECT_EQ(f_readstate(state), QString::fromLatin1(value));
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_TRUE(
+                messages.last().text.startsWith(u"数据文件错误："_qs + data + u" 是其他程序的数据库"_qs))
+                << messages.last().text.toStdString();
+        }
+    }
 }
 
 TEST_F(DataDir, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedBeforeAnyChange) {

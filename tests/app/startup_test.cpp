@@ -6,6 +6,7 @@
 #include "main/w_main.h"
 #include "platform/os/single_instance.h"
 #include "tests/app/ordinary_user.h"
+#include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -267,6 +268,69 @@ TEST_F(StartUp, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedAtLogin) {
     EXPECT_EQ(messages.texts(), QStringList{u"数据文件错误：Cannot open "_qs + data +
                                             u" for writing (Permission denied): attempt to write a "
                                             u"readonly database"_qs});
+}
+
+// Another program's SQLite file in place of the data file, plain or wrapped,
+// is refused at login with a message and is exactly as it was after the run
+// has ended: neither unwrapped nor wrapped.
+TEST_F(StartUp, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
+    const QByteArray notes = databaseFromScript(
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes VALUES (1, 'x');");
+    const QByteArray operatorsOnly = databaseFromScript("CREATE TABLE Operators (ID INTEGER, OpName TEXT);"
+                                                        "INSERT INTO Operators VALUES (1, 'Admin');");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* state;
+        const char* missing;
+    } cases[] = {
+        {"plain", notes, "T", "Purchase、Sale、Client、DictDetail、Operators、Purview、Func、RecentItem"},
+        {"wrapped", f_wrapbytes(notes, 17), "F",
+         "Purchase、Sale、Client、DictDetail、Operators、Purview、Func、RecentItem"},
+        {"Operators alone, plain", operatorsOnly, "T",
+         "Purchase、Sale、Client、DictDetail、Purview、Func、RecentItem"},
+        {"Operators alone, wrapped", f_wrapbytes(operatorsOnly, 400), "F",
+         "Purchase、Sale、Client、DictDetail、Purview、Func、RecentItem"},
+    };
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(u"dat"_qs)));
+    const QString data = m_dir.filePath(u"dat/korvane.wdf"_qs);
+    const QString state = m_dir.filePath(u"korvane.chc"_qs);
+    for (const auto& c : cases) {
+        {
+            QFile f(data);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        ASSERT_EQ(f_writestate(state, QString::fromLatin1(c.state)), 1);
+        messages.clear();
+        useTheRealLoginWindow();
+        {
+            korvane app;
+            app.create();
+            ASSERT_TRUE(app.open()) << c.what;
+            auto* login = qobject_cast<w_login*>(m_login.data());
+            ASSERT_NE(login, nullptr);
+            EXPECT_FALSE(login->cb_ok->isEnabled()) << c.what;
+            EXPECT_FALSE(gbconnect) << c.what;
+            EXPECT_EQ(messages.texts(),
+                      QStringList{u"数据文件错误："_qs + data +
+                                  u" 是其他程序的数据库，不是本系统的数据文件（缺少数据表 "_qs +
+                                  QString::fromUtf8(c.missing) + u"）。没有打开它，也没有改动它。"_qs})
+                << c.what;
+            login->close();
+            app.close();
+            app.destroy();
+        }
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes) << c.what;
+        EXPECT_EQ(f_readstate(state), QString::fromLatin1(c.state)) << c.what;
+        EXPECT_EQ(QDir(m_dir.filePath(u"dat"_qs)).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"korvane.wdf"})
+            << c.what;
+        delete m_login;
+        guextfunset.reset();
+    }
 }
 
 TEST_F(StartUp, CloseWithoutConnectionLeavesTheDataFile) {

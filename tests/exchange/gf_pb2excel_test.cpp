@@ -2,12 +2,23 @@
 
 #include "platform/dw/datastore.h"
 #include "tests/records/records_fixture.h"
+#include "tests/support/export_home.h"
 #include "tests/support/xlsx_reader.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 
 #include <cmath>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -16,33 +27,37 @@ using dw::ColumnType;
 /// A list that follows the lists' naming rules: each exported object N under
 /// its header label "N_t", the row number "getrow", totals in the summary band
 /// with the amount's total named "amount_sum". It also holds a column hidden in
-/// the grid, a column whose label is named otherwise, and a result column
-/// without a place in the layout.
+/// the grid, a column read from the client table whose label carries the
+/// table's name, a column whose label is named otherwise, a date-time and a
+/// result column without a place in the layout.
 dw::DataWindowDefinition testList(dw::Band totalsBand = dw::Band::Summary) {
     dw::DataWindowDefinition d;
     d.name = QStringLiteral("d_test_export");
-    d.select = QStringLiteral(
-        "SELECT Sale.ID, Sale.OrderNo, Sale.PName, Sale.Qty, Sale.Amount, Client.Phone, "
-        "Sale.Comments, Client.Username FROM Sale LEFT JOIN Client ON Sale.ClientID = Client.ID "
-        "ORDER BY Sale.ID");
+    d.select =
+        QStringLiteral("SELECT Sale.ID, Sale.OrderNo, Sale.PName, Sale.Qty, Sale.Amount, Client.Phone, "
+                       "Sale.Comments, Client.Username, Sale.PayTime, Sale.Status FROM Sale LEFT JOIN Client "
+                       "ON Sale.ClientID = Client.ID ORDER BY Sale.ID");
     struct ColumnPlan {
         const char* name;
         ColumnType type;
         int size;
+        const char* dbName;
         int width; // 0: no place in the layout
         const char* caption;
         bool visible = true;
         const char* label = nullptr; // the caption's object when not "<name>_t"
     };
     const ColumnPlan plans[] = {
-        {"id", ColumnType::Long, 0, 0, nullptr, false},
-        {"orderno", ColumnType::Char, 30, 800, "订单编号"},
-        {"pname", ColumnType::Long, 0, 1806, "商品名称"},
-        {"qty", ColumnType::Real, 0, 402, "数量"},
-        {"amount", ColumnType::Real, 0, 439, "支付金额"},
-        {"client_phone", ColumnType::Char, 20, 530, "手机"},
-        {"comments", ColumnType::Char, 200, 891, "买家留言", false},
-        {"username", ColumnType::Char, 100, 567, "买家会员名", true, "client_username_t"},
+        {"id", ColumnType::Long, 0, "Sale.ID", 0, nullptr, false},
+        {"orderno", ColumnType::Char, 30, "Sale.OrderNo", 800, "订单编号"},
+        {"pname", ColumnType::Long, 0, "Sale.PName", 1806, "商品名称"},
+        {"qty", ColumnType::Real, 0, "Sale.Qty", 402, "数量"},
+        {"amount", ColumnType::Real, 0, "Sale.Amount", 439, "支付金额"},
+        {"client_phone", ColumnType::Char, 20, "Client.Phone", 530, "手机"},
+        {"comments", ColumnType::Char, 200, "Sale.Comments", 891, "买家留言", false},
+        {"username", ColumnType::Char, 100, "Client.Username", 567, "买家会员名", true, "client_username_t"},
+        {"paytime", ColumnType::DateTime, 0, "Sale.PayTime", 640, "付款时间"},
+        {"status", ColumnType::Char, 10, "Sale.Status", 869, "订单状态", true, "t_status"},
     };
     dw::Text rowNumberLabel;
     rowNumberLabel.name = QStringLiteral("getrow_t");
@@ -56,7 +71,10 @@ dw::DataWindowDefinition testList(dw::Band totalsBand = dw::Band::Summary) {
         c.name = QString::fromLatin1(s.name);
         c.type = s.type;
         c.size = s.size;
+        c.dbName = QString::fromLatin1(s.dbName);
         c.visible = s.visible;
+        if (c.type == ColumnType::DateTime)
+            c.format = QStringLiteral("[shortdate] [time]");
         c.width = s.width;
         c.x = s.width > 0 ? x : 0;
         if (c.name == QLatin1String("pname")) {
@@ -99,8 +117,7 @@ class ExportTest : public RecordsFixture {
 protected:
     void SetUp() override {
         RecordsFixture::SetUp();
-        savedTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", db.dir().toLocal8Bit());
+        home = std::make_unique<ExportHome>(db.dir());
         previousOpener = exchange::setWorkbookOpener([this](const QString& path) {
             opened << path;
             return openerAnswer;
@@ -110,14 +127,17 @@ protected:
     }
     void TearDown() override {
         exchange::setWorkbookOpener(std::move(previousOpener));
-        qputenv("TMPDIR", savedTmp);
+        home.reset();
         RecordsFixture::TearDown();
     }
 
-    void addSale(int id, const char* orderNo, double qty, double amount) {
-        exec("INSERT INTO Sale (ID, OrderNo, ClientID, PName, Qty, Amount, Comments) VALUES (?, ?, 1, ?, ?, "
-             "?, ?)",
-             {id, QString::fromLatin1(orderNo), product, qty, amount, QStringLiteral("留言%1").arg(id)});
+    void addSale(int id, const char* orderNo, double qty, double amount,
+                 const Value& payTime = QStringLiteral("2024-04-01 10:00:00")) {
+        exec("INSERT INTO Sale (ID, OrderNo, ClientID, PName, Qty, Amount, Comments, PayTime) VALUES (?, ?, "
+             "1, "
+             "?, ?, ?, ?, ?)",
+             {id, QString::fromLatin1(orderNo), product, qty, amount, QStringLiteral("留言%1").arg(id),
+              payTime});
     }
 
     /// Reads the list as the main window does: its pick-list first, then its rows.
@@ -139,6 +159,7 @@ protected:
         EXPECT_EQ(opened.size(), 1);
         if (opened.isEmpty())
             return {};
+        EXPECT_EQ(QFileInfo(opened.front()).absolutePath(), home->documents());
         EXPECT_TRUE(QFileInfo(opened.front()).fileName().startsWith(title + u'_'));
         EXPECT_TRUE(opened.front().endsWith(QStringLiteral(".xlsx")));
         xlsx_reader::Worksheet sheet = xlsx_reader::read(opened.front());
@@ -146,7 +167,7 @@ protected:
         return sheet;
     }
 
-    QByteArray savedTmp;
+    std::unique_ptr<ExportHome> home;
     exchange::WorkbookOpener previousOpener;
     QStringList opened;
     bool openerAnswer = true;
@@ -162,10 +183,11 @@ TEST_F(ExportTest, WorkbookHoldsTitleTotalsCaptionsAndValuesAsShown) {
 
     EXPECT_EQ(w.text("A1"), QStringLiteral("卖出记录"));
     EXPECT_EQ(w.text("A2"), QStringLiteral("支付金额合计：12.50"));
-    EXPECT_EQ(w.merges, (QStringList{QStringLiteral("A1:J1"), QStringLiteral("A2:J2")}));
-    // Captions in object-list order, the row number first.
-    const QStringList captions{"序号", "订单编号", "商品名称", "数量", "支付金额",
-                               "手机", "买家留言", "!",        "!",    "!"};
+    EXPECT_EQ(w.merges, (QStringList{QStringLiteral("A1:L1"), QStringLiteral("A2:L2")}));
+    // Captions in object-list order, the row number first; the member name's
+    // label is named after its table and column.
+    const QStringList captions{"序号",     "订单编号",   "商品名称", "数量", "支付金额", "手机",
+                               "买家留言", "买家会员名", "付款时间", "!",    "!",        "!"};
     for (int c = 0; c < captions.size(); ++c)
         EXPECT_EQ(w.text(QString(QChar(u'A' + c)) + u'3'), captions[c]) << c;
     // Values: row numbers, code-table text for the product, numbers as numbers,
@@ -176,17 +198,23 @@ TEST_F(ExportTest, WorkbookHoldsTitleTotalsCaptionsAndValuesAsShown) {
         const char* type;
     };
     const Cell cells[] = {
-        {"A4", "1", "n"}, {"A5", "2", "n"},    {"B4", "0012", "s"},     {"C4", "手工皂", "s"},
-        {"D4", "2", "n"}, {"E5", "7.5", "n"},  {"F4", "05718888", "s"}, {"G5", "留言2", "s"},
-        {"I4", "3", "n"}, {"J5", "12.5", "n"},
+        {"A4", "1", "n"}, {"A5", "2", "n"},   {"B4", "0012", "s"},     {"C4", "手工皂", "s"},
+        {"D4", "2", "n"}, {"E5", "7.5", "n"}, {"F4", "05718888", "s"}, {"G5", "留言2", "s"},
+        {"H4", "7", "s"}, {"K4", "3", "n"},   {"L5", "12.5", "n"},
     };
     for (const Cell& c : cells) {
         EXPECT_EQ(w.text(QString::fromLatin1(c.ref)), QString::fromUtf8(c.value)) << c.ref;
         EXPECT_EQ(w.types.at(QString::fromLatin1(c.ref)), QString::fromLatin1(c.type)) << c.ref;
     }
+    EXPECT_TRUE(w.text("J4").isNull()); // no status
     EXPECT_EQ(w.formats.at("B4").numFmtId, 49);
     EXPECT_EQ(w.formats.at("F4").numFmtId, 49);
+    EXPECT_EQ(w.formats.at("H4").numFmtId, 49);
     EXPECT_EQ(w.formats.at("D4").numFmtId, 0);
+    // The payment time is a date in the list's display format.
+    EXPECT_EQ(w.types.at("I4"), QStringLiteral("n"));
+    EXPECT_NEAR(w.text("I4").toDouble(), 45383 + 10 / 24.0, 1e-9);
+    EXPECT_EQ(w.formats.at("I4").numFmtCode, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
     EXPECT_TRUE(w.text("A6").isNull());
     // Formats: the title large and centred, the totals right-aligned, captions bold, cells not.
     EXPECT_EQ(w.formats.at("A1").fontSize, 24);
@@ -196,14 +224,16 @@ TEST_F(ExportTest, WorkbookHoldsTitleTotalsCaptionsAndValuesAsShown) {
     EXPECT_TRUE(w.formats.at("B3").bold);
     EXPECT_FALSE(w.formats.at("B4").bold);
     EXPECT_EQ(w.formats.at("B4").horizontal, QStringLiteral("center"));
+    EXPECT_EQ(w.formats.at("I4").horizontal, QStringLiteral("center"));
     // Widths: label width / 35; the column hidden in the grid keeps its width;
-    // objects without a label of their own name are hidden.
+    // objects without a label of either name are hidden.
     struct Width {
         int column;
         double width; // 0: hidden
     };
-    for (const Width c : {Width{1, 215 / 35.0}, Width{2, 800 / 35.0}, Width{3, 1806 / 35.0},
-                          Width{7, 891 / 35.0}, Width{8, 0}, Width{9, 0}, Width{10, 0}}) {
+    for (const Width c :
+         {Width{1, 215 / 35.0}, Width{2, 800 / 35.0}, Width{3, 1806 / 35.0}, Width{7, 891 / 35.0},
+          Width{8, 567 / 35.0}, Width{9, 640 / 35.0}, Width{10, 0}, Width{11, 0}, Width{12, 0}}) {
         const xlsx_reader::Column col = w.column(c.column);
         EXPECT_EQ(col.hidden, c.width == 0) << c.column;
         if (c.width > 0) {
@@ -247,7 +277,7 @@ TEST_F(ExportTest, ListWithoutTotalsKeepsAnEmptyMergedLine) {
     const xlsx_reader::Worksheet w = exportList(*ds, QStringLiteral("买家客户"));
     EXPECT_TRUE(w.text("A2").isEmpty());
     EXPECT_EQ(w.formats.at("A2").fontSize, 11);
-    EXPECT_TRUE(w.merges.contains(QStringLiteral("A2:I2")));
+    EXPECT_TRUE(w.merges.contains(QStringLiteral("A2:K2")));
 }
 
 TEST_F(ExportTest, OneColumnListIsWrittenWithoutMerges) {
@@ -276,8 +306,8 @@ TEST_F(ExportTest, ManyColumnsReachTwoLetterColumns) {
     addSale(1, "1001", 2, 5);
     auto ds = list(d);
     const xlsx_reader::Worksheet w = exportList(*ds, QStringLiteral("卖出记录"));
-    EXPECT_EQ(w.merges.front(), QStringLiteral("A1:AD1")); // 30 columns
-    EXPECT_EQ(w.text("AD4"), QStringLiteral("40"));
+    EXPECT_EQ(w.merges.front(), QStringLiteral("A1:AF1")); // 32 columns
+    EXPECT_EQ(w.text("AF4"), QStringLiteral("40"));
 }
 
 TEST_F(ExportTest, FilteredRowsAreTheRowsExported) {
@@ -294,33 +324,195 @@ TEST_F(ExportTest, FilteredRowsAreTheRowsExported) {
     EXPECT_EQ(w.text("A2"), QStringLiteral("支付金额合计：12.50"));
 }
 
-TEST_F(ExportTest, UnwritableFileOrNoHandlerAsksAboutTheSpreadsheetProgram) {
+TEST_F(ExportTest, DateTimesAreSpreadsheetDatesInTheListsFormat) {
+    struct Case {
+        const char* format; // the list's display format
+        const char* code;   // the cells' number format
+    };
+    const Case formats[] = {{"[shortdate] [time]", "yyyy-mm-dd hh:mm:ss"},
+                            {"[general]", "yyyy-mm-dd hh:mm:ss"},
+                            {"[shortdate]", "yyyy-mm-dd"},
+                            {"yyyy/mm/dd hh:mm", "yyyy/mm/dd hh:mm"}};
+    // Serial numbers count days from 1899-12-30, with the spreadsheets'
+    // 29 February 1900 that never was; earlier dates stay text.
+    struct Day {
+        Value payTime;
+        const char* type;
+        double serial;
+        const char* text = nullptr;
+    };
+    const Day days[] = {
+        {QStringLiteral("2024-04-01 10:00:00"), "n", 45383 + 10 / 24.0},
+        {QStringLiteral("1900-03-01 00:00:00"), "n", 61},
+        {QStringLiteral("1900-02-28 12:00:00"), "n", 59.5},
+        {QStringLiteral("1900-01-01 00:00:00"), "n", 1},
+        {QStringLiteral("1899-12-31 23:00:00"), "s", 0, "1899-12-31 23:00:00"},
+    };
+    int id = 0;
+    for (const Day& d : days)
+        addSale(++id, "1001", 1, 5, d.payTime);
+    addSale(++id, "1001", 1, 5, Value()); // no payment time
+    for (const Case& f : formats) {
+        SCOPED_TRACE(f.format);
+        dw::DataWindowDefinition def = testList();
+        def.columns[def.columnIndex(QStringLiteral("paytime"))].format = QString::fromLatin1(f.format);
+        auto ds = list(def);
+        const xlsx_reader::Worksheet w = exportList(*ds, QStringLiteral("卖出记录"));
+        int row = 4;
+        for (const Day& d : days) {
+            const QString ref = QStringLiteral("I%1").arg(row++);
+            EXPECT_EQ(w.types.at(ref), QString::fromLatin1(d.type)) << ref.toStdString();
+            if (d.text) {
+                EXPECT_EQ(w.text(ref), QString::fromLatin1(d.text));
+            } else {
+                EXPECT_NEAR(w.text(ref).toDouble(), d.serial, 1e-9) << ref.toStdString();
+            }
+            EXPECT_EQ(w.formats.at(ref).numFmtCode, QString::fromLatin1(f.code)) << ref.toStdString();
+        }
+        EXPECT_TRUE(w.text(QStringLiteral("I%1").arg(row)).isNull());
+    }
+}
+
+/// The file's type and permission bits, without following a link.
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+/// The files in `folder` that the test holds open, removed ones included.
+QStringList openFilesIn(const QString& folder) {
+    QStringList files;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (target.startsWith(folder + u'/'))
+            files << target;
+    }
+    return files;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(ExportTest, WorkbookIsTheUsersAloneInTheDocumentsFolder) {
+    addSale(1, "1001", 1, 5);
+    auto ds = list();
+    ASSERT_FALSE(QFileInfo::exists(home->documents())); // made when missing
+    exportList(*ds, QStringLiteral("卖出记录"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front(),
+              QDir(home->documents()).filePath(QStringLiteral("卖出记录_20240506_153000.xlsx")));
+    EXPECT_TRUE(S_ISREG(modeOf(opened.front())));
+    EXPECT_EQ(modeOf(opened.front()) & 07777, 0600u);
+    // Nothing is left beside it: no draft, no private folder, no scratch file.
+    EXPECT_EQ(home->documentNames(), QStringList{QStringLiteral("卖出记录_20240506_153000.xlsx")});
+}
+
+TEST_F(ExportTest, LinkPlantedUnderTheNameIsNotFollowed) {
+    addSale(1, "1001", 1, 5);
+    auto ds = list();
+    const QString name = QStringLiteral("卖出记录_20240506_153000.xlsx");
+    struct Case {
+        const char* what;
+        bool targetExists;
+    };
+    for (const Case c : {Case{"to another user's file", true}, Case{"to no file yet", false}}) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        QDir(home->documents()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(home->documents()));
+        const QString target = QDir(home->home()).filePath(QStringLiteral("clients.txt"));
+        QFile::remove(target);
+        if (c.targetExists) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("someone else's");
+        }
+        const QString planted = QDir(home->documents()).filePath(name);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(planted).constData()),
+                  0);
+
+        exportList(*ds, QStringLiteral("卖出记录"));
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.front(),
+                  QDir(home->documents()).filePath(QStringLiteral("卖出记录_20240506_153000_2.xlsx")));
+        EXPECT_EQ(modeOf(opened.front()) & 07777, 0600u);
+        // The link and what it points to are as they were.
+        EXPECT_EQ(QFileInfo(planted).symLinkTarget(), target);
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
+        EXPECT_EQ(contentOf(target), c.targetExists ? QByteArray("someone else's") : QByteArray());
+    }
+}
+
+TEST_F(ExportTest, NothingToOpenTheWorkbookNamesItsPath) {
+    addSale(1, "1001", 1, 5);
+    auto ds = list();
+    const QString noPrograms = QDir(db.dir()).filePath(QStringLiteral("empty-bin"));
+    ASSERT_TRUE(QDir().mkpath(noPrograms));
+    struct Case {
+        const char* what;
+        bool desktopOpener; // else the replaced opener, answering false
+    };
+    for (const Case c : {Case{"the handler refuses", false}, Case{"no xdg-open on the machine", true}}) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        opened.clear();
+        openerAnswer = false;
+        std::optional<exchange::WorkbookOpener> replaced;
+        if (c.desktopOpener) {
+            home->set("PATH", noPrograms); // restored with the home
+            replaced = exchange::setWorkbookOpener({});
+        }
+        EXPECT_EQ(exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录")), 0);
+        if (replaced)
+            exchange::setWorkbookOpener(std::move(*replaced));
+        const QStringList files = home->documentNames();
+        ASSERT_EQ(files.size(), 1);
+        const QString file = QDir(home->documents()).filePath(files.front());
+        EXPECT_EQ(modeOf(file) & 07777, 0600u);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, QStringLiteral("提示信息"));
+        EXPECT_EQ(messages.last().text, QStringLiteral("请检查Excel是否已安装 !\n导出的文件：") + file);
+        QFile::remove(file);
+    }
+}
+
+TEST_F(ExportTest, FolderThatCannotTakeTheWorkbookIsReported) {
     addSale(1, "1001", 1, 5);
     auto ds = list();
     struct Case {
         const char* what;
-        bool writable;
-        bool handler;
+        bool documentsIsAFile;
     };
-    const Case cases[] = {{"no handler", true, false},
-                          {"temporary folder is a file", false, true},
-                          {"temporary folder missing", false, true}};
-    for (const Case c : cases) {
+    for (const Case c : {Case{"documents is a file", true}, Case{"documents is read-only", false}}) {
         SCOPED_TRACE(c.what);
+        if (!c.documentsIsAFile && ::geteuid() == 0)
+            continue; // the superuser writes into any folder
         messages.clear();
         opened.clear();
-        openerAnswer = c.handler;
-        if (!c.writable)
-            qputenv("TMPDIR", (QString::fromLatin1(c.what).endsWith(QLatin1String("file"))
-                                   ? db.path()
-                                   : db.dir() + QStringLiteral("/missing/folder"))
-                                  .toLocal8Bit());
+        QDir(home->documents()).removeRecursively();
+        QFile::remove(home->documents());
+        if (c.documentsIsAFile) {
+            QFile f(home->documents());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(home->documents()));
+            ASSERT_EQ(::chmod(QFile::encodeName(home->documents()).constData(), 0500), 0);
+        }
         EXPECT_EQ(exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录")), 0);
+        EXPECT_TRUE(opened.isEmpty());
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.last().title, QStringLiteral("提示信息"));
-        EXPECT_EQ(messages.last().text, QStringLiteral("请检查Excel是否已安装 !"));
-        EXPECT_EQ(opened.size(), c.writable ? 1 : 0);
+        EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("无法写入导出文件 !\n")))
+            << messages.last().text.toStdString();
+        if (!c.documentsIsAFile) {
+            EXPECT_TRUE(home->documentNames().isEmpty());
+            ::chmod(QFile::encodeName(home->documents()).constData(), 0700);
+        }
     }
+    QFile::remove(home->documents());
 }
 
 TEST_F(ExportTest, EachExportIsANewFile) {
@@ -331,7 +523,83 @@ TEST_F(ExportTest, EachExportIsANewFile) {
     exportList(*ds, QStringLiteral("卖出记录"));
     EXPECT_NE(opened.front(), first);
     EXPECT_TRUE(QFileInfo::exists(first));
-    EXPECT_TRUE(QFileInfo(opened.front()).absolutePath() == QFileInfo(db.dir()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(opened.front()).fileName(), QStringLiteral("卖出记录_20240506_153000_2.xlsx"));
+}
+
+TEST_F(ExportTest, PrivateFoldersLeftByACrashGoWithTheNextExport) {
+    addSale(1, "1001", 1, 5);
+    auto ds = list();
+    const QDir documents(home->documents());
+    ASSERT_TRUE(QDir().mkpath(documents.filePath(QStringLiteral(".korvane-export-old"))));
+    ASSERT_TRUE(QDir().mkpath(documents.filePath(QStringLiteral(".korvane-export-new"))));
+    QFile half(documents.filePath(QStringLiteral(".korvane-export-old/draft.xlsx")));
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.close();
+    const utimbuf twoHoursAgo{time(nullptr) - 7200, time(nullptr) - 7200};
+    ASSERT_EQ(
+        ::utime(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-old"))).constData(),
+                &twoHoursAgo),
+        0);
+    exportList(*ds, QStringLiteral("卖出记录"));
+    // The fresh one may belong to an export still running.
+    EXPECT_EQ(home->documentNames(), (QStringList{QStringLiteral(".korvane-export-new"),
+                                                  QStringLiteral("卖出记录_20240506_153000.xlsx")}));
+}
+
+TEST_F(ExportTest, CancellingTheProgressLeavesNoFile) {
+    // A list that is slow to read: each row's compute builds a long text.
+    dw::DataWindowDefinition d = testList();
+    d.computes << dw::Computed{
+        .name = QStringLiteral("slow"), .expression = QStringLiteral("len(fill('x', 200000))"), .x = 9500};
+    constexpr int kRows = 5000;
+    for (int id = 1; id <= kRows; ++id)
+        addSale(id, "1001", 1, 5);
+    struct Case {
+        const char* how;
+        bool click; // else the Esc key
+    };
+    for (const Case c : {Case{"click on 取消", true}, Case{"Esc", false}}) {
+        SCOPED_TRACE(c.how);
+        opened.clear();
+        dw::DataWindow grid;
+        grid.setDefinition(d);
+        grid.SetTransObject(sqlca);
+        dw::DataStore* child = nullptr;
+        ASSERT_EQ(grid.store().GetChild(QStringLiteral("pname"), child), 1);
+        child->SetTransObject(sqlca);
+        child->Retrieve(QStringLiteral("pname"));
+        ASSERT_EQ(grid.Retrieve(), kRows);
+        grid.show();
+
+        QString label;
+        QTimer user;
+        user.setInterval(5);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                user.stop();
+                label = dialog->labelText();
+                if (c.click)
+                    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                else
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+        });
+        user.start();
+        EXPECT_EQ(exchange::gf_pb2excel(grid, QStringLiteral("卖出记录")), 0);
+        EXPECT_EQ(openFilesIn(home->documents()), QStringList());
+        EXPECT_FALSE(label.isEmpty()) << "no progress shown";
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^正在导出“卖出记录”：已写入 \\d+ / 5000 行$"))
+                        .match(label)
+                        .hasMatch())
+            << label.toStdString();
+        EXPECT_EQ(messages.count(), 0);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(home->documentNames().isEmpty()) << home->documentNames().join(u' ').toStdString();
+    }
 }
 
 } // namespace

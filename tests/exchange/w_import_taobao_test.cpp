@@ -173,7 +173,7 @@ TEST_F(ImportWindowTest, ExtraFieldsAreLeftOutAndMissingFieldsStayEmpty) {
     EXPECT_EQ(window->dw_1->GetItemDecimal(2, QStringLiteral("f_zsl")), 1.0);
 
     clickImport();
-    EXPECT_EQ(messages.last().text, QStringLiteral("已导入 2 条订单记录!"));
+    EXPECT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 2 条，更新 0 条!"));
     EXPECT_EQ(sale("3001", "isPhoneOrder").toText(), QStringLiteral("1"));
     EXPECT_EQ(sale("3002", "isPhoneOrder").toText(), QStringLiteral("0"));
 }
@@ -205,6 +205,65 @@ TEST_F(ImportWindowTest, CancelledUnreadableAndUndecodableFilesAddNoRows) {
             EXPECT_TRUE(messages.last().text.contains(c.told)) << messages.last().text.toStdString();
         }
     }
+}
+
+// A file whose header line does not name the order file's columns where the
+// import reads them is refused before a row is loaded, naming what is missing.
+TEST_F(ImportWindowTest, AFileWithoutTheOrderColumnsIsRefusedBeforeLoading) {
+    openOrders({order("1001")});
+    ASSERT_EQ(rows(), 1);
+    QStringList moved = order_file::captions();
+    moved.swapItemsAt(23, 24); // 订单备注 and 宝贝总数量 change places
+    QStringList line = order_file::fieldsOf(order("1002"));
+    line.swapItemsAt(23, 24);
+    struct Case {
+        const char* file;
+        QString text;
+        QStringList named;
+        QStringList notNamed;
+    };
+    const Case cases[] = {
+        {"goods.csv",
+         QStringLiteral("商品,数量,金额\r\n手工皂,2,20.00\r\n"),
+         {"订单编号（第 1 列）", "买家会员名（第 2 列）", "订单状态（第 11 列）", "总数量（第 25 列）",
+          "是否手机订单（第 32 列）"},
+         {}},
+        {"moved.csv",
+         moved.join(u',') + QStringLiteral("\r\n") + line.join(u',') + QStringLiteral("\r\n"),
+         {"订单备注（第 24 列）", "总数量（第 25 列）"},
+         {"订单编号", "买家会员名", "宝贝标题"}},
+        {"empty.csv", QString(), {"订单编号（第 1 列）"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        messages.clear();
+        const QString file = path(QString::fromLatin1(c.file));
+        ASSERT_TRUE(order_file::write(file, order_file::encode(c.text, Encoding::Gbk)));
+        open(file);
+        EXPECT_EQ(rows(), 1);
+        ASSERT_EQ(messages.count(), 1);
+        const QString text = messages.last().text;
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.file))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("没有读入任何记录"))) << text.toStdString();
+        for (const QString& n : c.named)
+            EXPECT_TRUE(text.contains(n)) << n.toStdString() << " in " << text.toStdString();
+        for (const QString& n : c.notNamed)
+            EXPECT_FALSE(text.contains(n)) << n.toStdString() << " in " << text.toStdString();
+    }
+    // The captions of the grid's own header are taken as well.
+    messages.clear();
+    QStringList own;
+    for (int i = 1; i <= 32; ++i)
+        own << window->dw_1->Describe(window->dw_1->Describe(QStringLiteral("#%1.name").arg(i)) +
+                                      QStringLiteral("_t.text"));
+    const QString file = path(QStringLiteral("own.csv"));
+    ASSERT_TRUE(order_file::write(
+        file, order_file::encode(own.join(u',') + QStringLiteral("\r\n") +
+                                     order_file::fieldsOf(order("1003")).join(u',') + QStringLiteral("\r\n"),
+                                 Encoding::Utf8Bom)));
+    open(file);
+    EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+    EXPECT_EQ(rows(), 2);
 }
 
 // ---- the import --------------------------------------------------------------------------------
@@ -251,7 +310,7 @@ TEST_F(ImportWindowTest, AcceptedOrdersBecomeSalesBuyersAndCodes) {
 
     ASSERT_EQ(messages.count(), 1) << messages.last().text.toStdString();
     EXPECT_EQ(messages.last().title, QStringLiteral("提示信息"));
-    EXPECT_EQ(messages.last().text, QStringLiteral("已导入 3 条订单记录!"));
+    EXPECT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 3 条，更新 0 条!"));
     EXPECT_EQ(mainWindow.afterAdds, 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(count("Sale"), before.sales + 3);
@@ -319,6 +378,32 @@ TEST_F(ImportWindowTest, AcceptedOrdersBecomeSalesBuyersAndCodes) {
     EXPECT_EQ(p[8].toText(), QStringLiteral("自动生成"));
 }
 
+// The unit price is the amount divided by the quantity as decimals, rounded
+// half away from zero to cents: no binary remainder pulls a half cent down.
+TEST_F(ImportWindowTest, UnitPriceIsTheDecimalQuotientRoundedHalfAwayFromZero) {
+    const struct {
+        const char* amount;
+        const char* quantity;
+        double price;
+    } cases[] = {
+        {"4566.15", "10", 456.62}, {"1.45", "2", 0.73},  {"0.15", "2", 0.08},       {"2.50", "4", 0.63},
+        {"10.00", "3", 3.33},      {"20.00", "3", 6.67}, {"100.01", "0.5", 200.02}, {"7.5", "2", 3.75},
+    };
+    QList<Order> orders;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Order o = order(QString::number(8001 + i));
+        o.amount = QString::fromLatin1(cases[i].amount);
+        o.quantity = QString::fromLatin1(cases[i].quantity);
+        orders << o;
+    }
+    openOrders(orders);
+    clickImport();
+    EXPECT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 8 条，更新 0 条!"));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(sale(QString::number(8001 + i), "Price").toReal(), cases[i].price)
+            << cases[i].amount << " / " << cases[i].quantity;
+}
+
 TEST_F(ImportWindowTest, QuotedFieldsAreStoredAsWritten) {
     Order o = order("4001");
     o.message = QStringLiteral("请用\"顺丰\"，谢谢, it's urgent\r\n第二行");
@@ -326,7 +411,7 @@ TEST_F(ImportWindowTest, QuotedFieldsAreStoredAsWritten) {
     openOrders({o}, Encoding::Utf8Bom);
     ASSERT_EQ(rows(), 1);
     clickImport();
-    EXPECT_EQ(messages.last().text, QStringLiteral("已导入 1 条订单记录!"));
+    EXPECT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 1 条，更新 0 条!"));
     // The line break inside the quotes is kept as the file wrote it (CR LF).
     EXPECT_EQ(sale("4001", "Comments").toText(), o.message);
     EXPECT_EQ(buyer("4001", "Address").toText(), o.address);
@@ -351,7 +436,7 @@ TEST_F(ImportWindowTest, PlaceholderPurchasesOnlyWhenTickedAndForProductsWithout
     other.title = QStringLiteral("竹篮");
     openOrders({other});
     clickImport();
-    EXPECT_EQ(messages.last().text, QStringLiteral("已导入 1 条订单记录!"));
+    EXPECT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 1 条，更新 0 条!"));
     EXPECT_EQ(count("Purchase"), 2);
 }
 
@@ -369,11 +454,15 @@ TEST_F(ImportWindowTest, ReimportWithOverwriteWritesOrdersAndBuyersAgainInPlace)
     changed.address = QStringLiteral("上海市 黄浦区 南京路 2 号");
     Order second = order("1002");
     second.address = changed.address;
+    Order third = order("1003"); // a new order of the same buyer
+    third.address = changed.address;
     openWindow();
-    openOrders({changed, second});
+    openOrders({changed, second, third});
     clickImport();
-    EXPECT_EQ(messages.last().text, QStringLiteral("已导入 2 条订单记录!"));
-    EXPECT_EQ(counts(), first);
+    EXPECT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 1 条，更新 2 条!"));
+    const Counts afterUpdate = counts();
+    EXPECT_EQ(afterUpdate.sales, first.sales + 1); // only the new order adds a row
+    EXPECT_EQ(afterUpdate.clients, first.clients);
     EXPECT_EQ(sale("1001", "ID").toLong(), saleId);
     EXPECT_EQ(sale("1001", "Amount").toReal(), 12.5);
     EXPECT_EQ(sale("1001", "Price").toReal(), 12.5);
@@ -388,8 +477,8 @@ TEST_F(ImportWindowTest, ReimportWithOverwriteWritesOrdersAndBuyersAgainInPlace)
     untick(window->cbx_1);
     openOrders({again});
     clickImport();
-    EXPECT_EQ(messages.last().text, QStringLiteral("已导入 0 条订单记录!"));
-    EXPECT_EQ(counts(), first);
+    EXPECT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 0 条，更新 0 条!"));
+    EXPECT_EQ(counts(), afterUpdate);
     EXPECT_EQ(sale("1001", "Amount").toReal(), 12.5);
     EXPECT_EQ(buyer("1001", "Address").toText(), changed.address);
 }
@@ -431,7 +520,13 @@ TEST_F(ImportWindowTest, AFailureLeavesNothingBehindAndKeepsTheRows) {
         {"message too long for Sale.Comments", [](Order& o) { o.message = QString(201, u'字'); },
          QStringLiteral("买家留言不能超过 200 个字符\nCHECK constraint failed")},
         {"product name too long for the code table", [](Order& o) { o.title = QString(51, u'货'); },
-         QStringLiteral("代码名称不能超过 50 个字符\nCHECK constraint failed")},
+         QStringLiteral("宝贝标题不能超过 50 个字符\nCHECK constraint failed")},
+        {"remark too long for the code table", [](Order& o) { o.remark = QString(51, u'急'); },
+         QStringLiteral("订单备注不能超过 50 个字符\nCHECK constraint failed")},
+        {"member name too long for the code table", [](Order& o) { o.member = QString(51, u'买'); },
+         QStringLiteral("买家会员名不能超过 50 个字符\nCHECK constraint failed")},
+        {"consignee too long for the code table", [](Order& o) { o.consignee = QString(51, u'张'); },
+         QStringLiteral("收货人姓名不能超过 50 个字符\nCHECK constraint failed")},
         {"amount that is no number", [](Order& o) { o.amount = QStringLiteral("十元"); },
          QStringLiteral("实际支付金额“十元”不是数字")},
         {"quantity of 0", [](Order& o) { o.quantity = QStringLiteral("0"); }, QStringLiteral("总数量为 0")},
@@ -488,7 +583,7 @@ TEST_F(ImportWindowTest, ARefusedCommitIsAFailureNotASuccess) {
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("保存数据失败 !")))
         << messages.last().text.toStdString();
-    EXPECT_FALSE(messages.texts().contains(QStringLiteral("已导入 2 条订单记录!")));
+    EXPECT_FALSE(messages.texts().contains(QStringLiteral("已导入订单记录：新增 2 条，更新 0 条!")));
     EXPECT_EQ(counts(), before);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(rows(), 2);

@@ -2,20 +2,27 @@
 
 #include "app/datafile.h"
 #include "app/globals.h"
+#include "app/schema.h"
+#include "main/m_main.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
 #include "tests/support/database_file.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
+#include "tests/support/menu_click.h"
 #include "tests/support/message_recorder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -210,51 +217,173 @@ TEST_F(BackupRestore, AFailedBackupIsReported) {
     EXPECT_EQ(boxes.last().icon, ui::Icon::StopSign);
 }
 
-// Every refused file leaves the data file, the views and the connection as
-// they were, and is refused before the operator is asked to confirm.
-TEST_F(BackupRestore, RestoreRefusesWhatIsNoBackupOfThisProgram) {
+/// The restore as the operator reaches it: the main menu's restore item,
+/// clicked on a window that carries the menu, over the fixture's data file.
+class HostileBackups : public BackupRestore {
+protected:
+    void SetUp() override {
+        BackupRestore::SetUp();
+        m_menu = new m_main(m_window, m_events);
+        m_menu->setAfterRestore([this] {
+            ++m_rereads;
+            m_list.Retrieve();
+        });
+        glopid = 1;
+        gsopname = QStringLiteral("Admin");
+        m_window.resize(500, 300);
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    }
+    void TearDown() override {
+        glopid = 0;
+        gsopname.clear();
+        BackupRestore::TearDown();
+    }
+
+    void chooseRestore() { chooseMenuItem(m_window, m_menu->at("m_system"), m_menu->at("m_restore")); }
+
+    /// A backup at `file` holding the data file's committed rows, with `script`
+    /// run on it. A loose one has every table made again with the program's
+    /// columns but without types, checks or indexes, as an older or another
+    /// program would have made it.
+    void craft(const QString& file, bool loose, const char* script) {
+        ASSERT_TRUE(QFile::copy(m_db.path(), file));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        if (loose) {
+            for (const QString& table : schemaTables()) {
+                const QStringList columns = firstColumnIn(
+                    m_db.path(), QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
+                const QString list = columns.join(QStringLiteral(", "));
+                const QString rebuild =
+                    QStringLiteral("CREATE TABLE loose (%2); INSERT INTO loose SELECT %2 FROM %1;"
+                                   "DROP TABLE %1; ALTER TABLE loose RENAME TO %1;")
+                        .arg(table, list);
+                ASSERT_EQ(sqlite3_exec(db, rebuild.toUtf8().constData(), nullptr, nullptr, nullptr),
+                          SQLITE_OK)
+                    << sqlite3_errmsg(db);
+            }
+        }
+        ASSERT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    /// Every definition of a database file: type, name and text.
+    static QStringList definitionsIn(const QString& file) {
+        return firstColumnIn(file, QStringLiteral("SELECT type || ' ' || name || ': ' || coalesce(sql, '') "
+                                                  "FROM sqlite_master ORDER BY type, name"));
+    }
+    /// The files beside the data file other than the data file itself.
+    QStringList besideTheDataFile() const {
+        QStringList out = QDir(m_db.dir()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        out.removeAll(QFileInfo(m_db.path()).fileName());
+        return out;
+    }
+
+    MessageRecorder m_boxes;
+    QMainWindow m_window;
+    ui::EventTable m_events;
+    m_main* m_menu = nullptr;
+};
+
+// Each hostile file is refused before the operator is asked to confirm, with
+// its cause in Chinese, and leaves the data file, the views and the connection
+// exactly as they were; a loose but sound backup is restored into the
+// program's own schema.
+TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
     const QByteArray plain = fileBytes(m_db.path());
-    putFileBytes(path("text.wbp"), "鹿鸣簿记数据\n这不是数据库\n" + QByteArray(6000, 'x'));
-    // Cut at a page boundary: it still looks like a database by its size.
     const qsizetype pageSize =
         (static_cast<unsigned char>(plain[16]) << 8) | static_cast<unsigned char>(plain[17]);
+    craft(path("trigger.wbp"), false,
+          "CREATE TRIGGER wipe AFTER INSERT ON Client BEGIN DELETE FROM Sale; END;");
+    craft(path("password.wbp"), false,
+          "CREATE TRIGGER keep BEFORE UPDATE ON Operators BEGIN SELECT RAISE(IGNORE); END;");
+    craft(path("view.wbp"), false,
+          "DROP TABLE RecentItem; CREATE VIEW RecentItem AS "
+          "SELECT 1 AS pID, '' AS col1, '' AS col2, '' AS col3, '' AS col4;");
+    craft(path("wrongtype.wbp"), true, "INSERT INTO Sale (ID, Amount) VALUES (1, 'lots');");
+    craft(path("toolong.wbp"), true,
+          "UPDATE Client SET Username = printf('%.101c', 'x') WHERE Username = 'bob';");
+    craft(path("nodate.wbp"), true, "INSERT INTO Purchase (ID, DealTime) VALUES (1, '2024-02-30 00:00:00');");
+    craft(path("nocolumn.wbp"), true, "ALTER TABLE Client DROP COLUMN Email;");
+    craft(path("notable.wbp"), true, "DROP TABLE Func;");
+    putFileBytes(path("text.wbp"), "鹿鸣簿记数据\n这不是数据库\n" + QByteArray(6000, 'x'));
     putFileBytes(path("truncated.wbp"), plain.left(plain.size() - 2 * pageSize));
     putFileBytes(path("cut.wbp"), plain.left(plain.size() / 2 + 7));
-    {
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path("foreign.wbp")).constData(), &other), SQLITE_OK);
-        ASSERT_EQ(
-            sqlite3_exec(other, "CREATE TABLE Client(ID INTEGER, Username TEXT)", nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(other);
-    }
+    putFileBytes(path("wrappedcut.wbp"), f_wrapbytes(plain, 3).left(plain.size()));
+    ASSERT_EQ(::symlink(QFile::encodeName(m_db.path()).constData(),
+                        QFile::encodeName(path("link.wbp")).constData()),
+              0);
+    ASSERT_TRUE(QDir(m_files.path()).mkdir(QStringLiteral("folder.wbp")));
+
     const struct {
         const char* file;
-        const char* reason;
+        const char* cause;
     } cases[] = {
-        {"text.wbp", "not a database"},
-        {"truncated.wbp", "malformed"},
-        {"cut.wbp", "not a database"},
-        {"foreign.wbp", "no such table: Purchase"},
+        {"trigger.wbp", "所选文件含有会在数据文件中运行的代码（触发器 wipe），不能用来恢复。"},
+        {"password.wbp", "所选文件含有会在数据文件中运行的代码（触发器 keep），不能用来恢复。"},
+        {"view.wbp", "所选文件含有会在数据文件中运行的代码（视图 RecentItem），不能用来恢复。"},
+        {"wrongtype.wbp",
+         "所选文件的数据表 Sale 的字段 Amount 中有数据文件不接受的值（类型、长度或日期不符），"
+         "不能用来恢复。"},
+        {"toolong.wbp",
+         "所选文件的数据表 Client 的字段 Username 中有数据文件不接受的值（类型、长度或日期不符），"
+         "不能用来恢复。"},
+        {"nodate.wbp",
+         "所选文件的数据表 Purchase 的字段 DealTime 中有数据文件不接受的值（类型、长度或日期不符），"
+         "不能用来恢复。"},
+        {"nocolumn.wbp", "所选文件不是本系统的数据备份：数据表 Client 缺少字段 Email，不能用来恢复。"},
+        {"notable.wbp", "所选文件不是本系统的数据备份：缺少数据表 Func，不能用来恢复。"},
+        {"text.wbp", "所选文件不是数据库，不能用来恢复。"},
+        {"truncated.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
+        {"cut.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
+        {"wrappedcut.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
+        {"link.wbp", "所选文件就是正在使用的数据文件本身，不能用来恢复。"},
+        {"folder.wbp", "所选的是一个文件夹，不是数据备份文件，不能用来恢复。"},
     };
     for (const auto& c : cases) {
         FileDialogScript dialogs;
-        MessageRecorder boxes;
+        m_boxes.clear();
         dialogs.answer(path(QString::fromUtf8(c.file)));
-        EXPECT_EQ(restore(), -1) << c.file;
-        ASSERT_EQ(boxes.count(), 1) << c.file;
-        EXPECT_EQ(boxes.last().title, kTitle);
-        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("所选文件不是本系统的数据备份")))
-            << boxes.last().text.toStdString();
-        EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.reason)))
-            << boxes.last().text.toStdString();
-        EXPECT_EQ(m_rereads, 0);
-        EXPECT_EQ(clientsIn(m_db.path()), (QStringList{"alice", "bob"}));
-        EXPECT_EQ(listed(), (QStringList{"alice", "bob"}));
+        chooseRestore();
+        ASSERT_EQ(m_boxes.count(), 1) << c.file << ": " << m_boxes.texts().join('|').toStdString();
+        EXPECT_EQ(m_boxes.last().title, kTitle);
+        EXPECT_EQ(m_boxes.last().text.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.cause))
+            << c.file << ": " << m_boxes.last().text.toStdString();
+        EXPECT_EQ(m_rereads, 0) << c.file;
+        EXPECT_EQ(fileBytes(m_db.path()), plain) << c.file;
+        EXPECT_EQ(listed(), (QStringList{"alice", "bob"})) << c.file;
         long n = -1;
         ASSERT_EQ(sqlca.SelectInto(QStringLiteral("SELECT count(*) FROM Client"), {}, n), 0);
-        EXPECT_EQ(n, 2);
+        EXPECT_EQ(n, 2) << c.file;
+        EXPECT_EQ(besideTheDataFile(), QStringList()) << c.file << ": no copy is left";
     }
+
+    // A backup of an older program: no types, no checks, no indexes, and a
+    // table and a column more, but every row sound.
+    craft(path("loose.wbp"), true,
+          "INSERT INTO Client (ID, Username, Address) VALUES (3, 'carol', '北京');"
+          "INSERT INTO Sale (ID, OrderNo, Amount, OrderTime) VALUES (1, 'A1', '12.5', '2024-03-05 09:30:00');"
+          "ALTER TABLE Client ADD COLUMN Nickname; CREATE TABLE Notes (x);");
+    FileDialogScript dialogs;
+    m_boxes.clear();
+    m_boxes.answer(1);
+    dialogs.answer(path("loose.wbp"));
+    chooseRestore();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{kConfirm, QStringLiteral("恢复备份成功！")}));
+    EXPECT_EQ(m_rereads, 1);
+    EXPECT_EQ(listed(), (QStringList{"alice", "bob", "carol"}));
+    EXPECT_EQ(firstColumnIn(m_db.path(), QStringLiteral("SELECT typeof(Amount) || ' ' || Amount FROM Sale")),
+              QStringList{"real 12.5"});
+    FreshDatabase delivered;
+    ASSERT_TRUE(delivered.isValid());
+    EXPECT_EQ(definitionsIn(m_db.path()), definitionsIn(delivered.path()))
+        << "exactly the schema's tables, checks and indexes, and no trigger";
+    EXPECT_EQ(besideTheDataFile(), QStringList());
+    // The restored file refuses what the schema refuses.
+    EXPECT_NE(sqlca.Execute(QStringLiteral("INSERT INTO Sale (ID, Amount) VALUES (2, 'lots')")), 0);
+    ASSERT_EQ(sqlca.Rollback(), 0);
 }
 
 // A plain backup and a wrapped data file are both restored; the views show the
@@ -315,7 +444,6 @@ TEST_F(BackupRestore, RestoreEndsQuietlyWhenThereIsNothingToDo) {
     } cases[] = {
         {QString(), 1, 0},           // the dialog was cancelled
         {path("missing.wbp"), 1, 0}, // a typed name of no file
-        {m_db.path(), 1, 0},         // the data file itself
         {path("copy.wbp"), 2, 1},    // Cancel at the question
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 #include "tests/main/main_fixture.h"
 
+#include "main/list_definitions.h"
+
 using mainwin::CommandDispatcher;
 
 namespace {
@@ -78,6 +80,9 @@ TEST_F(Dispatcher, QueryFiltersTheRowsReadAndARefusedFilterKeepsTheOldOne) {
     dispatcher.wf_button(QStringLiteral("查询"), mainwin::Sales);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, QStringLiteral("提示信息"));
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("查询条件无法使用，列表保持原样。\n")))
+        << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Exclamation);
     EXPECT_EQ(grids.dw_sale->RowCount(), 2);
     EXPECT_EQ(grids.dw_sale->GetFilter(), QStringLiteral("1=1 and pname = 11"));
     // A refresh keeps the filter; "1=1" alone brings every row back without a read.
@@ -228,58 +233,34 @@ TEST_F(Dispatcher, ASaveDuringTheCommandRefreshesTheViewsItTouched) {
 
 namespace {
 
-// Pick-lists that hold rows of several classes (the class's own and the shared
-// 'All' rows) are narrowed to the column's own class; the other coded columns,
-// and pick-lists without a class column, keep what they read.
-TEST_F(MainFixture, NarrowingPickListsKeepsEachColumnsOwnClass) {
-    exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (21, 'supplier', 1, '甲厂'), (22, "
-         "'remark', 1, "
-         "'加急'), (23, 'status', 1, '已付'), (90, 'All', 9, '其他')");
-    ASSERT_EQ(trans.Commit(), 0);
-    dw::DataWindowDefinition def;
-    def.name = QStringLiteral("t_narrowed");
-    def.select = QStringLiteral("SELECT 1, 1, 1, 1, 1");
-    for (const char* name : {"id", "status", "pname", "supplier", "remark"}) {
-        dw::Column col;
-        col.name = QString::fromLatin1(name);
-        col.type = dw::ColumnType::Long;
-        if (col.name != "id") {
-            col.edit.kind = dw::EditKind::DropDownDW;
-            col.edit.dddwName = QStringLiteral("d_dddw_dict_all");
-            col.edit.dddwDataColumn = QStringLiteral("id");
-            col.edit.dddwDisplayColumn = QStringLiteral("dname");
-        }
-        def.columns << col;
+// The sales list as the window shows it, with one coded column whose
+// pick-list cannot be had: that column is reported once and passed over, and
+// the coded columns after it in the list still get theirs.
+TEST_F(MainFixture, APickListThatCannotBeHadIsReportedAndTheOthersAreStillRead) {
+    lists::registerListDefinitions();
+    dw::DataWindowDefinition def = lists::d_sale();
+    def.name = QStringLiteral("t_sale_without_status_list");
+    for (dw::Column& c : def.columns) {
+        if (c.name == QLatin1String("status"))
+            c.edit.dddwName = QStringLiteral("d_no_such_list");
     }
     dw::DataWindow grid;
     grid.setDefinition(def);
     grid.SetTransObject(trans);
     mainwin::wf_retrieve_dddw(&grid, trans);
-    const long shared = count("SELECT count(*) FROM DictDetail WHERE Class = 'All'");
-    ASSERT_GE(shared, 1);
-    const struct {
-        const char* column;
-        long own;
-        bool narrowed;
-    } cases[] = {{"status", 1, false}, {"pname", 2, true}, {"supplier", 1, true}, {"remark", 1, true}};
-    for (const auto& c : cases)
-        EXPECT_EQ(pickListRows(&grid, c.column), c.own + shared) << c.column;
-    // Narrowing reads nothing: a row added meanwhile stays out.
-    exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (13, 'pname', 3, '梨')");
-    ASSERT_EQ(trans.Commit(), 0);
-    mainwin::wf_repare_dddw(&grid);
-    for (const auto& c : cases)
-        EXPECT_EQ(pickListRows(&grid, c.column), c.narrowed ? c.own : c.own + shared) << c.column;
-    dw::DataStore* pname = nullptr;
-    ASSERT_EQ(grid.GetChild(QStringLiteral("pname"), pname), 1);
-    EXPECT_EQ(pname->GetItemString(1, QStringLiteral("class")), QStringLiteral("pname"));
-
-    // The views' own pick-lists carry no class column: they keep their rows.
-    const long before = pickListRows(grids.dw_purchase, "pname");
-    mainwin::wf_repare_dddw(grids.dw_purchase);
-    EXPECT_EQ(pickListRows(grids.dw_purchase, "pname"), before);
-    mainwin::wf_repare_dddw(nullptr);
-    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("提示信息"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("获取帮助数据错误!"));
+    EXPECT_EQ(pickListRows(&grid, "status"), -1);
+    for (const char* column : {"username", "shippingmethod", "consignee", "deliverycmp", "remark", "pname"}) {
+        const long rows = count(QStringLiteral("SELECT count(*) FROM DictDetail WHERE Class = '%1'")
+                                    .arg(QLatin1String(column))
+                                    .toUtf8()
+                                    .constData());
+        EXPECT_EQ(pickListRows(&grid, column), rows) << column;
+    }
+    ASSERT_EQ(grid.Retrieve(), 3);
+    EXPECT_EQ(grid.Describe(QStringLiteral("evaluate('lookupdisplay( pname )', 1)")).isEmpty(), false);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "main/list_definitions.h"
 #include "main/main_views.h"
 #include "platform/dw/views/datawindow.h"
+#include "tests/support/export_home.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/xlsx_reader.h"
@@ -23,15 +24,16 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(db.isValid()) << db.error().toStdString();
         ASSERT_EQ(db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
-        savedTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", db.dir().toLocal8Bit());
+        home = std::make_unique<ExportHome>(db.dir());
         previousOpener = exchange::setWorkbookOpener([this](const QString& path) {
             opened << path;
             return true;
         });
         exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (12, 'pname', 1, '手工皂')");
         exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (30, 'username', 1, 'tom')");
-        exec("INSERT INTO Client (ID, ClientClass, Username, Phone) VALUES (1, '1', '30', '05718888')");
+        exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (31, 'consignee', 1, '汤姆')");
+        exec("INSERT INTO Client (ID, ClientClass, Username, Consignee, Phone) VALUES (1, '1', '30', '31', "
+             "'05718888')");
         exec("INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, Supplier, PreparedBy) "
              "VALUES (1, '2024-03-01 00:00:00', 12, 10.0, 5.0, 50.0, '1', '', 'Admin')");
         exec("INSERT INTO Sale (ID, OrderNo, ClientID, Amount, PayTime, PName, Qty, Price, isPhoneOrder, "
@@ -44,7 +46,7 @@ protected:
     }
     void TearDown() override {
         exchange::setWorkbookOpener(std::move(previousOpener));
-        qputenv("TMPDIR", savedTmp);
+        home.reset();
         sqlca.Disconnect();
     }
     void exec(const char* sql) {
@@ -68,7 +70,7 @@ protected:
 
     FreshDatabase db;
     MessageRecorder messages;
-    QByteArray savedTmp;
+    std::unique_ptr<ExportHome> home;
     exchange::WorkbookOpener previousOpener;
     /// The list as the main window shows it: its pick-lists read, then its rows.
     static std::unique_ptr<dw::DataWindow> readList(const char* list) {
@@ -120,7 +122,7 @@ TEST_F(ListExport, EachListIsExportedWithItsTitleTotalsCaptionsAndValues) {
     }
 }
 
-TEST_F(ListExport, SalesKeepDigitStringsAsTextAndHideObjectsWithoutTheirOwnLabel) {
+TEST_F(ListExport, SalesShowMemberAndConsigneeKeepDigitStringsAsTextAndTimesAsDates) {
     const auto grid = readList("d_sale");
     exchange::gf_pb2excel(*grid, QStringLiteral("卖出记录"));
     ASSERT_EQ(opened.size(), 1);
@@ -136,11 +138,36 @@ TEST_F(ListExport, SalesKeepDigitStringsAsTextAndHideObjectsWithoutTheirOwnLabel
     ASSERT_GT(phone, 0);
     EXPECT_EQ(w.text(cell(phone, 4)), QStringLiteral("05718888"));
     EXPECT_EQ(w.formats.at(cell(phone, 4)).numFmtId, 49);
-    // The member name's label is named otherwise: the column is written, hidden.
-    const int unlabelled = columnCaptioned(w, QStringLiteral("!"));
-    ASSERT_GT(unlabelled, 0);
-    EXPECT_TRUE(w.column(unlabelled).hidden);
     EXPECT_EQ(w.text(cell(phone, 6)), QString());
+    // The member name and the consignee, whose labels carry the client
+    // table's name, are shown with their captions and names.
+    struct Shown {
+        const char* caption;
+        const char* value;
+        int width;
+    };
+    for (const Shown s : {Shown{"买家会员名", "tom", 567}, Shown{"收货人", "汤姆", 393}}) {
+        const int column = columnCaptioned(w, QString::fromUtf8(s.caption));
+        ASSERT_GT(column, 0) << s.caption;
+        EXPECT_FALSE(w.column(column).hidden) << s.caption;
+        EXPECT_NEAR(w.column(column).width, s.width / 35.0, 1) << s.caption;
+        EXPECT_EQ(w.text(cell(column, 4)), QString::fromUtf8(s.value)) << s.caption;
+        EXPECT_EQ(w.text(cell(column, 5)), QString::fromUtf8(s.value)) << s.caption;
+    }
+    // Only the two totals of the summary band, which have no label, are
+    // written without a caption (and hidden).
+    QStringList uncaptioned;
+    for (int c = 1; c <= 60; ++c) {
+        if (w.text(cell(c, 3)) == u"!")
+            uncaptioned << cell(c, 3);
+    }
+    EXPECT_EQ(uncaptioned, (QStringList{QStringLiteral("S3"), QStringLiteral("T3")}));
+    // The payment time is a date that sorts and filters as one.
+    const int paid = columnCaptioned(w, QStringLiteral("订单付款时间 "));
+    ASSERT_GT(paid, 0);
+    EXPECT_EQ(w.types.at(cell(paid, 4)), QStringLiteral("n"));
+    EXPECT_NEAR(w.text(cell(paid, 4)).toDouble(), 45384 + 10 / 24.0, 1e-9);
+    EXPECT_EQ(w.formats.at(cell(paid, 4)).numFmtCode, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
 }
 
 } // namespace

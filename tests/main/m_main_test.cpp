@@ -9,6 +9,7 @@
 #include "platform/ui/units.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
+#include "tests/support/menu_click.h"
 #include "tests/support/message_recorder.h"
 
 #include <QAction>
@@ -68,13 +69,7 @@ protected:
     }
     /// Opens the group by clicking its caption, then clicks the item.
     void choose(const char* group, const char* item) {
-        QMenuBar* bar = m_window.menuBar();
-        ui::MenuItem& g = m_menu->at(group);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(g.action()).center());
-        QMenu* drop = g.dropDown();
-        ASSERT_TRUE(QTest::qWaitFor([drop] { return drop->isVisible(); }));
-        QTest::mouseClick(drop, Qt::LeftButton, {}, drop->actionGeometry(m_menu->at(item).action()).center());
-        QTest::qWait(1);
+        chooseMenuItem(m_window, m_menu->at(group), m_menu->at(item));
     }
 
     FreshDatabase m_db;
@@ -275,13 +270,22 @@ TEST_F(DesktopPrograms, ToolsStartTheInstalledCalculatorAndEditorEachTime) {
     EXPECT_EQ(m_boxes.count(), 0);
 }
 
-TEST_F(DesktopPrograms, AToolThatIsNotInstalledDoesNothing) {
+// A tool that is not installed starts nothing; a message names the programs
+// that would do, and the program stays usable.
+TEST_F(DesktopPrograms, AToolThatIsNotInstalledIsNamedInAMessage) {
     usePath();
     choose("m_tool", "m_calculator");
     choose("m_tool", "m_notepad");
     QTest::qWait(200);
     EXPECT_TRUE(startedNow().isEmpty());
-    EXPECT_EQ(m_boxes.count(), 0);
+    EXPECT_EQ(
+        m_boxes.texts(),
+        (QStringList{"没有找到计算器程序，无法启动。请安装以下程序之一：gnome-calculator、kcalc、galculator、"
+                     "mate-calc、qalculate-gtk、xcalc",
+                     "没有找到文本编辑器程序，无法启动。请安装以下程序之一：gedit、gnome-text-editor、kate、"
+                     "kwrite、mousepad、xed、pluma、leafpad、featherpad"}));
+    EXPECT_EQ(m_boxes.last().title, "提示信息");
+    EXPECT_EQ(m_boxes.last().icon, ui::Icon::Exclamation);
     EXPECT_TRUE(m_window.isVisible()) << "the program stays usable";
 }
 
@@ -290,6 +294,9 @@ TEST_F(DesktopPrograms, AToolThatIsNotInstalledDoesNothing) {
 TEST_F(DesktopPrograms, HelpOpensTheHelpFileOfTheStartUpDirectory) {
     install("xdg-open");
     usePath();
+    QFile help(m_bin.filePath("help_kv.html"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
     const QString oldDir = gscurdir;
     gscurdir = m_bin.path() + QLatin1Char('/');
     w_main window;
@@ -299,6 +306,28 @@ TEST_F(DesktopPrograms, HelpOpensTheHelpFileOfTheStartUpDirectory) {
     EXPECT_EQ(started(2), (QStringList{"xdg-open " + m_bin.filePath("help_kv.html"),
                                        "xdg-open " + m_bin.filePath("help_kv.html")}));
     EXPECT_EQ(helpFilePath(), m_bin.filePath("help_kv.html"));
+    EXPECT_EQ(m_boxes.count(), 0);
+    gscurdir = oldDir;
+}
+
+// Help that cannot be shown says why: no program opens the help file, or the
+// help file itself is missing.
+TEST_F(DesktopPrograms, HelpThatCannotBeShownSaysWhatIsMissing) {
+    usePath();
+    const QString oldDir = gscurdir;
+    gscurdir = m_bin.path() + QLatin1Char('/');
+    w_main window;
+    window.show();
+    window.menu().at("m_contents").action()->trigger();
+    QFile help(m_bin.filePath("help_kv.html"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    window.menu().at("m_contents").action()->trigger();
+    QTest::qWait(100);
+    EXPECT_TRUE(startedNow().isEmpty());
+    EXPECT_EQ(m_boxes.texts(),
+              (QStringList{"没有找到帮助文件 " + m_bin.filePath("help_kv.html") + "，无法显示帮助。",
+                           "没有找到打开帮助文件的程序（xdg-open），无法显示帮助。"}));
     gscurdir = oldDir;
 }
 

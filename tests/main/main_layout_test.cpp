@@ -1,4 +1,5 @@
 #include "main/main_layout.h"
+#include "platform/ui/units.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ const Size sizes[] = {
      640,
      100,
      {{"ln_1", {0, 8, 5000, 8}},
-      {"uo_listbar", {3, 8, 640, 2910}},
+      {"uo_listbar", {3, 8, 640, 2866}},
       {"uo_toolbar", {655, 8, 4360, 100}},
       {"dw_sale", {655, 114, 4350, 2754}},
       {"dw_purchase", {655, 114, 4350, 2754}},
@@ -155,7 +156,7 @@ const Size sizes[] = {
      200,
      617,
      135,
-     {{"uo_listbar", {3, 8, 617, 110}},
+     {{"uo_listbar", {3, 8, 617, 101}},
       {"uo_toolbar", {632, 8, -217, 135}},
       {"dw_client", {632, 149, -250, -46}},
       {"dw_report", {638, 449, -125, -646}},
@@ -176,6 +177,24 @@ TEST(MainLayout, TheFirstStatusPanelGrowsFromAStripWiderThan2620) {
         const auto p = mainwin::statusPanels(c.strip);
         EXPECT_EQ(p[1].value, c.first);
         EXPECT_EQ(p[4].value, c.secondRectX);
+    }
+}
+
+// The status strip lies in front of the side bar; the bar ends where the strip
+// begins, in units and in whole pixels, whatever the strip's height and the window.
+TEST(MainLayout, TheSideBarEndsWhereTheStatusStripBegins) {
+    const struct {
+        int width, height, strip;
+    } cases[] = {{5000, 3000, 100}, {3232, 1996, 135}, {2926, 1501, 135}, {2926, 1502, 104},
+                 {2116, 1503, 135}, {400, 200, 135},   {1366, 3071, 175}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " strip " << c.strip);
+        const auto layout = layoutMainWindow(c.width, c.height, designed(617, c.strip));
+        const Box& bar = layout.boxes.at("uo_listbar");
+        const Box& status = layout.boxes.at("dw_status_bar");
+        EXPECT_EQ(bar.y + bar.height, status.y);
+        const QRect barPixels = ui::unitRect(bar.x, bar.y, bar.width, bar.height);
+        EXPECT_EQ(barPixels.y() + barPixels.height(), ui::unitsToPixelsY(status.y));
     }
 }
 

@@ -1,12 +1,12 @@
 #include "main/w_main.h"
 
-#include "main/charts_view.h"
 #include "main/main_composition.h"
 
 #include "access/w_login.h"
 #include "app/globals.h"
 #include "platform/dw/views/datawindow.h"
 #include "queries/query_window.h"
+#include "tests/main/main_window.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "kit/listbar/u_cst_buttonlistbar.h"
+#include "kit/toolbar/u_cst_toolbarchevron.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/graph_view.h"
@@ -68,7 +69,7 @@ protected:
 };
 
 TEST_F(MainWindow, OpenStepClosesTheLoginWindowAndPrunesTheMenu) {
-    auto* login = new w_login;
+    QPointer<w_login> login = new w_login;
     login->setAttribute(Qt::WA_DeleteOnClose);
     login->show();
     gsopname = QStringLiteral("Admin");
@@ -78,7 +79,8 @@ TEST_F(MainWindow, OpenStepClosesTheLoginWindowAndPrunesTheMenu) {
     auto* w = qobject_cast<w_main*>(main.data());
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(login->isVisible());
+    // Closed, and gone once its deletion has come round.
+    EXPECT_TRUE(!login || !login->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("禾曜鹿鸣簿记"));
     EXPECT_EQ(w->menu().at("m_system").dropDown()->title(), QStringLiteral("系统管理(&S) "));
     EXPECT_EQ(items(*w), (Items{true, true, true, true, true}));
@@ -142,60 +144,6 @@ TEST_F(MainWindow, MenuItemsOpenTheirWindows) {
 } // namespace
 
 namespace {
-
-class MainWindowViews : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
-        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
-        gsopname = QStringLiteral("Admin");
-        glopid = 1;
-        window = std::make_unique<w_main>();
-        window->openStep();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        window.reset();
-        sqlca.Disconnect();
-        glopid = 0;
-        gsopname.clear();
-    }
-    /// Chooses a view on the side bar as a user does: a click on its button.
-    void choose(long view) {
-        const auto& items = window->uo_listbar->items();
-        ASSERT_GE(items.size(), view);
-        const auto& region = items[view - 1].ast_point;
-        ASSERT_FALSE(region.isEmpty());
-        const QPoint centre((region[0].px + region[2].px) / 2, (region[0].py + region[2].py) / 2);
-        for (const QPoint& at : {centre, centre + QPoint(1, 1)}) {
-            QCursor::setPos(window->uo_listbar->mapToGlobal(at));
-            QApplication::processEvents();
-        }
-        QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre + QPoint(1, 1));
-    }
-    /// The control that lies on top at the centre of `w`.
-    QString topAt(QWidget* w) const {
-        QWidget* space = window->centralWidget();
-        QWidget* top = space->childAt(w->geometry().center());
-        while (top && top->parentWidget() != space)
-            top = top->parentWidget();
-        return top ? top->objectName() : QString();
-    }
-    /// The control that lies on top at the view area's centre.
-    QString frontAtViews() const {
-        const QRect area = window->dw_sale->geometry();
-        QWidget* space = window->centralWidget();
-        QWidget* top = space->childAt(area.center());
-        while (top && top->parentWidget() != space)
-            top = top->parentWidget();
-        return top ? top->objectName() : QString();
-    }
-
-    FreshDatabase m_db;
-    MessageRecorder boxes;
-    std::unique_ptr<w_main> window;
-};
 
 TEST_F(MainWindowViews, TheControlsAreMadeFromTheTableInItsOrder) {
     ASSERT_EQ(window->control.size(), 31);
@@ -301,33 +249,6 @@ TEST_F(MainWindowViews, TheWheelLeavesTheStatusStripAsItIs) {
 
 namespace {
 
-/// Acts on the next modal window as soon as it is open, however long the
-/// machine takes to open it: a fixed delay can fire before the window exists
-/// and leave the test waiting on it for ever.
-void onNextModal(std::function<void(QWidget*)> act) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(modal);
-    });
-    poll->start(5);
-}
-
-/// Clicks a toolbar item as a user does: onto it, down and up.
-void clickStripItem(u_cst_toolbarstrip& strip, long item) {
-    const auto& p = strip.toolbaritemsleft[int(item) - 1].paintregion;
-    ASSERT_GE(p.size(), 4);
-    const QPoint at((p[0].px + p[2].px) / 2, (p[0].py + p[2].py) / 2);
-    QTest::mouseMove(&strip, at);
-    QTest::mouseMove(&strip, at + QPoint(1, 0));
-    QTest::mousePress(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
-    QTest::mouseRelease(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
-}
-
 TEST_F(MainWindowViews, TheStripsItemsOpenTheirWindowsForTheCurrentView) {
     const struct {
         long view;
@@ -352,6 +273,139 @@ TEST_F(MainWindowViews, TheStripsItemsOpenTheirWindowsForTheCurrentView) {
         EXPECT_EQ(opened, QString::fromUtf8(c.title));
     }
     EXPECT_EQ(boxes.count(), 0);
+}
+
+/// The controls over the strip's right end that are shown now, in the work
+/// space's coordinates.
+QList<QRect> shownStripCovers(const w_main& w) {
+    QList<QRect> out;
+    for (const char* name : {"st_mess", "ddlb_show", "st_alarm1", "sle_alarm", "st_alarm2"}) {
+        const QWidget* cover = w.findChild<QWidget*>(name);
+        if (cover && cover->isVisible())
+            out << cover->geometry();
+    }
+    return out;
+}
+
+/// An item's outline (a button's box, a separator's line) in the work space's coordinates.
+QRect outlineInSpace(const u_cst_toolbarstrip& strip, const toolbaritem& it) {
+    const auto& p = it.paintregion;
+    const point end = p.size() >= 4 ? p[2] : p.value(1);
+    return QRect(QPoint(p[0].px, p[0].py), QPoint(end.px, end.py)).normalized().translated(strip.pos());
+}
+
+// In a window narrower than about half a laptop screen the display-range or
+// alarm controls stand over the strip's right end. Every item they would cover
+// is offered by the chevron instead, and the chevron itself stays clear of them
+// and inside the window.
+TEST_F(MainWindowViews, ANarrowWindowOffersEveryCoveredItemThroughAnUncoveredChevron) {
+    const struct {
+        int width;
+        long view;
+        bool overflows;
+    } cases[] = {
+        // Within one width the views switch without a new layout of the window.
+        {640, mainwin::Stock, false}, {640, mainwin::Sales, true},   {640, mainwin::Purchases, true},
+        {683, mainwin::Sales, true},  {380, mainwin::Stock, true},   {380, mainwin::Clients, true},
+        {380, mainwin::Sales, true},  {1366, mainwin::Sales, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " px, view " << c.view);
+        window->resize(c.width, 700);
+        QApplication::processEvents();
+        choose(c.view);
+        const u_cst_toolbarstrip& strip = *window->uo_toolbar;
+        const QList<QRect> covers = shownStripCovers(*window);
+        EXPECT_EQ(covers.isEmpty(), c.view == mainwin::Clients);
+        const QRect space = window->centralWidget()->rect();
+        QStringList offered;
+        for (const toolbaritem& it : strip.toolbaritemsleft) {
+            if (!it.visible)
+                continue;
+            if (it.hidden) {
+                if (!it.separator)
+                    offered << it.text;
+                continue;
+            }
+            const QRect outline = outlineInSpace(strip, it);
+            for (const QRect& cover : covers)
+                EXPECT_FALSE(outline.intersects(cover)) << it.text.toStdString();
+            EXPECT_LE(outline.right(), space.right()) << it.text.toStdString();
+        }
+        EXPECT_EQ(!offered.isEmpty(), c.overflows) << offered.join(u' ').toStdString();
+        const u_cst_toolbarchevron& chevron = *strip.chevron();
+        ASSERT_EQ(chevron.isVisible(), !offered.isEmpty());
+        if (!chevron.isVisible())
+            continue;
+        const QRect at(chevron.mapTo(window->centralWidget(), QPoint(0, 0)), chevron.size());
+        for (const QRect& cover : covers)
+            EXPECT_FALSE(at.intersects(cover));
+        EXPECT_TRUE(space.contains(at));
+    }
+}
+
+// The chevron of the narrow window's sales view, clicked with the mouse, lists
+// the covered items; choosing one runs it for the sales view.
+TEST_F(MainWindowViews, TheNarrowWindowsChevronMenuRunsACoveredItem) {
+    window->resize(640, 700);
+    QApplication::processEvents();
+    u_cst_toolbarstrip& strip = *window->uo_toolbar;
+    QStringList covered;
+    for (const toolbaritem& it : strip.toolbaritemsleft)
+        if (it.visible && it.hidden && !it.separator)
+            covered << it.text;
+    ASSERT_TRUE(covered.contains(QStringLiteral("刷新"))) << covered.join(u' ').toStdString();
+    const long before = window->dw_sale->RowCount();
+    ASSERT_EQ(sqlca.Execute(QStringLiteral("INSERT INTO Sale (ID, Qty) VALUES (901, 1)")), 0);
+    ASSERT_EQ(sqlca.Commit(), 0);
+    QStringList listed;
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [&listed, poll] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QAction* refresh = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            listed << a->text();
+            if (a->text() == QStringLiteral("刷新"))
+                refresh = a;
+        }
+        if (refresh)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(refresh).center());
+        else
+            menu->close();
+    });
+    poll->start(5);
+    u_cst_toolbarchevron* chevron = strip.chevron();
+    const QPoint centre = chevron->rect().center();
+    QTest::mouseMove(chevron, centre);
+    QTest::mouseClick(chevron, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(listed, covered);
+    EXPECT_EQ(window->dw_sale->RowCount(), before + 1);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The status strip lies in front of the side bar: the bar ends just above it,
+// so neither the bar's last frame line nor its lower scroll arrow is covered.
+TEST_F(MainWindowViews, TheSideBarEndsAboveTheStatusStrip) {
+    QWidget* space = window->centralWidget();
+    for (const QSize size : {QSize(1366, 768), QSize(640, 480), QSize(683, 701), QSize(1280, 1003)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        window->resize(size);
+        QApplication::processEvents();
+        const QRect bar = window->uo_listbar->geometry();
+        EXPECT_LT(bar.bottom(), window->dw_status_bar->geometry().top());
+        for (const int x : {bar.left() + 1, bar.center().x(), bar.right() - 1}) {
+            QWidget* top = space->childAt(QPoint(x, bar.bottom()));
+            while (top && top->parentWidget() != space)
+                top = top->parentWidget();
+            EXPECT_EQ(top, window->uo_listbar) << x;
+        }
+    }
 }
 
 // The menu's view items switch the window as the side bar does: the side bar's
@@ -402,34 +456,15 @@ TEST_F(MainWindowViews, TheMenusViewItemsSwitchLikeTheSideBar) {
 }
 
 // The hidden edit and query items raise events the window does not define:
-// nothing happens. Its filter event filters the current list's rows.
+// nothing happens. Queries reach the lists through the strip's query alone.
 TEST_F(MainWindowViews, MenuRaisedEventsTheWindowDoesNotDefineDoNothing) {
     for (const char* item :
          {"m_modify", "m_delete", "m_find", "m_filter", "m_statistic", "m_sort", "m_export"}) {
         window->menu().at(item).action()->trigger();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << item;
     }
-    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_modify")), -1);
-    EXPECT_EQ(boxes.count(), 0);
-}
-
-TEST_F(MainWindowViews, TheQueryEventFiltersTheCurrentListOnly) {
-    for (const char* sql : {"INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (1, 12, 10, 50)",
-                            "INSERT INTO Purchase (ID, PName, Qty, Amount) VALUES (2, 13, 3, 30)"})
-        ASSERT_EQ(sqlca.Execute(QString::fromLatin1(sql)), 0) << sqlca.SQLErrText.toStdString();
-    ASSERT_EQ(sqlca.Commit(), 0);
-    choose(2);
-    clickStripItem(*window->uo_toolbar, window->il_refresh);
-    ASSERT_EQ(window->dw_purchase->RowCount(), 2);
-    const QString filter = QStringLiteral("qty > 5");
-    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_query"), {0, 0, QString()}), 1);
-    EXPECT_EQ(window->dw_purchase->RowCount(), 2);
-    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_query"), {0, 0, filter}), 1);
-    EXPECT_EQ(window->dw_purchase->RowCount(), 1);
-    EXPECT_EQ(window->dw_sale->FilteredCount(), 0);
-    choose(5);
-    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_query"), {0, 0, QStringLiteral("1 = 0")}), 1);
-    EXPECT_EQ(window->dw_purchase->RowCount(), 1);
+    for (const char* event : {"ue_modify", "ue_query"})
+        EXPECT_EQ(window->events().TriggerEvent(QString::fromLatin1(event)), -1) << event;
     EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -459,33 +494,6 @@ TEST_F(MainWindowViews, TheControlsListHoldsThe31ControlsInCreationOrder) {
         window->uo_toolbar, window->gb_graph, window->dw_purchase, window->dw_module, window->dw_sale,
         window->dw_button, window->dw_pie, window->dw_report, window->st_4);
     EXPECT_EQ(window->control, named);
-}
-
-// The hidden button panel, set per view in the menu's numbering.
-TEST_F(MainWindowViews, TheButtonPanelIsSetPerView) {
-    auto editing = [&] {
-        return std::vector<bool>{window->panelButtonEnabled(QStringLiteral("b_new")),
-                                 window->panelButtonEnabled(QStringLiteral("b_modify")),
-                                 window->panelButtonEnabled(QStringLiteral("b_delete"))};
-    };
-    const std::vector<bool> on{true, true, true}, off{false, false, false};
-    const struct {
-        long index;
-        bool panel, range;
-        std::vector<bool> buttons;
-    } steps[] = {
-        {6, true, false, on},  {3, true, false, off}, {5, false, false, off}, {0, true, false, off},
-        {4, true, false, off}, {2, true, true, on},   {5, false, false, on},  {1, true, true, on},
-    };
-    for (const auto& st : steps) {
-        SCOPED_TRACE(st.index);
-        window->wf_select(st.index);
-        EXPECT_EQ(window->dw_button->isVisible(), st.panel);
-        EXPECT_EQ(window->ddlb_show->isVisible(), st.range);
-        EXPECT_EQ(editing(), st.buttons);
-        EXPECT_TRUE(window->panelButtonEnabled(QStringLiteral("b_query")));
-        EXPECT_TRUE(window->panelButtonEnabled(QStringLiteral("b_export")));
-    }
 }
 
 // The module list moves onto row 6 always, onto another row only for an
@@ -532,87 +540,6 @@ TEST_F(MainWindowViews, TheStripsQueryFiltersTheCurrentViewWithTheQueryWindowsAn
     EXPECT_EQ(queryTitle, QStringLiteral("库存余量查询"));
     EXPECT_EQ(window->dw_stock->RowCount(), 1);
     EXPECT_EQ(window->dw_stock->RowCount() + window->dw_stock->FilteredCount(), 2);
-    EXPECT_EQ(boxes.count(), 0);
-}
-
-} // namespace
-
-namespace {
-
-class MainWindowCharts : public MainWindowViews {
-protected:
-    void SetUp() override {
-        MainWindowViews::SetUp();
-        for (const auto& [id, name, referred] :
-             {std::tuple{11, "红富士苹果", "苹果"}, {12, "香蕉", "香蕉"}, {13, "雪梨", "梨"}})
-            ASSERT_EQ(sqlca.Execute("INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) "
-                                    "VALUES (?, 'pname', ?, ?, '', ?)",
-                                    {id, id, QString::fromUtf8(name), QString::fromUtf8(referred)}),
-                      0);
-        const struct {
-            int product;
-            double amount;
-            const char* paid;
-        } sales[] = {{11, 100.25, "2024-02-10 10:00:00"},
-                     {12, 200, "2024-02-29 23:30:00"},
-                     {11, 1000, "2024-05-01 00:00:00"},
-                     {13, 234.567, "2024-05-31 23:30:00"}};
-        for (const auto& s : sales)
-            ASSERT_EQ(sqlca.Execute("INSERT INTO Sale (ID, PName, Amount, PayTime) VALUES "
-                                    "((SELECT coalesce(max(ID), 0) + 1 FROM Sale), ?, ?, ?)",
-                                    {s.product, s.amount, QString::fromLatin1(s.paid)}),
-                      0)
-                << sqlca.SQLErrText.toStdString();
-        ASSERT_EQ(sqlca.Commit(), 0);
-    }
-    using Shown = QList<std::pair<QString, double>>;
-    static Shown shown(const dw::DataWindow& dw) {
-        Shown out;
-        for (int p = 1; p <= dw.CategoryCount("gr_1"); ++p)
-            out << std::pair{dw.CategoryName("gr_1", p), std::round(dw.GetData("gr_1", 1, p) * 1000) / 1000};
-        return out;
-    }
-    QWidget* surface() const { return window->dw_report->graphView()->viewport(); }
-    QPoint columnOf(const QString& month) const {
-        for (int p = 1; p <= window->dw_report->CategoryCount("gr_1"); ++p) {
-            if (window->dw_report->CategoryName("gr_1", p) == month)
-                return window->dw_report->graphView()->dataPointRect(1, p).center();
-        }
-        return {};
-    }
-    QString pieTitle() const { return window->dw_pie->graphView()->chart()->title(); }
-};
-
-// In the window's chart view the pointer over a column shows its amount, and
-// a click on it turns the pie into that month's shares; a click away from the
-// columns turns it back into all sales.
-TEST_F(MainWindowCharts, ClickingAColumnInTheWindowShowsTheMonthsPie) {
-    choose(5);
-    ASSERT_EQ(window->ilfuncno, 5);
-    // The sales were entered after the window opened: the view's button reads them.
-    QTest::mouseClick(window->cb_report, Qt::LeftButton);
-    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2024年02月", 300.25}, {"2024年05月", 1234.567}}));
-    const QPoint may = columnOf(QStringLiteral("2024年05月"));
-    ASSERT_FALSE(may.isNull());
-    QTest::mouseMove(surface(), may);
-    ASSERT_TRUE(window->st_help->isVisible());
-    EXPECT_EQ(window->st_help->text(), QStringLiteral("1234.57元"));
-    EXPECT_EQ(window->st_help->width(), ui::unitsToPixelsX(400));
-    // Centred above the pointer, in front of the chart.
-    const QPoint pointer = surface()->mapTo(window->centralWidget(), may);
-    EXPECT_NEAR(window->st_help->geometry().center().x(), pointer.x(), 2);
-    EXPECT_LT(window->st_help->geometry().bottom(), pointer.y());
-    EXPECT_EQ(topAt(window->st_help), QStringLiteral("st_help"));
-
-    QTest::mouseClick(surface(), Qt::LeftButton, {}, may);
-    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 234.567}, {"苹果", 1000}}));
-    EXPECT_EQ(pieTitle(), QStringLiteral("2024年05月 销售金额占比"));
-
-    QTest::mouseMove(surface(), QPoint(4, 4));
-    EXPECT_FALSE(window->st_help->isVisible());
-    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 234.567}, {"苹果", 1100.25}, {"香蕉", 200}}));
-    EXPECT_EQ(pieTitle(), QStringLiteral("销售金额占比"));
     EXPECT_EQ(boxes.count(), 0);
 }
 

@@ -49,16 +49,17 @@ protected:
             double qty;
             const char* status;
             std::int64_t client;
-        } sales[] = {{1, "2024-02-29 23:59:59", 12, 1, "3", 1},
-                     {2, "2024-03-01 00:00:00", 12, 2, "3", 2},
-                     {3, "2024-03-31 23:59:59", 13, 3, "5", 1},
-                     {4, "2024-04-01 00:00:00", 13, 1, "3", 1}};
+            double price; // the amount stays three a piece, whatever the price
+        } sales[] = {{1, "2024-02-29 23:59:59", 12, 1, "3", 1, 3},
+                     {2, "2024-03-01 00:00:00", 12, 2, "3", 2, 2.5},
+                     {3, "2024-03-31 23:59:59", 13, 3, "5", 1, 3},
+                     {4, "2024-04-01 00:00:00", 13, 1, "3", 1, 4}};
         for (const auto& s : sales)
             this->exec(
                 QStringLiteral("INSERT INTO Sale (ID, OrderNo, ClientID, Amount, Status, PayTime, PName, "
-                               "Qty, Price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 3)"),
+                               "Qty, Price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {s.id, QStringLiteral("T%1").arg(s.id), s.client, s.qty * 3, s.status, s.paid, s.product,
-                 s.qty});
+                 s.qty, s.price});
         this->exec(QStringLiteral("INSERT INTO Client (ID, ClientClass, Username, Consignee, Address, Phone, "
                                   "Email) VALUES (1, '1', '30', '7', 'O''Neil Road 5', '13800001111', "
                                   "'Tom@Example.com')"));
@@ -128,7 +129,8 @@ TEST_F(PurchasesApplied, SalesAnswersKeepExactlyTheirRows) {
                {2, 3}},
               {"status", {{"f_status", "3"}}, {1, 2, 4}},
               {"buyer", {{"f_username", "31"}}, {2}},
-              {"unit price", {{"f_price1", 3.0}, {"f_price2", 3.0}}, {1, 2, 3, 4}},
+              {"unit price 3 exactly", {{"f_price1", 3.0}, {"f_price2", 3.0}}, {1, 3}},
+              {"unit price from 2.6 to 4", {{"f_price1", 2.6}, {"f_price2", 4.0}}, {1, 3, 4}},
               {"amount", {{"f_amount1", 4.0}, {"f_amount2", 9.0}}, {2, 3}},
           });
 }
@@ -170,6 +172,7 @@ TEST_F(PurchasesApplied, ARefusedFilterIsReportedAndTheListKeepsItsRows) {
     EXPECT_EQ(queries::applyQueryAnswer(grid, QStringLiteral("1=1 and nosuchcolumn = 1")), -1);
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().title, QStringLiteral("提示信息"));
+    EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("查询条件无法使用，列表保持原样。\n")));
     EXPECT_EQ(grid.GetFilter(), QStringLiteral("1=1 and pname = 12 "));
     EXPECT_EQ(grid.RowCount(), 2);
 

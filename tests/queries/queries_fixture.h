@@ -62,8 +62,7 @@ protected:
     /// on the arrow opens the list, a click on the entry takes it.
     static bool choose(QWidget* w, const QString& name) {
         auto* box = qobject_cast<QComboBox*>(w);
-        const int row = box ? box->findText(name, Qt::MatchExactly) : -1;
-        if (row < 0)
+        if (!box)
             return false;
         QStyleOptionComboBox opt;
         opt.initFrom(box);
@@ -75,6 +74,12 @@ protected:
         QAbstractItemView* view = box->view();
         if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000))
             return false;
+        // The list holds its entries once it is open.
+        const int row = box->findText(name, Qt::MatchExactly);
+        if (row < 0) {
+            QTest::keyClick(view, Qt::Key_Escape);
+            return false;
+        }
         const QModelIndex index = view->model()->index(row, box->modelColumn(), box->rootModelIndex());
         view->scrollTo(index);
         // A long entry reaches past the list's edge: its visible part is clicked.
@@ -86,6 +91,30 @@ protected:
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         return QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
+    }
+    /// The entries a drop-down's list shows when the user opens it (a click on
+    /// the arrow); the list is closed again with Esc.
+    static QStringList listed(QWidget* w) {
+        auto* box = qobject_cast<QComboBox*>(w);
+        if (!box)
+            return {};
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        opt.subControls = QStyle::SC_All;
+        QTest::mouseClick(
+            box, Qt::LeftButton, {},
+            box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box).center());
+        QAbstractItemView* view = box->view();
+        if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000))
+            return {};
+        QStringList names;
+        for (int i = 0; i < box->count(); ++i)
+            names << box->itemText(i);
+        QTest::keyClick(view, Qt::Key_Escape);
+        if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 2000))
+            return {};
+        return names;
     }
     /// Sets the form's fields and clicks OK; the window's answer, empty when the
     /// window stayed open.

@@ -129,23 +129,52 @@ TEST_F(PurchaseWindow, ABoundThatIsNoNumberBecomesZeroWithoutAMessage) {
     EXPECT_EQ(window->answer(), QStringLiteral("1=1 and qty >= 0 and qty <= 12.5"));
 }
 
+// OK and every close take the bound being typed first.
+TEST_F(PurchaseWindow, OkAndCloseTakeTheBoundBeingTyped) {
+    open(QStringLiteral("a"));
+    type(field("f_qty2"), QStringLiteral("12.5"));
+    QTest::mouseClick(window->cb_ok, Qt::LeftButton);
+    EXPECT_EQ(window->answer(), QStringLiteral("1=1 and qty >= 0 and qty <= 12.5"));
+
+    // A bound the form refuses becomes 0, and OK answers with it.
+    open(QStringLiteral("a"));
+    window->dw_1->SetItem(1, "f_qty2", 7.0);
+    type(field("f_qty2"), QStringLiteral("abc"));
+    QTest::mouseClick(window->cb_ok, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->answer(), QStringLiteral("1=1"));
+    EXPECT_EQ(messages.count(), 0);
+
+    open(QStringLiteral("a"));
+    type(field("f_qty2"), QStringLiteral("8"));
+    QTest::keyClick(lineOf(field("f_qty2")), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->answer(), QStringLiteral("cancel"));
+    EXPECT_EQ(window->dw_1->GetItemDecimal(1, "f_qty2"), 8);
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(PurchaseWindow, ThePickListsHoldTheirClassAndTheAllRows) {
     addDict("remark", 1, "加急");
     addDict("All", 5, "其他");
     commit();
     open(QStringLiteral("b"));
-    auto entries = [&](const char* column) {
-        QStringList names;
-        auto* box = qobject_cast<QComboBox*>(field(column));
-        for (int i = 0; box && i < box->count(); ++i)
-            names << box->itemText(i);
-        return names;
-    };
-    EXPECT_EQ(entries("f_pname"), (QStringList{"全部", "苹果", "香蕉", "其他"}));
-    EXPECT_EQ(entries("f_status"), (QStringList{"全部", "已付款", "其他"}));
-    EXPECT_EQ(entries("f_username"), (QStringList{"全部", "tom", "其他"}));
-    EXPECT_EQ(entries("f_remark"), (QStringList{"全部", "加急", "其他"}));
-    EXPECT_EQ(entries("f_preparedby"), (QStringList{"Admin"}));
+    // Each code-table list is read when its field is first used, not before.
+    for (const char* column : {"f_pname", "f_status", "f_username", "f_remark"}) {
+        dw::DataStore* child = nullptr;
+        ASSERT_EQ(window->dw_1->GetChild(QString::fromLatin1(column), child), 1);
+        EXPECT_EQ(child->RowCount(), 0) << column;
+        EXPECT_EQ(qobject_cast<QComboBox*>(field(column))->count(), 0) << column;
+    }
+    EXPECT_EQ(listed(field("f_pname")), (QStringList{"全部", "苹果", "香蕉", "其他"}));
+    EXPECT_EQ(listed(field("f_status")), (QStringList{"全部", "已付款", "其他"}));
+    EXPECT_EQ(listed(field("f_username")), (QStringList{"全部", "tom", "其他"}));
+    EXPECT_EQ(listed(field("f_remark")), (QStringList{"全部", "加急", "其他"}));
+    EXPECT_EQ(listed(field("f_preparedby")), (QStringList{"Admin"}));
+    // Read once: a list opened again shows what it read, without reading anew.
+    addDict("username", 2, "jerry");
+    commit();
+    EXPECT_EQ(listed(field("f_username")), (QStringList{"全部", "tom", "其他"}));
     EXPECT_EQ(messages.count(), 0);
 
     // Picking "苹果" from the list stores its ID; "全部" the all-ID.
@@ -172,8 +201,8 @@ TEST_F(StockWindow, OnlyTheProductListIsReadAndItsAllEntryRestrictsNothing) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("库存余量查询"));
     dw::DataStore* child = nullptr;
     ASSERT_EQ(window->dw_1->GetChild(QStringLiteral("f_pname"), child), 1);
-    EXPECT_EQ(child->RowCount(), 3);
     ASSERT_TRUE(choose(field("f_pname"), QStringLiteral("全部")));
+    EXPECT_EQ(child->RowCount(), 3);
     type(field("stock2"), QStringLiteral("5"));
     QTest::mouseClick(window->cb_ok, Qt::LeftButton);
     EXPECT_EQ(window->answer(), QStringLiteral("1=1 AND Stock >= 0 AND Stock <= 5"));
@@ -195,6 +224,11 @@ TEST_F(StockWindow, AColumnWithoutAPickListIsReported) {
     ASSERT_EQ(messages.count(), 2) << "pqty1 and sqty1 lose \"pq\" and \"sq\" alike";
     EXPECT_EQ(messages.last().title, QStringLiteral("提示信息"));
     EXPECT_EQ(messages.last().text, QStringLiteral("获取帮助数据错误!"));
+    // The list the window has is read when its field is used.
+    odd.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&odd));
+    EXPECT_EQ(products->RowCount(), 0);
+    EXPECT_EQ(listed(odd.dw_1->editorWidget(QStringLiteral("f_pname"))).size(), 3);
     EXPECT_EQ(products->RowCount(), 3);
 }
 
@@ -204,10 +238,8 @@ TEST_F(AnalyseWindow, TheProductListHoldsProductsOnly) {
     auto* box = qobject_cast<QComboBox*>(field("f_pname"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->currentText(), QStringLiteral("全部"));
-    QStringList names;
-    for (int i = 0; i < box->count(); ++i)
-        names << box->itemText(i);
-    EXPECT_EQ(names, (QStringList{"苹果", "香蕉"}));
+    EXPECT_EQ(listed(box), (QStringList{"苹果", "香蕉"}));
+    EXPECT_EQ(box->currentText(), QStringLiteral("全部"));
     // Tab order: the average purchase price before the sold quantity.
     std::vector<QString> order;
     for (dw::CellEditor* e : window->dw_1->freeFormView()->tabChain())

@@ -4,11 +4,19 @@
 #include "tests/records/records_fixture.h"
 
 using records::CodeValue;
-using records::gf_checkname;
-using records::gf_checkvalue;
 using records::lookupCode;
 
 namespace {
+
+/// The ID a value handed over by a pick-list resolves to on `sqlca`.
+QString picked(dw::DataStore* pdw, const char* pclass, const QString& value) {
+    return lookupCode(sqlca, pdw, QString::fromLatin1(pclass), value, CodeValue::Picked).id;
+}
+
+/// The ID a name resolves to on `sqlca`, whatever it looks like.
+QString named(dw::DataStore* pdw, const char* pclass, const QString& value) {
+    return lookupCode(sqlca, pdw, QString::fromLatin1(pclass), value, CodeValue::Name).id;
+}
 
 class CheckValue : public RecordsFixture {
 protected:
@@ -50,15 +58,15 @@ TEST_F(CheckValue, PickedNumberMustBeAnIdOfTheClass) {
         const auto r = lookupCode(sqlca, nullptr, "pname", c.value, CodeValue::Picked);
         EXPECT_EQ(r.id, c.id) << c.value.toStdString();
         EXPECT_EQ(r.error.isEmpty(), !c.id.isEmpty()) << c.value.toStdString();
-        EXPECT_EQ(gf_checkvalue(nullptr, "pname", c.value), c.id) << c.value.toStdString();
+        EXPECT_EQ(picked(nullptr, "pname", c.value), c.id) << c.value.toStdString();
     }
     EXPECT_EQ(count("DictDetail"), before);
 }
 
 TEST_F(CheckValue, KnownNameAnswersItsIdIgnoringLetterCase) {
-    EXPECT_EQ(gf_checkvalue(nullptr, "pname", "苹果"), QString::number(apple));
-    EXPECT_EQ(gf_checkname(nullptr, "pname", "pEAR"), QString::number(pear));
-    EXPECT_EQ(gf_checkname(nullptr, "supplier", "苹果"), QString::number(sup));
+    EXPECT_EQ(picked(nullptr, "pname", "苹果"), QString::number(apple));
+    EXPECT_EQ(named(nullptr, "pname", "pEAR"), QString::number(pear));
+    EXPECT_EQ(named(nullptr, "supplier", "苹果"), QString::number(sup));
     EXPECT_EQ(count("DictDetail"), 4);
 }
 
@@ -66,7 +74,7 @@ TEST_F(CheckValue, NameHeldTwiceAnswersTheSmallestId) {
     const auto second = addDict("status", 2, "已发货");
     const auto first = addDict("status", 1, "已发货");
     ASSERT_LT(second, first);
-    EXPECT_EQ(gf_checkname(nullptr, "status", "已发货"), QString::number(second));
+    EXPECT_EQ(named(nullptr, "status", "已发货"), QString::number(second));
 }
 
 TEST_F(CheckValue, NewNameIsAddedWithTheNextCodeAndItsShortName) {
@@ -97,21 +105,21 @@ TEST_F(CheckValue, NewNameIsAddedWithTheNextCodeAndItsShortName) {
 
 TEST_F(CheckValue, DigitsAreAnIdWhenPickedAndANameWhenTyped) {
     // Picked: "123" is row 123, which does not exist; nothing is added.
-    EXPECT_EQ(gf_checkvalue(nullptr, "pname", "123"), QString());
+    EXPECT_EQ(picked(nullptr, "pname", "123"), QString());
     EXPECT_EQ(count("DictDetail"), 4);
     // By name: "123" becomes a product of that name; the same digits as an
     // existing ID still name a new row rather than that ID.
-    const QString id = gf_checkname(nullptr, "pname", "123");
+    const QString id = named(nullptr, "pname", "123");
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(scalar("SELECT DName FROM DictDetail WHERE ID = ?", {id.toLongLong()}).toText(), "123");
-    const QString other = gf_checkname(nullptr, "pname", QString::number(apple));
+    const QString other = named(nullptr, "pname", QString::number(apple));
     EXPECT_NE(other, QString::number(apple));
     EXPECT_EQ(count("DictDetail"), 6);
 }
 
 TEST_F(CheckValue, SecondLookupOfANewNameInOneTransactionFindsTheFirst) {
-    const QString a = gf_checkname(nullptr, "consignee", "张三");
-    const QString b = gf_checkvalue(nullptr, "consignee", "张三");
+    const QString a = named(nullptr, "consignee", "张三");
+    const QString b = picked(nullptr, "consignee", "张三");
     EXPECT_EQ(a, b);
     EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE Class = 'consignee'").toLong(), 1);
     // The row belongs to the caller's transaction.
@@ -141,13 +149,13 @@ TEST_F(CheckValue, AdditionReadsThePickListOfItsColumnAgain) {
     child->SetTransObject(sqlca);
     ASSERT_EQ(child->Retrieve(QStringLiteral("pname")), 2);
 
-    const QString id = gf_checkname(&ds, "pname", "荔枝");
+    const QString id = named(&ds, "pname", "荔枝");
     ASSERT_EQ(child->RowCount(), 3);
     EXPECT_EQ(child->GetItemString(3, "dname"), "荔枝");
     EXPECT_EQ(child->GetItemString(3, "id"), id);
     // A grid without such a column is left alone, and the ID still comes back.
     dw::DataStore plain;
-    EXPECT_FALSE(gf_checkname(&plain, "supplier", "新").isEmpty());
+    EXPECT_FALSE(named(&plain, "supplier", "新").isEmpty());
 }
 
 } // namespace

@@ -45,6 +45,19 @@ protected:
         }
         QTest::keyClick(editor, Qt::Key_Tab);
     }
+    /// Clicks the cell and types `text` over what it holds, leaving the editor
+    /// open with the text not yet taken.
+    void startTyping(long row, const char* column, const QString& text) {
+        clickGridCell(*window->dw_list, row, QString::fromLatin1(column));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << column;
+        editor->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+        }
+        ASSERT_EQ(editor->text(), text);
+    }
     static void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     QStringList names() const {
         QStringList out;
@@ -166,6 +179,44 @@ TEST_F(DictWindow, BlankAddedRowsAreDroppedAtSaveAndTheOtherRowsSaved) {
     EXPECT_EQ(scalar("SELECT DCode FROM DictDetail WHERE DName = '戊'").toLong(), 5);
     EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE DName = '甲甲'").toLong(), 1);
     EXPECT_EQ(window->dw_list->ModifiedCount(), 0);
+}
+
+// Names typed into new rows and left with a click on a button, without Enter
+// or Tab: each button first takes the text being typed, so every name is kept.
+TEST_F(DictWindow, ButtonsTakeTheNameBeingTypedFirst) {
+    show();
+    const QStringList typed{"丁", "戊", "己", "庚", "辛", "壬"};
+    for (const QString& name : typed) {
+        click(window->cb_add);
+        startTyping(window->dw_list->RowCount(), "dname", name);
+    }
+    // The last name is still being typed when 保存 is clicked.
+    click(window->cb_save);
+    EXPECT_EQ(messages.texts(), QStringList({"保存成功!"}));
+    EXPECT_EQ(names(), QStringList({"甲", "乙", "丙"}) + typed);
+    EXPECT_EQ(dictCount("pname"), 9);
+    EXPECT_EQ(window->dw_list->ModifiedCount(), 0);
+}
+
+TEST_F(DictWindow, DeleteTakesTheNameBeingTypedFirst) {
+    show();
+    // 删除 on a new row whose name is being typed asks about that name.
+    click(window->cb_add);
+    startTyping(4, "dname", QStringLiteral("丁"));
+    messages.answer(2);
+    click(window->cb_del);
+    EXPECT_EQ(messages.texts(), QStringList({"确定要删除 <丁> ?"}));
+    EXPECT_EQ(names(), QStringList({"甲", "乙", "丙", "丁"}));
+}
+
+TEST_F(DictWindow, ClosingTakesTheTextBeingTypedAndWritesNothing) {
+    show();
+    startTyping(2, "referred", QStringLiteral("乙简"));
+    click(window->cb_exit);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->dw_list->GetItemString(2, "referred"), "乙简");
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM DictDetail WHERE Referred = '乙简'").toLong(), 0);
 }
 
 TEST_F(DictWindow, SaveRefusesARowWithoutANameThatHoldsSomethingElse) {

@@ -106,6 +106,31 @@ TEST_F(SaleWindow, EnterSavesNothingAndEscapeClosesWithoutAnswer) {
     EXPECT_EQ(mainWindow.afterAdds, 0);
 }
 
+// A click on the save button and every close take the text being typed first;
+// an entry that is refused then does not hold the window open.
+TEST_F(SaleWindow, SaveAndCloseTakeTheTextBeingTyped) {
+    open("new");
+    ASSERT_TRUE(pickWithMouse(field("pname"), "apple"));
+    type(field("comments"), "送到门口");
+    QTest::mouseClick(window->cb_save, Qt::LeftButton);
+    ASSERT_EQ(count("Sale"), 1);
+    EXPECT_EQ(saleValue("Comments", 1).toText(), "送到门口");
+
+    type(field("qty"), "3");
+    QTest::mouseClick(window->cb_quit, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->dw_1->GetItemNumber(1, "qty"), 3);
+    EXPECT_EQ(window->dw_1->GetItemNumber(1, "amount"), 0); // the form's rule ran: 3 × 0
+
+    open("new");
+    type(field("qty"), "-2");
+    window->close(); // the close box
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(count("Sale"), 1);
+    EXPECT_EQ(mainWindow.afterAdds, 1);
+}
+
 TEST_F(SaleWindow, PickedProductPresetsItsLastSalePrice) {
     exec("INSERT INTO RecentItem (pID, col1, col2, col3, col4) VALUES (?, '7', '3', '5', '12.5')", {apple});
     commit();
@@ -199,6 +224,61 @@ TEST_F(SaleWindow, NewSalesLandWithConsecutiveIdsAndResolvedCodes) {
     EXPECT_EQ(dictCount("status"), 1);
     EXPECT_EQ(dictCount("shippingmethod"), 1);
     EXPECT_EQ(scalar("SELECT col3 FROM RecentItem WHERE pID = ?", {apple}).toText(), "0");
+}
+
+// A member name picked from the list that no client bears yet: the save makes
+// the client in the same transaction and the sale points at it, in both modes.
+TEST_F(SaleWindow, ABuyerWithoutAClientGetsOne) {
+    const std::int64_t newcomer = addDict("username", 2, "买家乙");
+    exec("INSERT INTO Sale (ID, PName, ClientID) VALUES (3, ?, 9)", {apple});
+    commit();
+    const std::int64_t clientsBefore = count("Client");
+
+    open("new");
+    ASSERT_TRUE(pickWithMouse(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithMouse(field("username"), "买家乙"));
+    save();
+    EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+    ASSERT_EQ(count("Client"), clientsBefore + 1);
+    const std::int64_t client = saleValue("ClientID", 4).toLong();
+    EXPECT_EQ(client, 10); // the clients' largest ID plus one
+    EXPECT_EQ(recordValue("Client", "Username", client).toText(), QString::number(newcomer));
+    EXPECT_EQ(recordValue("Client", "Alipay", client).toText(), "");
+    EXPECT_EQ(scalar("SELECT col3 FROM RecentItem WHERE pID = ?", {apple}).toText(), "10");
+    // The next sale to that buyer finds the client just made.
+    ASSERT_TRUE(pickWithMouse(field("pname"), "香蕉"));
+    ASSERT_TRUE(pickWithKeys(field("username"), "买家乙"));
+    save();
+    EXPECT_EQ(saleValue("ClientID", 5).toLong(), 10);
+    EXPECT_EQ(count("Client"), clientsBefore + 1);
+
+    // An edited sale whose buyer changes to a member name without a client.
+    const std::int64_t third = addDict("username", 3, "买家丙");
+    commit();
+    open("3");
+    ASSERT_TRUE(pickWithKeys(field("username"), "买家丙"));
+    save();
+    EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+    EXPECT_EQ(saleValue("ClientID", 3).toLong(), 11);
+    EXPECT_EQ(recordValue("Client", "Username", 11).toText(), QString::number(third));
+}
+
+TEST_F(SaleWindow, AClientThatCannotBeMadeTakesBackTheWholeSave) {
+    addDict("username", 2, "买家乙");
+    commit();
+    failOn("Client");
+    open("new");
+    ASSERT_TRUE(pickWithMouse(field("pname"), "apple"));
+    ASSERT_TRUE(pickWithMouse(field("username"), "买家乙"));
+    type(field("shippingmethod"), "顺丰快递");
+    save();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().text.startsWith("保存数据失败 !")) << messages.last().text.toStdString();
+    EXPECT_TRUE(messages.last().text.contains("refused by test"));
+    EXPECT_EQ(count("Sale"), 0);
+    EXPECT_EQ(dictCount("shippingmethod"), 0);
+    EXPECT_EQ(mainWindow.afterAdds, 0);
+    EXPECT_EQ(shown("username"), "买家乙");
 }
 
 TEST_F(SaleWindow, NewIdFollowsTheLargestAndABlankTimeIsToday) {

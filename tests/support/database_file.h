@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 /// The whole of a file; empty when it cannot be read.
 inline QByteArray fileBytes(const QString& file) {
     QFile f(file);
@@ -38,4 +40,33 @@ inline QStringList firstColumnIn(const QString& file, const QString& select) {
     for (const auto& row : result.rows)
         out << row.front().toText();
     return out;
+}
+
+/// Empty when `file` holds a sound database (it passes SQLite's quick check)
+/// with every table of `tables`; otherwise what is wrong.
+inline QString databaseProblem(const QString& file, const QStringList& tables) {
+    const QStringList check = firstColumnIn(file, QStringLiteral("PRAGMA quick_check"));
+    if (check != QStringList{QStringLiteral("ok")})
+        return check.join(QLatin1Char(' '));
+    const QStringList present =
+        firstColumnIn(file, QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'"));
+    for (const QString& table : tables) {
+        if (!present.contains(table.toLower()))
+            return QStringLiteral("no such table: ") + table;
+    }
+    return {};
+}
+
+/// The bytes of a database that `script` builds from nothing: a file of
+/// another program, or one crafted for a test.
+inline QByteArray databaseFromScript(const char* script) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+    QByteArray image(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+    sqlite3_free(bytes);
+    sqlite3_close(db);
+    return image;
 }

@@ -14,8 +14,9 @@
 
 /// Reads back what the export wrote: the zip container of an .xlsx file
 /// (stored or deflated entries, inflated with zlib) and the parts of its one
-/// worksheet that a reader sees: cell texts, merges, column widths and the
-/// cell formats' font size, boldness, alignment and number format.
+/// worksheet that a reader sees: cell texts (shared or inline), merges, column
+/// widths and the cell formats' font size, boldness, alignment and number
+/// format (its built-in number or its own format code).
 namespace xlsx_reader {
 
 inline std::uint32_t u16(const QByteArray& b, qsizetype at) {
@@ -66,6 +67,7 @@ inline std::map<QString, QByteArray> unzip(const QByteArray& zip) {
 
 struct Format {
     int numFmtId = 0;
+    QString numFmtCode; ///< the workbook's own format code for numFmtId 164 and up
     double fontSize = 11;
     bool bold = false;
     QString horizontal;
@@ -81,7 +83,7 @@ struct Column {
 struct Worksheet {
     bool valid = false;
     std::map<QString, QString> values; ///< "A1" -> text or number as written
-    std::map<QString, QString> types;  ///< "A1" -> "s" (text), "n" (number)
+    std::map<QString, QString> types;  ///< "A1" -> "s" (text, shared or inline), "n" (number)
     std::map<QString, Format> formats; ///< "A1" -> its cell format
     QStringList merges;
     std::vector<Column> columns;
@@ -125,12 +127,16 @@ inline Worksheet read(const QString& path) {
 
     std::vector<Format> fonts;
     std::vector<Format> xfs;
+    std::map<int, QString> numFmts;
     bool inFonts = false;
     bool inCellXfs = false;
     for (QXmlStreamReader x(part("xl/styles.xml")); !x.atEnd();) {
         x.readNext();
         if (x.isStartElement()) {
-            if (x.name() == u"fonts")
+            if (x.name() == u"numFmt")
+                numFmts[x.attributes().value(QLatin1String("numFmtId")).toInt()] =
+                    x.attributes().value(QLatin1String("formatCode")).toString();
+            else if (x.name() == u"fonts")
                 inFonts = true;
             else if (x.name() == u"cellXfs")
                 inCellXfs = true;
@@ -146,6 +152,8 @@ inline Worksheet read(const QString& path) {
                 if (font >= 0 && font < static_cast<int>(fonts.size()))
                     xf = fonts[static_cast<std::size_t>(font)];
                 xf.numFmtId = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                if (const auto code = numFmts.find(xf.numFmtId); code != numFmts.end())
+                    xf.numFmtCode = code->second;
                 xfs.push_back(xf);
             } else if (inCellXfs && x.name() == u"alignment" && !xfs.empty())
                 xfs.back().horizontal = x.attributes().value(QLatin1String("horizontal")).toString();
@@ -176,6 +184,8 @@ inline Worksheet read(const QString& path) {
             cell = a.value(QLatin1String("r")).toString();
             type = a.hasAttribute(QLatin1String("t")) ? a.value(QLatin1String("t")).toString()
                                                       : QStringLiteral("n");
+            if (type == u"inlineStr")
+                type = QStringLiteral("s");
             const int style = a.value(QLatin1String("s")).toInt();
             w.formats[cell] =
                 style < static_cast<int>(xfs.size()) ? xfs[static_cast<std::size_t>(style)] : Format{};
@@ -183,6 +193,13 @@ inline Worksheet read(const QString& path) {
         } else if (x.name() == u"v") {
             const QString v = x.readElementText();
             w.values[cell] = type == u"s" ? shared.value(v.toInt()) : v;
+        } else if (x.name() == u"is") {
+            QString s;
+            while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == u"is") && !x.atEnd()) {
+                if (x.isStartElement() && x.name() == u"t")
+                    s += x.readElementText();
+            }
+            w.values[cell] = s;
         }
     }
     return w;

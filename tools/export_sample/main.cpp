@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
     child->Retrieve(QStringLiteral("pname"));
     list.Retrieve();
 
+    // The export writes into the documents folder: the temporary folder's,
+    // not the user's.
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".config"))));
     QString written;
     exchange::setWorkbookOpener([&written](const QString& path) {
         written = path;

@@ -560,6 +560,22 @@ QWidget* DataWindow::editorWidget(const QString& column) const {
     return e ? e->widget() : nullptr;
 }
 
+// ---- the window's pending entries ---------------------------------------------------------------
+
+bool acceptPendingText(QWidget* window) {
+    if (!window)
+        return true;
+    QList<DataWindow*> controls = window->findChildren<DataWindow*>();
+    if (auto* self = qobject_cast<DataWindow*>(window))
+        controls.prepend(self);
+    for (DataWindow* control : controls) {
+        const CellEditor* editor = control->activeEditor();
+        if (editor && editor->isDirty() && control->AcceptText() != 1)
+            return false;
+    }
+    return true;
+}
+
 // ---- graphs -------------------------------------------------------------------------------------
 
 namespace {

@@ -268,4 +268,13 @@ private:
     std::map<std::pair<long, int>, ValueOrigin> m_origins;
 };
 
+/// Accepts the text being typed in the current item of every DataWindow inside
+/// `window`, as moving to another item would: each pending entry runs through
+/// itemerror and itemchanged and is stored. Every button, menu item and close
+/// of a window that holds an editable DataWindow calls this before it acts, so
+/// that nothing typed is lost to an action that reads, adds or re-reads rows.
+/// false when an entry was refused: its editor keeps the text and the focus,
+/// and the caller does not act.
+bool acceptPendingText(QWidget* window);
+
 } // namespace dw

@@ -57,7 +57,7 @@ QColor colorOf(const DataStore& store, const QString& text, long row) {
 } // namespace
 
 FreeFormView::FreeFormView(DataWindow& owner, DataStore& store, QWidget* parent)
-    : QWidget(parent), m_owner(owner), m_store(store) {
+    : QWidget(parent), m_owner(owner), m_store(store), m_picks(store, [this](int) { refresh(); }) {
     build();
     m_store.addObserver(this);
     refresh();
@@ -175,6 +175,7 @@ void FreeFormView::refresh() {
         const QColor bg = c.backgroundColorExpr.isEmpty() ? QColor(255, 255, 255)
                                                           : colorOf(m_store, c.backgroundColorExpr, row);
         e->setBackground(bg);
+        m_picks.watch(e->column());
         // A refused or unfinished entry keeps its text until it is accepted.
         if (m_owner.activeEditor() == e && e->isDirty())
             continue;

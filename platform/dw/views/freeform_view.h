@@ -2,6 +2,7 @@
 
 #include "platform/dw/datastore.h"
 #include "platform/dw/views/cell_editor.h"
+#include "platform/dw/views/pick_list_watch.h"
 
 #include <QWidget>
 
@@ -49,7 +50,10 @@ private:
     void currentRowChanged(long, long) override { refresh(); }
     void filtered() override { refresh(); }
     void sorted() override { refresh(); }
-    void definitionChanged() override { refresh(); }
+    void definitionChanged() override {
+        m_picks.forget(); // a new definition drops the children
+        refresh();
+    }
 
     void build();
     /// The editors a user can tab to now, in tab order.
@@ -58,6 +62,8 @@ private:
 
     DataWindow& m_owner;
     DataStore& m_store;
+    /// Shows the row again when a drop-down's pick-list changes the names it shows.
+    PickListWatch m_picks;
     std::vector<CellEditor*> m_editors;
     struct ComputedLabel {
         QLabel* label;

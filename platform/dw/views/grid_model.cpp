@@ -162,63 +162,22 @@ std::vector<TotalItem> totalItemsOf(const DataStore& store, const std::vector<Gr
 }
 
 GridModel::GridModel(DataWindow& owner, DataStore& store, QObject* parent)
-    : QAbstractTableModel(parent), m_owner(owner), m_store(store) {
+    : QAbstractTableModel(parent), m_owner(owner), m_store(store),
+      m_picks(store, [this](int column) { pickListChanged(column); }) {
     rebuild();
     m_store.addObserver(this);
 }
 
 GridModel::~GridModel() {
-    dropPickIndexes();
     m_store.removeObserver(this);
 }
 
-void GridModel::dropPickIndexes() {
-    for (const auto& pick : m_picks) {
-        // A new definition drops the store's children: only a child the store
-        // still holds is alive to be told.
-        if (pick && pick->child && m_store.existingChild(pick->column) == pick->child)
-            pick->child->removeObserver(pick.get());
+void GridModel::pickListChanged(int column) {
+    for (int i = 0; i < columnCount(); ++i) {
+        const GridColumn& g = m_columns[static_cast<size_t>(i)];
+        if (g.kind == GridColumn::Kind::Column && g.column == column && rowCount() > 0)
+            emit dataChanged(index(0, i), index(rowCount() - 1, i));
     }
-    m_picks.clear();
-}
-
-QString GridModel::pickText(int column, long row) const {
-    const Column& c = m_store.definition().columns[column - 1];
-    DataStore* child = m_store.existingChild(c.name);
-    const int data = child ? child->columnIndex(c.edit.dddwDataColumn) : -1;
-    const int display = child ? child->columnIndex(c.edit.dddwDisplayColumn) : -1;
-    if (data < 0 || display < 0)
-        return m_store.displayText(row, column);
-    if (m_picks.size() < static_cast<size_t>(column))
-        m_picks.resize(static_cast<size_t>(column));
-    auto& pick = m_picks[static_cast<size_t>(column - 1)];
-    if (!pick)
-        pick = std::make_unique<PickIndex>();
-    if (pick->child != child) {
-        if (pick->child)
-            pick->child->removeObserver(pick.get());
-        child->addObserver(pick.get());
-        pick->column = c.name;
-        pick->child = child;
-        pick->built = false;
-    }
-    if (!pick->built) {
-        // The first child row holding a value names it, so later ones do not
-        // overwrite it.
-        pick->names.clear();
-        for (long r = child->RowCount(); r >= 1; --r) {
-            const Value d = child->item(r, data);
-            if (!d.isNull())
-                pick->names.insert(detail::valueAsText(d), detail::valueAsText(child->item(r, display)));
-        }
-        pick->built = true;
-    }
-    const Value v = m_store.item(row, column - 1);
-    if (v.isNull())
-        return {};
-    const QString text = detail::valueAsText(v);
-    const auto found = pick->names.constFind(text);
-    return found != pick->names.constEnd() ? *found : text;
 }
 
 void GridModel::rebuild() {
@@ -255,10 +214,10 @@ QString GridModel::displayText(const GridColumn& column, long row) const {
     const Column& def = m_store.definition().columns[column.column - 1];
     if (def.edit.kind == EditKind::CheckBox)
         return def.edit.checkText;
-    // Scanning the child's rows for every painted cell is what made a long
-    // pick-list slow to paint; the index reads it once.
+    // The name of a code comes from the child's display index; the column
+    // repaints when the child's rows change.
     if (def.edit.kind == EditKind::DropDownDW)
-        return pickText(column.column, row);
+        m_picks.watch(column.column);
     return m_store.displayText(row, column.column);
 }
 
@@ -439,7 +398,7 @@ void GridModel::sorted() {
 }
 
 void GridModel::definitionChanged() {
-    dropPickIndexes();
+    m_picks.forget();
     beginResetModel();
     rebuild();
     endResetModel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dw/datastore.h"
+#include "platform/dw/views/pick_list_watch.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -91,10 +92,8 @@ private:
     void definitionChanged() override;
 
     void rebuild();
-    /// The text of a drop-down column at a row, from the index of its child.
-    QString pickText(int column, long row) const;
-    /// Stops watching the drop-down children that are still alive.
-    void dropPickIndexes();
+    /// The child of the drop-down column `column` changed its rows: the column repaints.
+    void pickListChanged(int column);
     /// Forgets the totals computed so far and tells the totals line.
     void totalsOutdated();
     QString displayText(const GridColumn& column, long row) const;
@@ -115,23 +114,9 @@ private:
     };
     std::vector<Highlight> m_highlights;
     QFont m_font;
-    /// A drop-down column's display values by data value, read once from its
-    /// child and read again after the child's rows change.
-    struct PickIndex final : DataStoreObserver {
-        QString column;
-        DataStore* child = nullptr;
-        QHash<QString, QString> names;
-        bool built = false;
-        void rowsReset() override { built = false; }
-        void rowInserted(long) override { built = false; }
-        void rowDeleted(long) override { built = false; }
-        void itemChanged(long, int) override { built = false; }
-        void filtered() override { built = false; }
-        void sorted() override { built = false; }
-        void definitionChanged() override { built = false; }
-    };
-    /// By result column - 1; made on first use.
-    mutable std::vector<std::unique_ptr<PickIndex>> m_picks;
+    /// Repaints a drop-down column when its pick-list's rows change; mutable
+    /// because a child is watched once a cell of its column is first read.
+    mutable PickListWatch m_picks;
 };
 
 } // namespace dw

@@ -84,10 +84,17 @@ TEST(PainterCore, BitHelpers) {
     struct Pair {
         std::int32_t a, b, andResult, orResult;
     };
-    const Pair pairs[] = {
-        {12, 10, 8, 14},           {-1, 255, 255, -1},       {intMin, intMin, intMin, intMin},
-        {262144, 16, 0, 262160},   {1024, 1024, 1024, 1024}, {0, 0, 0, 0},
-        {intMin, 1, 0, intMin + 1}};
+    const Pair pairs[] = {{12, 10, 8, 14},
+                          {-1, 255, 0, -1},
+                          {intMin, intMin, intMin, intMin},
+                          {262144, 16, 0, 262160},
+                          {1024, 1024, 1024, 1024},
+                          {0, 0, 0, 0},
+                          {intMin, 1, 0, intMin + 1},
+                          {255, -1, 0, -1},
+                          {-5, -3, 0, -1},
+                          {intMin, -1, 0, -1},
+                          {2147483647, 255, 255, 2147483647}};
     for (const Pair& p : pairs) {
         EXPECT_EQ(PainterCore::of_bitwiseand(p.a, p.b), p.andResult) << p.a << " & " << p.b;
         EXPECT_EQ(PainterCore::of_bitwiseor(p.a, p.b), p.orResult) << p.a << " | " << p.b;

@@ -1,5 +1,7 @@
 #include "tests/kit/toolbar/strip_fixture.h"
 
+#include "kit/painters/n_cst_xplistbar_gradient.h"
+
 #include "platform/gdi/imagelist.h"
 #include "platform/gdi/picture.h"
 #include "platform/gdi/theme.h"
@@ -194,6 +196,32 @@ TEST(StripText, BlankTextMeasuresAsTheEmptyBox) {
     const point label = host->of_gettextwidth("导出", false);
     EXPECT_GT(label.px, 4 + 10);
     EXPECT_GT(label.py, 4 + 8);
+}
+
+// The line height is what the second list-bar painter measures for the 52
+// letters in the strip's font, in layout units, after every font change.
+TEST(StripText, LineHeightIsTheSecondListBarPaintersMeasureOfTheAlphabet) {
+    Hosted host;
+    const struct {
+        const char* face;
+        std::int16_t size;
+    } fonts[] = {{"Tahoma", 11}, {"微软雅黑", 20}, {"Tahoma", 6}};
+    std::vector<std::int32_t> heights;
+    for (const auto& f : fonts) {
+        host->of_setfontname(QString::fromUtf8(f.face));
+        host->of_setfontsize(f.size);
+        const gdi::Handle dc = gdi::CreateCompatibleDC(0);
+        n_cst_xplistbar_gradient painter;
+        painter.of_sethdc(std::int32_t(dc));
+        painter.of_drawtext(host.strip, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 0,
+                            QString::fromUtf8(f.face), f.size, false, 0, 0, 0, 0, 50, false, false, false,
+                            false);
+        gdi::DeleteDC(dc);
+        EXPECT_EQ(host->il_textheight, painter.il_newheight) << f.face << " " << f.size;
+        heights.push_back(host->il_textheight);
+    }
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_LT(heights[2], heights[0]);
 }
 
 TEST(StripSettings, FreshStripDefaults) {

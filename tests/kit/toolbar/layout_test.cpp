@@ -337,6 +337,98 @@ TEST(StripLayout, LeftOverflowSendsTheWholeRightGroupToTheChevronAfterIt) {
     EXPECT_TRUE(strip.toolbaritemsleft[0].hidden);
 }
 
+/// The labels of the buttons the chevron offers.
+QStringList offered(const u_cst_toolbarstrip& strip) {
+    QStringList out;
+    for (const toolbaritem& it : strip.chevron()->itoolbaritems)
+        out << (it.separator ? QStringLiteral("-") : it.text);
+    return out;
+}
+
+/// A strip 300 pixels wide and 40 high with six buttons A..F of 30 pixels, 2
+/// apart: the last ends at 192.
+std::unique_ptr<Hosted> sixButtons() {
+    auto host = std::make_unique<Hosted>(1000, 104);
+    (*host)->of_setsize(24);
+    (*host)->Resize(unitsX(300), unitsY(40));
+    for (const char* name : {"A", "B", "C", "D", "E", "F"})
+        (*host)->of_additem(name, "a.png");
+    return host;
+}
+
+// A control of the window standing over the strip's right part: the strip ends
+// at its left edge while it is shown, whatever moves it, shows or hides it.
+TEST(StripCover, ItemsUnderAShownCoverGoToTheChevronWhichStaysBeforeIt) {
+    auto host = sixButtons();
+    u_cst_toolbarstrip& strip = **host;
+    ASSERT_TRUE(offered(strip).isEmpty());
+    QWidget cover(&host->window);
+    cover.setGeometry(150, 5, 100, 20);
+    cover.show();
+    strip.addCover(&cover);
+    const auto chevronRight = [&strip] { return strip.chevron()->geometry().right(); };
+    // The item area ends a chevron's width before the cover: D ends at 128, E at 160.
+    EXPECT_EQ(strip.visibleEnd(), unitsX(150));
+    EXPECT_EQ(offered(strip), (QStringList{"E", "F"}));
+    EXPECT_FALSE(strip.chevron()->isHidden());
+    EXPECT_LT(chevronRight(), 150);
+    EXPECT_GT(strip.chevron()->x(), boxOf(strip.toolbaritemsleft[3]).right);
+
+    cover.hide();
+    EXPECT_EQ(strip.visibleEnd(), strip.Width());
+    EXPECT_TRUE(offered(strip).isEmpty());
+    EXPECT_TRUE(strip.chevron()->isHidden());
+
+    cover.show();
+    EXPECT_EQ(offered(strip), (QStringList{"E", "F"}));
+    cover.move(110, 5); // the item area ends at 97: C ends at 96, D at 128
+    EXPECT_EQ(offered(strip), (QStringList{"D", "E", "F"}));
+    EXPECT_LT(chevronRight(), 110);
+    cover.resize(100, 20);
+    cover.move(100, 60); // below the strip: covers nothing
+    EXPECT_TRUE(offered(strip).isEmpty());
+    cover.move(-50, 5); // over the strip's start: nothing is left to show
+    EXPECT_EQ(strip.visibleEnd(), 0);
+    EXPECT_EQ(offered(strip).size(), 6);
+}
+
+TEST(StripCover, TheRightGroupPacksFromTheCoversEdge) {
+    Hosted host(1000, 104);
+    u_cst_toolbarstrip& strip = *host;
+    strip.Resize(unitsX(400), unitsY(26));
+    QWidget cover(&host.window);
+    cover.setGeometry(300, 0, 80, 26);
+    cover.show();
+    strip.addCover(&cover);
+    strip.of_additem("R", "a.png", std::int16_t(u_cst_toolbarstrip::right));
+    EXPECT_EQ(boxOf(strip.toolbaritemsleft[0]), (Box{276, 3, 298, 24}));
+}
+
+// What lies beyond the parent's right edge cannot be seen either: a strip that
+// runs past it keeps its items and its chevron inside.
+TEST(StripCover, TheParentsRightEdgeCutsTheStripOff) {
+    auto host = sixButtons();
+    u_cst_toolbarstrip& strip = **host;
+    strip.Move(unitsX(host->window.width() - 150), 0);
+    EXPECT_EQ(strip.visibleEnd(), unitsX(150));
+    EXPECT_EQ(offered(strip), (QStringList{"E", "F"}));
+    EXPECT_LE(strip.chevron()->geometry().right() + strip.x(), host->window.width() - 1);
+    strip.Move(0, 0);
+    EXPECT_TRUE(offered(strip).isEmpty());
+}
+
+TEST(StripCover, AVerticalStripIgnoresCovers) {
+    Hosted host(100, 600);
+    u_cst_toolbarstrip& strip = *host;
+    ASSERT_EQ(strip.il_currentorientation, u_cst_toolbarstrip::vertical);
+    QWidget cover(&host.window);
+    cover.setGeometry(0, 0, 10, 10);
+    cover.show();
+    strip.addCover(&cover);
+    EXPECT_EQ(strip.visibleEnd(), strip.Width());
+    EXPECT_EQ(strip.of_getwidth(), strip.Width());
+}
+
 TEST(StripLayout, InvisibleItemsKeepTheirFieldsAndTakeNoRoom) {
     auto host = horizontalStrip(300);
     u_cst_toolbarstrip* strip = host->strip;

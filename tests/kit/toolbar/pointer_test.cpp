@@ -156,6 +156,25 @@ TEST_F(StripPointer, MouseEnterFiresOncePerChangeOfTheHotItem) {
     EXPECT_EQ(host->il_index, -1);
 }
 
+// The owner may listen for a move over and a leave from an item, but the strip
+// raises neither: hover, press and leave report only the hot item's entry.
+TEST_F(StripPointer, MoveAndLeaveOwnerEventsAreDeclaredButNeverRaised) {
+    QSignalSpy moves(host.strip, &u_cst_toolbarstrip::ue_mousemove);
+    QSignalSpy leaves(host.strip, &u_cst_toolbarstrip::ue_mouseleave);
+    ASSERT_TRUE(moves.isValid());
+    ASSERT_TRUE(leaves.isValid());
+    moveTo(*host, at(2));
+    moveTo(*host, at(2) + QPoint(1, 1));
+    press(*host, at(2));
+    moveTo(*host, at(3), true);
+    release(*host, at(3));
+    moveTo(*host, emptySpace());
+    leave(*host);
+    ASSERT_GE(enters.size(), 1); // the moves arrived
+    EXPECT_EQ(moves.size(), 0);
+    EXPECT_EQ(leaves.size(), 0);
+}
+
 TEST_F(StripPointer, LeavingClearsTheHotItemAndEnteringAgainReportsIt) {
     moveTo(*host, at(3));
     ASSERT_EQ(host->il_index, 3);
@@ -246,11 +265,24 @@ TEST_F(StripPointer, TipFollowsTheHotItemAndEmptiesForABlankOrNoItem) {
 }
 
 TEST_F(StripPointer, StalePressedIndexSendsNoClick) {
-    const QPoint fifth = at(5);
-    moveTo(*host, fifth);
-    press(*host, fifth);
-    host->of_removeitem("b1"); // the owner removes items while the button is held
-    release(*host, fifth);
+    // The owner removes an item while the button is held on b2: b3 moves into
+    // b2's place and number, yet the user never pressed it.
+    const QPoint second = at(2);
+    moveTo(*host, second);
+    press(*host, second);
+    host->of_removeitem("b1");
+    ASSERT_EQ(host->toolbaritemsleft[1].text, "b3");
+    ASSERT_EQ(host->of_indexfrompoint(gdi::PixelsToUnitsX(second.x()), gdi::PixelsToUnitsY(second.y())), 2);
+    release(*host, second);
+    EXPECT_TRUE(clicked().isEmpty());
+    leave(*host);
+
+    // Pressed on the last item, which the removal leaves past the item count.
+    const QPoint last = at(4);
+    moveTo(*host, last);
+    press(*host, last);
+    host->of_removeitem("b2");
+    release(*host, last);
     host->of_reset();
     host->of_additem("n1", "x.png");
     moveTo(*host, at(1));

@@ -6,17 +6,24 @@
 // - the data file opens with every committed row: the rows it held, or after
 //   a restore that got to its commit, exactly the backup's rows;
 // - the backup file is whole (a sound database with the data file's rows) or
-//   absent, or, when it replaced an older backup, that older file unchanged.
+//   absent, or, when it replaced an older backup, that older file unchanged;
+// - after the next start, no copy of either database is left anywhere the
+//   command wrote: neither the restore's private copy beside the data file nor
+//   the backup's hidden copy beside its target.
 //
 // KORVANE_BACKUP_CRASH_RUNS sets the number of kills of each command (30 by
 // default) and KORVANE_BACKUP_CRASH_SEED repeats a run.
+#include "app/datafile.h"
+#include "app/schema.h"
 #include "main/backup_restore.h"
 #include "platform/sql/backup.h"
 #include "platform/sql/transaction.h"
 #include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
+#include "tests/support/message_recorder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -122,6 +129,31 @@ protected:
         return calls;
     }
 
+    /// What the next start does before it connects, on the data file of the
+    /// run; its messages, if any, are answered and recorded.
+    void nextStart() {
+        MessageRecorder boxes;
+        EXPECT_EQ(prepareDataFile(m_data, m_root.filePath(QStringLiteral("korvane.chc"))), 1)
+            << boxes.texts().join('|').toStdString();
+    }
+
+    /// Every file under the folder, by its path inside it, hidden ones too,
+    /// one a line. The data file's journal is SQLite's own: a killed write
+    /// can leave it behind without its being hot, and SQLite removes it itself.
+    std::string filesInFolder() const {
+        QStringList out;
+        QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(m_root.path()).relativeFilePath(it.next());
+        out.removeAll(QStringLiteral("dat/korvane.wdf-journal"));
+        return lines(out);
+    }
+    static std::string lines(QStringList files) {
+        files.sort();
+        return files.join(QLatin1Char('\n')).toStdString();
+    }
+
     std::string where(int run, long killAt, const ChildRun& child) const {
         return QStringLiteral("seed %1, run %2, killed before call %3:\n%4")
             .arg(m_seed)
@@ -160,18 +192,39 @@ TEST_F(BackupCrash, AKilledBackupLeavesTheDataFileAndAWholeOrNoBackup) {
         const ChildRun child = runChild(QStringLiteral("backup"), target, killAt);
 
         EXPECT_EQ(clientsIn(m_data), m_committed) << where(run, killAt, child);
-        EXPECT_TRUE(sql::checkDatabaseFile(m_data, programTables())) << where(run, killAt, child);
+        EXPECT_EQ(databaseProblem(m_data, schemaTables()), QString()) << where(run, killAt, child);
         const bool untouched = replacing ? fileBytes(target) == older : !QFile::exists(target);
         if (!untouched) {
-            const sql::BackupResult whole = sql::checkDatabaseFile(target, programTables());
-            EXPECT_TRUE(whole) << whole.error.toStdString() << "\n" << where(run, killAt, child);
+            EXPECT_EQ(databaseProblem(target, schemaTables()), QString()) << where(run, killAt, child);
             EXPECT_EQ(clientsIn(target), m_committed) << where(run, killAt, child);
         }
+        nextStart();
+        QStringList expected{"backups/source.wbp", "dat/korvane.wdf"};
+        if (QFile::exists(target))
+            expected << "backups/copy.wbp";
+        EXPECT_EQ(filesInFolder(), lines(expected)) << where(run, killAt, child);
     }
-    // The next backup to the same name clears what the killed ones left.
-    ASSERT_FALSE(runChild(QStringLiteral("backup"), target, 0).killed);
-    EXPECT_EQ(QDir(m_root.filePath(QStringLiteral("backups"))).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"copy.wbp", "source.wbp"}));
+}
+
+// A backup killed half way leaves its hidden copy; the next backup, to another
+// file, removes it.
+TEST_F(BackupCrash, TheNextBackupRemovesWhatAKilledOneLeftBesideAnotherFile) {
+    const QString target = m_root.filePath(QStringLiteral("backups/copy.wbp"));
+    const QDir backups(m_root.filePath(QStringLiteral("backups")));
+    const long calls = countCalls(QStringLiteral("backup"), target);
+    QFile::remove(target);
+    bool left = false;
+    for (long killAt = calls; killAt >= 1 && !left; --killAt) {
+        ASSERT_TRUE(runChild(QStringLiteral("backup"), target, killAt).killed);
+        left = !backups.entryList({QStringLiteral(".copy.wbp.*")}, QDir::Files | QDir::Hidden).isEmpty();
+        QFile::remove(target);
+    }
+    ASSERT_TRUE(left) << "no kill point left a hidden copy";
+    const QString other = m_root.filePath(QStringLiteral("other/copy.wbp"));
+    ASSERT_TRUE(QDir(m_root.path()).mkpath(QStringLiteral("other")));
+    const ChildRun next = runChild(QStringLiteral("backup"), other, 0);
+    ASSERT_TRUE(next.output.contains(QStringLiteral("result 1"))) << next.output.toStdString();
+    EXPECT_EQ(filesInFolder(), lines({"backups/source.wbp", "dat/korvane.wdf", "other/copy.wbp"}));
 }
 
 TEST_F(BackupCrash, AKilledRestoreLeavesTheOldOrTheRestoredRows) {
@@ -196,9 +249,11 @@ TEST_F(BackupCrash, AKilledRestoreLeavesTheOldOrTheRestoredRows) {
             << rows.mid(0, 3).join(' ').toStdString() << "\n"
             << where(run, killAt, child);
         restored += rows == m_restored ? 1 : 0;
-        const sql::BackupResult sound = sql::checkDatabaseFile(m_data, programTables());
-        EXPECT_TRUE(sound) << sound.error.toStdString() << "\n" << where(run, killAt, child);
+        EXPECT_EQ(databaseProblem(m_data, schemaTables()), QString()) << where(run, killAt, child);
         EXPECT_EQ(clientsIn(m_source), m_restored) << "the chosen backup is only read";
+        nextStart();
+        EXPECT_EQ(filesInFolder(), lines({"backups/source.wbp", "dat/korvane.wdf"}))
+            << where(run, killAt, child);
     }
     EXPECT_GE(restored, 1) << "no run got past the commit";
     RecordProperty("restored", restored);

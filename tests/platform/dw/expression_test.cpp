@@ -1,5 +1,7 @@
 #include "tests/platform/dw/dw_fixture.h"
 
+#include "platform/os/clock.h"
+
 using dw::DataStore;
 
 // Expressions evaluated on row 1 of the sales fixture (A001, pname 12, qty 5,
@@ -78,6 +80,16 @@ TEST_F(ExpressionTest, EvaluatesTheLanguage) {
         const QString text = v.isNull() ? QStringLiteral("<null>") : v.toText();
         EXPECT_EQ(text, QString::fromUtf8(c.answer)) << c.expression << " / " << ds.errorText().toStdString();
     }
+}
+
+TEST_F(ExpressionTest, TodayAndNowReadTheProgramsClock) {
+    // A fixed clock fixes what lists and the status strip show as today.
+    const os::ClockOverride clock(QDateTime(QDate(2024, 7, 10), QTime(10, 20, 30)));
+    DataStore ds(saleList());
+    EXPECT_EQ(ds.Evaluate(QStringLiteral("string(today(), 'yyyy-mm-dd hh:mm:ss')"), 0).toText(),
+              QStringLiteral("2024-07-10 00:00:00"));
+    EXPECT_EQ(ds.Evaluate(QStringLiteral("string(now(), 'yyyy-mm-dd hh:mm:ss')"), 0).toText(),
+              QStringLiteral("2024-07-10 10:20:30"));
 }
 
 TEST_F(ExpressionTest, NamesResolveAtParseTime) {

@@ -53,6 +53,39 @@ TEST_F(FileIo, WriteReplacesAndKeepsPermissions) {
     EXPECT_EQ(ownerGroupOther, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+TEST_F(FileIo, ANewFileIsItsOwnersAlone) {
+    ASSERT_TRUE(os::writeWholeFile(path("state.chc"), "new").ok);
+    EXPECT_EQ(QFile::permissions(path("state.chc")) & 0xF0FF,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A writer whose hidden copies lie far from the data notes its target there
+// first; the cleaning removes those copies (and only those) and the note.
+TEST_F(FileIo, NotedCopiesAreRemovedWhereverTheyLie) {
+    QTemporaryDir far;
+    const QString anchor = path("korvane.wdf");
+    put(anchor, "data");
+    const QStringList copies = {far.filePath(".a.wbp.Ab12Cd"), far.filePath(".b.wbp.Zz99Yy")};
+    const QStringList others = {far.filePath(".c.wbp.Ab12Cd"), far.filePath("a.wbp"),
+                                far.filePath(".a.wbp.keep")};
+    for (const QString& file : copies + others)
+        put(file, "copy");
+    ASSERT_TRUE(os::noteCopiesOf(anchor, far.filePath("a.wbp")).ok);
+    ASSERT_TRUE(os::noteCopiesOf(anchor, far.filePath("b.wbp")).ok);
+    ASSERT_TRUE(os::noteCopiesOf(anchor, far.filePath("a.wbp")).ok);
+    EXPECT_EQ(entries(), (QStringList{".korvane.wdf.pending-copies", "korvane.wdf"}));
+    EXPECT_EQ(QFile::permissions(path(".korvane.wdf.pending-copies")) & 0xF0FF,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    EXPECT_EQ(os::removeNotedCopies(anchor), 2);
+    for (const QString& file : copies)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    for (const QString& file : others)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(entries(), QStringList{"korvane.wdf"});
+    EXPECT_EQ(os::removeNotedCopies(anchor), 0) << "nothing noted, nothing removed";
+}
+
 TEST_F(FileIo, ShortWriteLeavesTheOldFileAndReports) {
     put(path("data.wdf"), "the old database");
     // A file size limit makes the write come up short, as a full disk would.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,35 +106,110 @@ TEST_F(Backup, CopiesThatAnInterruptedBackupLeftAreRemoved) {
     EXPECT_EQ(hiddenFiles(), QStringList{".other.wbp.Ab12Cd"});
 }
 
-TEST_F(Backup, CheckAcceptsOnlyASoundDatabaseWithTheNamedTables) {
-    const QByteArray db = fileBytes(m_path);
-    putFileBytes(path("text.wbp"), "鹿鸣簿记数据\n" + QByteArray(5000, 'x'));
-    putFileBytes(path("empty.wbp"), "");
-    // Cut at a page boundary, so that the file still looks like pages of a database.
-    const qsizetype pageSize = (static_cast<unsigned char>(db[16]) << 8) | static_cast<unsigned char>(db[17]);
-    ASSERT_GE(db.size(), 2 * pageSize);
-    putFileBytes(path("truncated.wbp"), db.left(db.size() - pageSize));
-    putFileBytes(path("good.wbp"), db);
+// The program's schema in small: a STRICT table with a check, an index, an
+// AUTOINCREMENT counter and a delivered row.
+const char kSchema[] = "CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " Name TEXT COLLATE NOCASE CHECK (length(Name) <= 5), Qty REAL) STRICT;"
+                       "CREATE INDEX ItemName ON Item (Name);"
+                       "CREATE TABLE Note (Text TEXT) STRICT;"
+                       "INSERT INTO Item (ID, Name, Qty) VALUES (1, 'seed', 0);";
+
+/// The definitions of a database file: type, name and text of each.
+QStringList definitionsIn(const QString& file) {
+    return firstColumnIn(file, QStringLiteral("SELECT type || ' ' || name || ': ' || coalesce(sql, '') "
+                                              "FROM sqlite_master ORDER BY type, name"));
+}
+
+// Each candidate is rebuilt into a new file from the schema: only sound rows
+// of the schema's tables and columns come over, anything else is refused with
+// its cause.
+TEST_F(Backup, ARebuildCopiesOnlyTheRowsThatTheSchemaAccepts) {
+    const char* sound = "CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name, Qty, Extra);"
+                        "CREATE TABLE Note (Text); CREATE TABLE Other (x);"
+                        "INSERT INTO Item VALUES (2, 'pen', 1.5, 'x'), (5, 'INK', '3', 'y');"
+                        "UPDATE sqlite_sequence SET seq = 9 WHERE name = 'Item';"
+                        "INSERT INTO Note VALUES ('a note'); INSERT INTO Other VALUES (1);";
     const struct {
-        QString file;
-        QStringList tables;
-        bool ok;
-        const char* error;
+        const char* what;
+        QByteArray candidate;
+        sql::Refusal refusal;
+        const char* table;
+        const char* column;
     } cases[] = {
-        {path("good.wbp"), {"Item"}, true, ""},
-        {path("good.wbp"), {"item", "ITEM"}, true, ""},
-        {path("good.wbp"), {"Item", "Sale"}, false, "no such table: Sale"},
-        {path("text.wbp"), {"Item"}, false, "not a database"},
-        {path("empty.wbp"), {"Item"}, false, "no such table"},
-        {path("truncated.wbp"), {"Item"}, false, "malformed"},
-        {path("missing.wbp"), {"Item"}, false, "no such file"},
+        {"sound, not STRICT, extra table and column", databaseFromScript(sound), sql::Refusal::None, "", ""},
+        {"trigger",
+         databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
+                            "CREATE TRIGGER wipe AFTER INSERT ON Note BEGIN DELETE FROM Item; END;"),
+         sql::Refusal::HoldsCode, "wipe", "trigger"},
+        {"view in place of a table",
+         databaseFromScript(
+             "CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE VIEW Note AS SELECT 1 AS Text;"),
+         sql::Refusal::HoldsCode, "Note", "view"},
+        {"missing table", databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty);"),
+         sql::Refusal::MissingTable, "Note", ""},
+        {"missing column",
+         databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name); CREATE TABLE Note (Text);"),
+         sql::Refusal::MissingColumn, "Item", "Qty"},
+        {"text in a number column",
+         databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
+                            "INSERT INTO Item VALUES (1, 'pen', 'many');"),
+         sql::Refusal::ValueRefused, "Item", "Qty"},
+        {"over-long text",
+         databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
+                            "INSERT INTO Item VALUES (1, 'fountain pen', 1);"),
+         sql::Refusal::ValueRefused, "Item", "Name"},
+        {"text as a row ID",
+         databaseFromScript("CREATE TABLE Item (ID TEXT PRIMARY KEY, Name, Qty); CREATE TABLE Note (Text);"
+                            "INSERT INTO Item VALUES ('one', 'pen', 1);"),
+         sql::Refusal::ValueRefused, "Item", "ID"},
+        {"no database", QByteArray(8192, 'x'), sql::Refusal::Damaged, "", ""},
+        {"cut short", databaseFromScript(sound).left(4096), sql::Refusal::Damaged, "", ""},
     };
-    for (const auto& c : cases) {
-        const sql::BackupResult result = sql::checkDatabaseFile(c.file, c.tables);
-        EXPECT_EQ(result.ok, c.ok) << c.file.toStdString() << ": " << result.error.toStdString();
-        EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.error))) << result.error.toStdString();
+    const QString reference = path("reference.db");
+    {
+        putFileBytes(reference, {});
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(reference).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
     }
-    EXPECT_EQ(fileBytes(path("good.wbp")), db) << "checking changes nothing";
+    for (const auto& c : cases) {
+        const QString target = path(QStringLiteral("rebuilt-%1.db").arg(QString::fromUtf8(c.what)));
+        putFileBytes(target, {});
+        const sql::RebuildResult result =
+            sql::rebuildDatabase(c.candidate, QString::fromUtf8(kSchema), target);
+        EXPECT_EQ(result.refusal, c.refusal) << c.what << ": " << result.error.toStdString();
+        EXPECT_EQ(result.table, QString::fromUtf8(c.table)) << c.what;
+        EXPECT_EQ(result.column, QString::fromUtf8(c.column)) << c.what;
+        if (c.refusal == sql::Refusal::Damaged) {
+            EXPECT_FALSE(result.error.isEmpty()) << c.what;
+        }
+    }
+    const QString rebuilt = path("rebuilt-sound, not STRICT, extra table and column.db");
+    EXPECT_EQ(definitionsIn(rebuilt), definitionsIn(reference)) << "the schema's definitions only";
+    EXPECT_EQ(
+        firstColumnIn(rebuilt, QStringLiteral("SELECT ID || ' ' || Name || ' ' || typeof(Qty) FROM Item")),
+        (QStringList{"2 pen real", "5 INK real"}));
+    EXPECT_EQ(firstColumnIn(rebuilt, QStringLiteral("SELECT Text FROM Note")), QStringList{"a note"});
+    EXPECT_EQ(firstColumnIn(rebuilt, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Item'")),
+              QStringList{"9"})
+        << "IDs the candidate handed out are not handed out again";
+    EXPECT_FALSE(QFile::exists(rebuilt + QStringLiteral("-journal")));
+}
+
+TEST_F(Backup, TableNamesAreReadWithoutChangingTheFile) {
+    const QByteArray before = fileBytes(m_path);
+    // A journal beside it that a reader with locks would roll back.
+    putFileBytes(m_path + QStringLiteral("-journal"), QByteArray(512, 'j'));
+    EXPECT_EQ(sql::tableNames(m_path), (QStringList{"Item", "sqlite_sequence"}));
+    EXPECT_EQ(sql::tableNames(before), (QStringList{"Item", "sqlite_sequence"}));
+    EXPECT_EQ(fileBytes(m_path), before);
+    EXPECT_EQ(fileBytes(m_path + QStringLiteral("-journal")), QByteArray(512, 'j'));
+    QFile::remove(m_path + QStringLiteral("-journal"));
+    putFileBytes(path("text.wbp"), QByteArray(8192, 'x'));
+    EXPECT_FALSE(sql::tableNames(path("text.wbp")));
+    EXPECT_FALSE(sql::tableNames(QByteArray(8192, 'x')));
+    EXPECT_FALSE(sql::tableNames(path("missing.wbp")));
 }
 
 TEST_F(Backup, RestoreReplacesTheDatabaseUnderTheOpenConnection) {

@@ -1,4 +1,5 @@
 #include "platform/sql/transaction.h"
+#include "platform/text/runtime.h"
 #include "tests/platform/sql/sql_test_file.h"
 
 #include <QFile>
@@ -327,6 +328,77 @@ TEST_F(TransactionTest, FormatWritesDateTimeWithRuntimePattern) {
                        {}, grouped),
               0);
     ASSERT_EQ(grouped.rows.size(), 1u);
+}
+
+// Stored date-times are written from their own digits; the text must be the
+// one the runtime's date formatting gives for the same value and pattern,
+// whether the pattern is a constant of the statement or changes from row to row.
+TEST_F(TransactionTest, FormatOfStoredDateTimesMatchesTheRuntimesFormatting) {
+    Transaction t;
+    connect(t);
+    const char* values[] = {"2023-04-05 13:14:15", "2024-02-29 00:00:00", "0999-01-09 09:05:07",
+                            "2023-12-31 23:59:59",
+                            // Canonical in shape but no date-time: given back as they stand.
+                            "2023-02-29 10:00:00", "2023-13-01 00:00:00", "2023-04-05 24:00:00",
+                            "2023-04-05 23:60:00", "0000-01-01 00:00:00",
+                            // Other shapes take the general reading.
+                            "2023-4-5 13:14", " 2023-04-05 13:14:15", "2023/04/05", "2023-04-05T01:02:03",
+                            "2023-04-05 13:14:15.5", "yyyy-mm-dd hh:mm:ss", ""};
+    const char* patterns[] = {"yyyy年mm月",
+                              "yyyy年",
+                              "yyyy年mm月dd日",
+                              "yyyy-mm-dd",
+                              "yyyy-mm-dd hh:mm:ss",
+                              "yy/m/d",
+                              "h:m:s",
+                              "hh:mm",
+                              "mm:ss",
+                              "mm",
+                              "m",
+                              "d",
+                              "HH:MM",
+                              "YYYYMMDD",
+                              "yyyyy",
+                              "hhh sss",
+                              "mmm",
+                              "dddd",
+                              "hh:mm am/pm",
+                              "h a/p",
+                              "[date]",
+                              "[general]",
+                              "x-y-z",
+                              ""};
+    for (const char* pattern : patterns) {
+        for (const char* value : values) {
+            const QString v = QString::fromUtf8(value), p = QString::fromUtf8(pattern);
+            const QDateTime dt = rt::parseDateTime(v);
+            const QString expected = dt.isValid() ? rt::String(dt, p) : v;
+            QString out;
+            ASSERT_EQ(t.SelectInto(QStringLiteral("SELECT Format(?, ?)"), {v, p}, out), 0)
+                << t.SQLErrText.toStdString();
+            EXPECT_EQ(out, expected) << value << " / " << pattern;
+        }
+    }
+    // A pattern that is no constant of the statement: one per row.
+    ASSERT_EQ(t.Execute(QStringLiteral("CREATE TEMP TABLE Shown (ID INTEGER, At TEXT, Pattern TEXT)")), 0);
+    const struct {
+        const char* at;
+        const char* pattern;
+        const char* expected;
+    } rows[] = {{"2023-04-05 13:14:15", "yyyy年mm月", "2023年04月"},
+                {"2023-04-05 13:14:15", "hh:mm", "13:14"},
+                {"2023-04-05 13:14:15", "mmmm", "April"},
+                {"2023-02-30 00:00:00", "yyyy", "2023-02-30 00:00:00"}};
+    int id = 0;
+    for (const auto& r : rows)
+        ASSERT_EQ(t.Execute(QStringLiteral("INSERT INTO Shown VALUES (?, ?, ?)"),
+                            {++id, QString::fromUtf8(r.at), QString::fromUtf8(r.pattern)}),
+                  0);
+    SqlResult shown;
+    ASSERT_EQ(t.Select(QStringLiteral("SELECT Format(At, Pattern) FROM Shown ORDER BY ID"), {}, shown), 0);
+    ASSERT_EQ(shown.rows.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(shown.rows[i][0].toText(), QString::fromUtf8(rows[i].expected)) << rows[i].pattern;
 }
 
 TEST_F(TransactionTest, AutoCommitWritesEachStatementAtOnce) {

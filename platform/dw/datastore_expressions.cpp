@@ -1,0 +1,297 @@
+// Filter, sort and Find of a DataStore, and the DataStore as the context its
+// expressions read.
+
+#include "platform/dw/datastore_internal.h"
+
+#include "platform/text/runtime.h"
+
+#include <algorithm>
+
+namespace dw {
+
+using namespace detail;
+
+namespace {
+
+// A sort key value: datetimes as naive milliseconds (no time-zone work per comparison).
+Value sortValue(const Value& v) {
+    if (v.type() != Value::Type::DateTime)
+        return v;
+    const std::optional<std::int64_t> wall = v.wallClock();
+    return wall ? Value(*wall) : Value();
+}
+
+int compareForSort(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.type() == Value::Type::Long && b.type() == Value::Type::Long)
+        return a.toLong() < b.toLong() ? -1 : (a.toLong() > b.toLong() ? 1 : 0);
+    if (a.isNumber() && b.isNumber())
+        return a.toReal() < b.toReal() ? -1 : (a.toReal() > b.toReal() ? 1 : 0);
+    return a.toText().compare(b.toText());
+}
+
+} // namespace
+std::shared_ptr<const Expression> DataStore::compile(const QString& expression, QString* error) const {
+    return Expression::parse(expression, *this, error);
+}
+
+int DataStore::SetFilter(const QString& expression) {
+    if (rt::Trim(expression).isEmpty()) {
+        m_filterExpr.reset();
+        m_def.filter.clear();
+        return 1;
+    }
+    QString error;
+    auto e = compile(expression, &error);
+    if (!e)
+        return fail(error) ? 1 : -1;
+    m_filterExpr = std::move(e);
+    m_def.filter = expression;
+    return 1;
+}
+
+void DataStore::applyFilter() {
+    // Every row, shown or filtered out, is tested again; the expression reads
+    // items through the primary buffer, so the rows are gathered there first.
+    if (!m_filter.empty()) {
+        m_primary.reserve(m_primary.size() + m_filter.size());
+        for (RowPtr& r : m_filter)
+            m_primary.push_back(std::move(r));
+        m_filter.clear();
+    }
+    if (!m_filterExpr)
+        return;
+    const long n = RowCount();
+    std::vector<char> keep(static_cast<std::size_t>(n));
+    for (long i = 1; i <= n; ++i)
+        keep[static_cast<std::size_t>(i - 1)] = m_filterExpr->isTrue(*this, i);
+    std::vector<RowPtr> shown;
+    shown.reserve(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        if (keep[static_cast<std::size_t>(i)])
+            shown.push_back(std::move(m_primary[static_cast<std::size_t>(i)]));
+        else
+            m_filter.push_back(std::move(m_primary[static_cast<std::size_t>(i)]));
+    }
+    m_primary = std::move(shown);
+}
+
+int DataStore::Filter() {
+    const Row* current = rowAt(m_currentRow, Buffer::Primary);
+    applyFilter();
+    if (!m_sortKeys.empty())
+        applySort();
+    long newCurrent = 0;
+    for (long i = 0; i < RowCount(); ++i) {
+        if (m_primary[static_cast<std::size_t>(i)].get() == current)
+            newCurrent = i + 1;
+    }
+    if (newCurrent == 0 && RowCount() > 0)
+        newCurrent = 1;
+    notifyReset();
+    for (DataStoreObserver* o : m_observers)
+        o->filtered();
+    setCurrent(newCurrent);
+    return 1;
+}
+
+int DataStore::SetSort(const QString& sort) {
+    std::vector<SortKey> keys;
+    const QStringList parts = sort.split(u',', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        QString p = part.trimmed();
+        if (p.isEmpty())
+            continue;
+        bool descending = false;
+        const qsizetype blank = p.lastIndexOf(u' ');
+        if (blank > 0) {
+            const QString dir = p.mid(blank + 1).trimmed().toLower();
+            if (dir == QLatin1String("d") || dir == QLatin1String("desc")) {
+                descending = true;
+                p = p.left(blank).trimmed();
+            } else if (dir == QLatin1String("a") || dir == QLatin1String("asc")) {
+                p = p.left(blank).trimmed();
+            }
+        }
+        const int index = columnIndex(p);
+        if (index >= 0) {
+            keys.push_back({index, nullptr, descending});
+            continue;
+        }
+        QString error;
+        auto e = compile(p, &error);
+        if (!e)
+            return fail(error) ? 1 : -1;
+        keys.push_back({-1, std::move(e), descending});
+    }
+    m_sortKeys = std::move(keys);
+    m_def.sort = sort;
+    return 1;
+}
+
+bool DataStore::sortByNumbers() {
+    // One key column of whole numbers or date-times (or of any numbers): each
+    // row's key is read once into a plain number, and the order is the one
+    // compareForSort gives (null first, then by value), reversed for D.
+    const SortKey& key = m_sortKeys.front();
+    struct Entry {
+        bool null;
+        std::int64_t whole;
+        double real;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_primary.size());
+    bool wholes = true;
+    for (std::size_t i = 0; i < m_primary.size(); ++i) {
+        const Value& v = m_primary[i]->item(static_cast<std::size_t>(key.column));
+        Entry e{v.isNull(), 0, 0.0, i};
+        if (!e.null) {
+            if (v.type() == Value::Type::Long) {
+                e.whole = v.toLong();
+                e.real = static_cast<double>(e.whole);
+            } else if (v.type() == Value::Type::Real) {
+                e.real = v.toReal();
+                wholes = false;
+            } else if (v.type() == Value::Type::DateTime && v.wallClock()) {
+                e.whole = *v.wallClock();
+                e.real = static_cast<double>(e.whole);
+            } else {
+                return false;
+            }
+        }
+        entries.push_back(e);
+    }
+    const bool descending = key.descending;
+    std::stable_sort(entries.begin(), entries.end(), [wholes, descending](const Entry& a, const Entry& b) {
+        int c = 0;
+        if (a.null || b.null)
+            c = a.null == b.null ? 0 : (a.null ? -1 : 1);
+        else if (wholes)
+            c = a.whole < b.whole ? -1 : (a.whole > b.whole ? 1 : 0);
+        else
+            c = a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
+        return (descending ? -c : c) < 0;
+    });
+    std::vector<RowPtr> sorted;
+    sorted.reserve(entries.size());
+    for (const Entry& e : entries)
+        sorted.push_back(std::move(m_primary[e.index]));
+    m_primary = std::move(sorted);
+    return true;
+}
+
+void DataStore::applySort() {
+    const long n = RowCount();
+    if (n < 2 || m_sortKeys.empty())
+        return;
+    if (m_sortKeys.size() == 1 && m_sortKeys.front().column >= 0 && sortByNumbers())
+        return;
+    // Key values are taken once per row, then the rows are ordered by them.
+    const std::size_t k = m_sortKeys.size();
+    std::vector<Value> keys(static_cast<std::size_t>(n) * k);
+    for (long i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < k; ++j) {
+            const SortKey& key = m_sortKeys[j];
+            const Value v =
+                key.column >= 0
+                    ? m_primary[static_cast<std::size_t>(i)]->item(static_cast<std::size_t>(key.column))
+                    : key.expr->evaluate(*this, i + 1);
+            keys[static_cast<std::size_t>(i) * k + j] = sortValue(v);
+        }
+    }
+    std::vector<long> order(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
+        for (std::size_t j = 0; j < k; ++j) {
+            int c = compareForSort(keys[static_cast<std::size_t>(a) * k + j],
+                                   keys[static_cast<std::size_t>(b) * k + j]);
+            if (m_sortKeys[j].descending)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    std::vector<RowPtr> sorted;
+    sorted.reserve(static_cast<std::size_t>(n));
+    for (long i : order)
+        sorted.push_back(std::move(m_primary[static_cast<std::size_t>(i)]));
+    m_primary = std::move(sorted);
+}
+
+int DataStore::Sort() {
+    const Row* current = rowAt(m_currentRow, Buffer::Primary);
+    applySort();
+    long newCurrent = 0;
+    for (long i = 0; i < RowCount(); ++i) {
+        if (m_primary[static_cast<std::size_t>(i)].get() == current)
+            newCurrent = i + 1;
+    }
+    notifyReset();
+    for (DataStoreObserver* o : m_observers)
+        o->sorted();
+    setCurrent(newCurrent == 0 && RowCount() > 0 ? 1 : newCurrent);
+    return 1;
+}
+
+long DataStore::Find(const QString& expression, long start, long end) {
+    QString error;
+    auto e = compile(expression, &error);
+    if (!e) {
+        fail(error);
+        return -1;
+    }
+    const long n = RowCount();
+    if (n == 0)
+        return 0;
+    start = std::clamp(start, 1L, n);
+    end = std::clamp(end, 1L, n);
+    if (start <= end) {
+        for (long r = start; r <= end; ++r)
+            if (e->isTrue(*this, r))
+                return r;
+    } else {
+        for (long r = start; r >= end; --r)
+            if (e->isTrue(*this, r))
+                return r;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// ExpressionContext
+
+int DataStore::columnIndex(const QString& name) const {
+    if (name.startsWith(u'#')) {
+        bool ok = false;
+        const int n = name.mid(1).toInt(&ok);
+        return ok && n >= 1 && n <= columnCount() ? n - 1 : -1;
+    }
+    return m_def.columnIndex(name);
+}
+
+QString DataStore::computedExpression(const QString& name) const {
+    for (const Computed& c : m_def.computes) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return c.expression;
+    }
+    return {};
+}
+
+ColumnType DataStore::columnType(int index) const {
+    return index >= 0 && index < columnCount() ? m_def.columns[index].type : ColumnType::Char;
+}
+
+Value DataStore::item(long row, int index) const {
+    if (row < 1 || row > RowCount() || index < 0 || index >= columnCount())
+        return {};
+    return m_primary[static_cast<std::size_t>(row - 1)]->item(static_cast<std::size_t>(index));
+}
+
+QString DataStore::lookupDisplay(long row, int index) const {
+    return LookupDisplay(row, index + 1);
+}
+} // namespace dw

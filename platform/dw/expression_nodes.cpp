@@ -1,0 +1,445 @@
+// Evaluation of the expression language's nodes: operators, comparisons and
+// the built-in functions.
+
+#include "platform/dw/expression_nodes.h"
+#include "platform/os/clock.h"
+
+#include "platform/text/runtime.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace dw::expr {
+
+Value Unary::eval(const ExpressionContext& c, long row) const {
+    Value v = arg->eval(c, row);
+    for (int i = 0; i < times && !v.isNull(); ++i)
+        v = apply(v);
+    return v;
+}
+
+Value Unary::apply(const Value& v) const {
+    if (isNot)
+        return boolValue(!truthy(v));
+    if (v.type() == Value::Type::Long)
+        return subtract(0, v.toLong());
+    return Value(-v.toReal());
+}
+
+Value comparisonResult(Op op, int x) {
+    switch (op) {
+    case Op::Eq:
+        return boolValue(x == 0);
+    case Op::Ne:
+        return boolValue(x != 0);
+    case Op::Lt:
+        return boolValue(x < 0);
+    case Op::Gt:
+        return boolValue(x > 0);
+    case Op::Le:
+        return boolValue(x <= 0);
+    default:
+        return boolValue(x >= 0);
+    }
+}
+
+namespace {
+
+// `a op b` for the arithmetic operators (+ also joins text).
+Value arithmetic(Op op, const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull())
+        return {};
+    if (op == Op::Add && (!a.isNumber() || !b.isNumber()))
+        return Value(limited(a.toText() + b.toText()));
+    const bool ints = a.type() == Value::Type::Long && b.type() == Value::Type::Long;
+    switch (op) {
+    case Op::Add:
+        return ints ? add(a.toLong(), b.toLong()) : finite(Value(a.toReal() + b.toReal()));
+    case Op::Sub:
+        return ints ? subtract(a.toLong(), b.toLong()) : finite(Value(a.toReal() - b.toReal()));
+    case Op::Mul:
+        return ints ? multiply(a.toLong(), b.toLong()) : finite(Value(a.toReal() * b.toReal()));
+    case Op::Div:
+        if (b.toReal() == 0.0)
+            return {};
+        return finite(Value(a.toReal() / b.toReal()));
+    case Op::Pow: {
+        const double p = std::pow(a.toReal(), b.toReal());
+        return std::isnan(p) ? Value() : finite(Value(p));
+    }
+    default:
+        return {};
+    }
+}
+
+// One step of a three-valued `and`/`or` chain: the left side's value is known,
+// the right side is evaluated only when it can change the answer.
+template <typename Right> Value logicalStep(Op op, const Value& a, Right right) {
+    const bool aNull = a.isNull();
+    const bool at = !aNull && truthy(a);
+    if (op == Op::And && !aNull && !at)
+        return boolValue(false);
+    if (op == Op::Or && at)
+        return boolValue(true);
+    const Value b = right();
+    const bool bNull = b.isNull();
+    const bool bt = !bNull && truthy(b);
+    if (op == Op::And) {
+        if (!bNull && !bt)
+            return boolValue(false);
+        return aNull || bNull ? Value() : boolValue(true);
+    }
+    if (bt)
+        return boolValue(true);
+    return aNull || bNull ? Value() : boolValue(false);
+}
+
+} // namespace
+
+Value Chain::eval(const ExpressionContext& c, long row) const {
+    Value acc = operands[0]->eval(c, row);
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        const Op op = ops[i - 1];
+        if (op == Op::And || op == Op::Or) {
+            const bool decided = op == Op::And ? !acc.isNull() && !truthy(acc) : truthy(acc);
+            acc = logicalStep(op, acc, [&] { return operands[i]->eval(c, row); });
+            if (decided)
+                return acc; // every further step keeps this answer
+        } else {
+            acc = arithmetic(op, acc, operands[i]->eval(c, row));
+        }
+    }
+    return acc;
+}
+
+Value Binary::eval(const ExpressionContext& c, long row) const {
+    if (op == Op::And || op == Op::Or)
+        return logical(c, row);
+    const Value a = l->eval(c, row);
+    const Value b = r->eval(c, row);
+    switch (op) {
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge: {
+        const auto k = compareValues(a, b);
+        if (!k)
+            return {};
+        return comparisonResult(op, *k);
+    }
+    case Op::Like:
+        if (a.isNull() || b.isNull())
+            return {};
+        return boolValue(likeMatch(a.toText(), b.toText()));
+    default:
+        return arithmetic(op, a, b);
+    }
+}
+
+Value Binary::logical(const ExpressionContext& c, long row) const {
+    return logicalStep(op, l->eval(c, row), [&] { return r->eval(c, row); });
+}
+
+Value InList::eval(const ExpressionContext& c, long row) const {
+    const Value v = arg->eval(c, row);
+    if (v.isNull())
+        return {};
+    for (const NodePtr& n : items) {
+        const auto k = compareValues(v, n->eval(c, row));
+        if (k && *k == 0)
+            return boolValue(!negate);
+    }
+    return boolValue(negate);
+}
+
+Value CanonicalCompare::eval(const ExpressionContext& c, long row) const {
+    const Value v = arg->eval(c, row);
+    if (v.type() != Value::Type::DateTime)
+        return general->eval(c, row);
+    const std::optional<std::int64_t> wall = v.wallClock();
+    if (!wall || *wall < kYear1000 || *wall >= kYear10000)
+        return general->eval(c, row);
+    const std::int64_t k = *wall;
+    return comparisonResult(op, k < key ? -1 : (k > key ? 1 : 0));
+}
+
+Value Call::aggregate(const ExpressionContext& c) const {
+    const long n = c.rowCount();
+    double total = 0;
+    long count = 0;
+    Value best;
+    bool allLong = true;
+    std::int64_t longTotal = 0;
+    for (long r = 1; r <= n; ++r) {
+        const Value v = args[0]->eval(c, r);
+        if (v.isNull())
+            continue;
+        ++count;
+        if (fn == Fn::Count)
+            continue;
+        if (fn == Fn::Max || fn == Fn::Min) {
+            const auto k = compareValues(v, best);
+            if (best.isNull() || (k && ((fn == Fn::Max && *k > 0) || (fn == Fn::Min && *k < 0))))
+                best = v;
+            continue;
+        }
+        if (v.type() != Value::Type::Long || __builtin_add_overflow(longTotal, v.toLong(), &longTotal))
+            allLong = false; // from here on the total is a decimal
+        total += v.toReal();
+    }
+    switch (fn) {
+    case Fn::Count:
+        return Value(static_cast<std::int64_t>(count));
+    case Fn::Max:
+    case Fn::Min:
+        return best;
+    case Fn::Avg:
+        return count == 0 ? Value() : finite(Value(total / count));
+    default:
+        if (count == 0)
+            return Value(0.0);
+        return allLong ? Value(longTotal) : finite(Value(total));
+    }
+}
+
+Value Call::call(const ExpressionContext& c, long row) const {
+    auto text = [&](int i, bool* isNull) {
+        const Value v = arg(i, c, row);
+        *isNull = v.isNull();
+        return v.type() == Value::Type::DateTime ? canonical(v) : v.toText();
+    };
+    bool null = false;
+    switch (fn) {
+    case Fn::String: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        QString fmt;
+        if (args.size() > 1) {
+            if (constantFormat) {
+                fmt = stringFormat;
+            } else {
+                const Value f = arg(1, c, row);
+                if (f.isNull())
+                    return {};
+                fmt = f.toText();
+            }
+        }
+        switch (v.type()) {
+        case Value::Type::DateTime:
+            if (fmt.isEmpty() || fmt == QLatin1String("yyyy-mm-dd hh:mm:ss"))
+                return Value(canonical(v));
+            return Value(rt::String(v.toDateTime(), fmt));
+        case Value::Type::Long:
+            return Value(fmt.isEmpty() ? rt::String(v.toLong()) : rt::String(v.toReal(), fmt));
+        case Value::Type::Real:
+            return Value(fmt.isEmpty() ? rt::String(v.toReal()) : rt::String(v.toReal(), fmt));
+        default:
+            return Value(v.toText());
+        }
+    }
+    case Fn::If: {
+        return truthy(arg(0, c, row)) ? arg(1, c, row) : arg(2, c, row);
+    }
+    case Fn::Mod: {
+        const Value a = arg(0, c, row), b = arg(1, c, row);
+        if (a.isNull() || b.isNull())
+            return {};
+        if (a.type() == Value::Type::Long && b.type() == Value::Type::Long) {
+            if (b.toLong() == 0)
+                return {};
+            if (b.toLong() == -1)
+                return Value(std::int64_t(0)); // the one quotient beyond the range
+            return Value(a.toLong() % b.toLong());
+        }
+        if (b.toReal() == 0.0)
+            return {};
+        return Value(std::fmod(a.toReal(), b.toReal()));
+    }
+    case Fn::Rgb: {
+        const Value r = arg(0, c, row), g = arg(1, c, row), b = arg(2, c, row);
+        if (r.isNull() || g.isNull() || b.isNull())
+            return {};
+        return Value((r.toLong() & 0xFF) | ((g.toLong() & 0xFF) << 8) | ((b.toLong() & 0xFF) << 16));
+    }
+    case Fn::GetRow:
+        return Value(static_cast<std::int64_t>(row));
+    case Fn::CurrentRow:
+        return Value(static_cast<std::int64_t>(c.currentRow()));
+    case Fn::Sum:
+    case Fn::Count:
+    case Fn::Avg:
+    case Fn::Max:
+    case Fn::Min:
+        return aggregate(c);
+    case Fn::LookupDisplay:
+        if (row < 1 || row > c.rowCount())
+            return {};
+        return Value(c.lookupDisplay(row, lookupColumn));
+    // The program's clock, so that a fixed clock fixes what expressions show too.
+    case Fn::Today:
+        return Value(os::today(), QTime(0, 0));
+    case Fn::Now:
+        return Value(os::now());
+    case Fn::Date: {
+        if (args.size() == 3) {
+            const Value y = arg(0, c, row), m = arg(1, c, row), d = arg(2, c, row);
+            const QDate date(int(y.toLong()), int(m.toLong()), int(d.toLong()));
+            return date.isValid() ? Value(date, QTime(0, 0)) : Value();
+        }
+        const QDateTime dt = dateTimeOf(arg(0, c, row));
+        return dt.isValid() ? Value(dt.date(), QTime(0, 0)) : Value();
+    }
+    case Fn::DateTime: {
+        const QDateTime dt = dateTimeOf(arg(0, c, row));
+        if (!dt.isValid())
+            return {};
+        if (args.size() == 2) {
+            const QDateTime t = dateTimeOf(arg(1, c, row));
+            return Value(dt.date(), t.isValid() ? t.time() : QTime(0, 0));
+        }
+        return Value(dt);
+    }
+    case Fn::IsNull:
+        return boolValue(arg(0, c, row).isNull());
+    case Fn::Trim:
+    case Fn::LeftTrim:
+    case Fn::RightTrim:
+    case Fn::Upper:
+    case Fn::Lower:
+    case Fn::Len: {
+        const QString s = text(0, &null);
+        if (null)
+            return {};
+        switch (fn) {
+        case Fn::Trim:
+            return Value(rt::Trim(s));
+        case Fn::LeftTrim:
+            return Value(rt::LeftTrim(s));
+        case Fn::RightTrim:
+            return Value(rt::RightTrim(s));
+        case Fn::Upper:
+            return Value(rt::Upper(s));
+        case Fn::Lower:
+            return Value(rt::Lower(s));
+        default:
+            return Value(static_cast<std::int64_t>(rt::Len(s)));
+        }
+    }
+    case Fn::Left:
+    case Fn::Right: {
+        const QString s = text(0, &null);
+        const Value n = arg(1, c, row);
+        if (null || n.isNull())
+            return {};
+        return Value(fn == Fn::Left ? rt::Left(s, long(n.toLong())) : rt::Right(s, long(n.toLong())));
+    }
+    case Fn::Mid: {
+        const QString s = text(0, &null);
+        const Value start = arg(1, c, row);
+        const Value n = args.size() > 2 ? arg(2, c, row) : Value(std::int64_t(-1));
+        if (null || start.isNull() || n.isNull())
+            return {};
+        if (args.size() > 2)
+            return Value(rt::Mid(s, long(start.toLong()), long(n.toLong())));
+        return Value(rt::Mid(s, long(start.toLong())));
+    }
+    case Fn::Pos: {
+        const QString s = text(0, &null);
+        bool null2 = false;
+        const QString what = text(1, &null2);
+        const Value start = args.size() > 2 ? arg(2, c, row) : Value(std::int64_t(1));
+        if (null || null2 || start.isNull())
+            return {};
+        return Value(static_cast<std::int64_t>(rt::Pos(s, what, long(start.toLong()))));
+    }
+    case Fn::Long:
+    case Fn::Dec:
+    case Fn::Real:
+    case Fn::Int: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        if (fn == Fn::Long)
+            return v.type() == Value::Type::Text ? Value(rt::Long(v.toText())) : Value(v.toLong());
+        if (fn == Fn::Int && v.type() == Value::Type::Long)
+            return v;
+        const double d = v.type() == Value::Type::Text ? rt::Dec(v.toText()) : v.toReal();
+        if (fn == Fn::Int)
+            return wholeValue(std::floor(d));
+        return Value(d);
+    }
+    case Fn::Abs:
+    case Fn::Ceiling:
+    case Fn::Sign: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        if (fn == Fn::Ceiling)
+            return v.type() == Value::Type::Long ? v : wholeValue(std::ceil(v.toReal()));
+        if (fn == Fn::Sign)
+            return Value(static_cast<std::int64_t>(v.toReal() > 0 ? 1 : (v.toReal() < 0 ? -1 : 0)));
+        if (v.type() == Value::Type::Long)
+            return v.toLong() < 0 ? subtract(0, v.toLong()) : v;
+        return Value(std::fabs(v.toReal()));
+    }
+    case Fn::Round:
+    case Fn::Truncate: {
+        const Value v = arg(0, c, row), n = arg(1, c, row);
+        if (v.isNull() || n.isNull())
+            return {};
+        const int places =
+            static_cast<int>(std::clamp<std::int64_t>(n.toLong(), -rt::MaxRoundPlaces, rt::MaxRoundPlaces));
+        return Value(fn == Fn::Round ? rt::Round(v.toReal(), places) : rt::Truncate(v.toReal(), places));
+    }
+    case Fn::Year:
+    case Fn::Month:
+    case Fn::Day:
+    case Fn::Hour:
+    case Fn::Minute:
+    case Fn::Second: {
+        const QDateTime dt = dateTimeOf(arg(0, c, row));
+        if (!dt.isValid())
+            return {};
+        const int parts[] = {dt.date().year(), dt.date().month(),  dt.date().day(),
+                             dt.time().hour(), dt.time().minute(), dt.time().second()};
+        return Value(static_cast<std::int64_t>(parts[int(fn) - int(Fn::Year)]));
+    }
+    case Fn::Describe: {
+        const QString s = text(0, &null);
+        return null ? Value() : Value(c.describe(s));
+    }
+    case Fn::IsNumber: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        return boolValue(v.isNumber() || rt::IsNumber(v.toText()));
+    }
+    case Fn::IsDate: {
+        const Value v = arg(0, c, row);
+        if (v.isNull())
+            return {};
+        return boolValue(v.type() == Value::Type::DateTime || rt::IsDate(v.toText()));
+    }
+    case Fn::Fill: {
+        const QString s = text(0, &null);
+        const Value n = arg(1, c, row);
+        if (null || n.isNull())
+            return {};
+        return Value(rt::Fill(s, long(n.toLong())));
+    }
+    case Fn::Space: {
+        const Value n = arg(0, c, row);
+        return n.isNull() ? Value() : Value(rt::Space(long(n.toLong())));
+    }
+    }
+    return {};
+}
+
+} // namespace dw::expr

@@ -1,0 +1,211 @@
+#include "tests/main/main_window.h"
+
+#include "main/charts_view.h"
+#include "platform/dw/views/graph_view.h"
+#include "platform/os/clock.h"
+#include "platform/ui/units.h"
+
+#include <QChart>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// The main window's sales charts over sales of five months, with products
+/// whose short names are shared (11 and 14 are both 苹果) or missing (99 has
+/// no code-table row). By hand:
+///   2023年12月    5          梨 5
+///   2024年02月    300.25     苹果 100.25, 香蕉 200 (the 29th counts)
+///   2024年05月    1234.567   苹果 1000 + 184.567 (the 31st at 23:30 counts); 50 of product 99
+///   2024年06月    10         香蕉 10
+///   all sales: 苹果 1284.817, 香蕉 210, 梨 5
+class Charts : public MainWindowViews {
+protected:
+    void SetUp() override {
+        MainWindowViews::SetUp();
+        if (HasFatalFailure())
+            return;
+        choose(5);
+        ASSERT_EQ(window->ilfuncno, 5);
+    }
+    void addRecords() override {
+        for (const auto& [id, name, referred] : {std::tuple{11, "红富士苹果", "苹果"},
+                                                 {12, "香蕉", "香蕉"},
+                                                 {13, "雪梨", "梨"},
+                                                 {14, "青苹果", "苹果"}})
+            exec(QStringLiteral("INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) "
+                                "VALUES (?, 'pname', ?, ?, '', ?)"),
+                 {id, id, QString::fromUtf8(name), QString::fromUtf8(referred)});
+        addSale(11, 100.25, "2024-02-10 10:00:00");
+        addSale(12, 200, "2024-02-29 23:30:00");
+        addSale(11, 1000, "2024-05-01 00:00:00");
+        addSale(14, 184.567, "2024-05-31 23:30:00");
+        addSale(99, 50, "2024-05-15 12:00:00");
+        addSale(12, 10, "2024-06-01 00:00:00");
+        addSale(13, 5, "2023-12-31 23:59:59");
+        ASSERT_EQ(sqlca.Commit(), 0);
+    }
+
+    static void addSale(int product, double amount, const char* paid) {
+        exec(QStringLiteral("INSERT INTO Sale (ID, PName, Amount, PayTime) VALUES "
+                            "((SELECT coalesce(max(ID), 0) + 1 FROM Sale), ?, ?, ?)"),
+             {product, amount, QString::fromLatin1(paid)});
+    }
+
+    /// The categories and values a chart shows.
+    using Shown = QList<std::pair<QString, double>>;
+    static Shown shown(const dw::DataWindow& dw) {
+        Shown out;
+        for (int p = 1; p <= dw.CategoryCount("gr_1"); ++p)
+            out << std::pair{dw.CategoryName("gr_1", p), std::round(dw.GetData("gr_1", 1, p) * 1000) / 1000};
+        return out;
+    }
+    QString pieTitle() const { return window->dw_pie->graphView()->chart()->title(); }
+    QWidget* surface() const { return window->dw_report->graphView()->viewport(); }
+    QPoint columnCentre(int point) const {
+        return window->dw_report->graphView()->dataPointRect(1, point).center();
+    }
+    int pointOf(const QString& month) const {
+        for (int p = 1; p <= window->dw_report->CategoryCount("gr_1"); ++p) {
+            if (window->dw_report->CategoryName("gr_1", p) == month)
+                return p;
+        }
+        return 0;
+    }
+    ChartBehaviour& behaviour() const { return window->charts(); }
+
+    os::ClockOverride m_clock{QDateTime(QDate(2024, 7, 10), QTime(9, 0), Qt::UTC)};
+};
+
+TEST_F(Charts, OpeningShowsTheMonthsAndTheSharesOfAllSales) {
+    EXPECT_EQ(
+        shown(*window->dw_report),
+        (Shown{{"2023年12月", 5}, {"2024年02月", 300.25}, {"2024年05月", 1234.567}, {"2024年06月", 10}}));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 210}}));
+    EXPECT_EQ(pieTitle(), "销售金额占比");
+    EXPECT_EQ(window->dw_report->graphView()->chart()->title(), "销售分析");
+    EXPECT_EQ(window->em_1->text(), "2024年01月");
+    EXPECT_EQ(window->em_2->text(), "2024年07月");
+    EXPECT_EQ(window->ddlb_graph->currentText(), "月");
+    for (QWidget* hidden : {static_cast<QWidget*>(window->st_help), static_cast<QWidget*>(window->cb_print),
+                            static_cast<QWidget*>(window->ddlb_graph), static_cast<QWidget*>(window->st_1),
+                            static_cast<QWidget*>(window->st_2)})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    for (QWidget* shownControl :
+         {static_cast<QWidget*>(window->dw_report), static_cast<QWidget*>(window->dw_pie),
+          static_cast<QWidget*>(window->st_4), static_cast<QWidget*>(window->st_5),
+          static_cast<QWidget*>(window->em_1), static_cast<QWidget*>(window->cb_report)})
+        EXPECT_EQ(topAt(shownControl), shownControl->objectName());
+    EXPECT_EQ(window->st_4->text(), "点击销售月份，可显示对应月份的金额占比");
+    EXPECT_EQ(window->st_5->text(), "显示名称为自动生成的简称，可到通用字典中修改");
+    EXPECT_EQ(behaviour().ii_datapoint, 0);
+    EXPECT_EQ(behaviour().ii_aseries, 0);
+    EXPECT_TRUE(behaviour().is_catevalue.isEmpty());
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(Charts, TheValueLabelShowsTheColumnsAmountAboveThePointer) {
+    const int may = pointOf("2024年05月");
+    ASSERT_GT(may, 0);
+    const QPoint at = columnCentre(may);
+    QTest::mouseMove(surface(), at);
+    ASSERT_TRUE(window->st_help->isVisible());
+    EXPECT_EQ(window->st_help->text(), "1234.57元");
+    // Centred above the pointer, in front of the chart.
+    const QPoint pointer = ui::pixelsToUnits(surface()->mapTo(window->centralWidget(), at));
+    EXPECT_EQ(window->st_help->geometry(), ui::unitRect(pointer.x() - 200, pointer.y() - 76 - 40, 400, 76));
+    EXPECT_EQ(window->st_help->width(), ui::unitsToPixelsX(400));
+    EXPECT_EQ(topAt(window->st_help), QStringLiteral("st_help"));
+    EXPECT_EQ(behaviour().is_catevalue, "2024年05月");
+    EXPECT_EQ(behaviour().ii_datapoint, may);
+
+    // Within the same column the label stays where it first appeared.
+    const QRect placed = window->st_help->geometry();
+    QTest::mouseMove(surface(), at + QPoint(2, 6));
+    EXPECT_EQ(window->st_help->geometry(), placed);
+    // The neighbouring column re-texts it.
+    QTest::mouseMove(surface(), columnCentre(may + 1));
+    EXPECT_EQ(window->st_help->text(), "10元");
+    EXPECT_EQ(window->st_help->width(), ui::unitsToPixelsX(150));
+    // The chart's background hides it and forgets the column, not its month.
+    QTest::mouseMove(surface(), QPoint(4, 4));
+    EXPECT_FALSE(window->st_help->isVisible());
+    EXPECT_EQ(behaviour().ii_datapoint, 0);
+    EXPECT_EQ(behaviour().is_catevalue, "2024年06月");
+}
+
+// A click on a column while its label shows turns the pie into that month's;
+// a click away from the columns back into all sales.
+TEST_F(Charts, ClickingAMonthShowsItsPie) {
+    const struct {
+        const char* month;
+        Shown slices;
+    } cases[] = {
+        {"2024年05月", {{"苹果", 1184.567}}},
+        {"2024年02月", {{"苹果", 100.25}, {"香蕉", 200}}},
+        {"2023年12月", {{"梨", 5}}},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = columnCentre(pointOf(QString::fromUtf8(c.month)));
+        QTest::mouseMove(surface(), at);
+        ASSERT_TRUE(window->st_help->isVisible()) << c.month;
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(shown(*window->dw_pie), c.slices) << c.month;
+        EXPECT_EQ(pieTitle(), QString::fromUtf8(c.month) + " 销售金额占比");
+    }
+    // A re-read from elsewhere, as after an import, keeps the month's shares.
+    window->dw_pie->Retrieve();
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}}));
+    EXPECT_EQ(pieTitle(), "2023年12月 销售金额占比");
+    QTest::mouseMove(surface(), QPoint(4, 4));
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 210}}));
+    EXPECT_EQ(pieTitle(), "销售金额占比");
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// After a read the columns may stand elsewhere: the label goes and the next
+// move over the same place shows the column that is there now. The sale is
+// entered after the window opened: the view's button reads it.
+TEST_F(Charts, EveryReadForgetsTheColumnUnderThePointer) {
+    const QPoint at = columnCentre(pointOf("2024年02月"));
+    QTest::mouseMove(surface(), at);
+    ASSERT_EQ(window->st_help->text(), "300.25元");
+    addSale(12, 7, "2024-01-20 08:00:00");
+    ASSERT_EQ(sqlca.Commit(), 0);
+    QTest::mouseClick(window->cb_report, Qt::LeftButton);
+    EXPECT_FALSE(window->st_help->isVisible());
+    EXPECT_EQ(behaviour().ii_datapoint, 0);
+    EXPECT_EQ(behaviour().ii_aseries, 0);
+    EXPECT_EQ(window->dw_report->CategoryCount("gr_1"), 5);
+    QTest::mouseMove(surface(), columnCentre(pointOf("2024年01月")));
+    EXPECT_EQ(window->st_help->text(), "7元");
+    EXPECT_EQ(behaviour().is_catevalue, "2024年01月");
+}
+
+// The period kind's list is never shown in use; shown, it switches the columns
+// to years, and a year's column gives the pie of all sales.
+TEST_F(Charts, AYearColumnGivesThePieOfAllSales) {
+    window->ddlb_graph->show();
+    window->ddlb_graph->raise();
+    window->ddlb_graph->setFocus();
+    QTest::keyClick(window->ddlb_graph, Qt::Key_Up);
+    ASSERT_EQ(window->ddlb_graph->currentText(), "年");
+    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2023年", 5}, {"2024年", 1544.817}}));
+    EXPECT_EQ(window->em_1->text(), "2024年");
+    const QPoint at = columnCentre(2);
+    QTest::mouseMove(surface(), at);
+    ASSERT_TRUE(window->st_help->isVisible());
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(pieTitle(), "销售金额占比");
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 210}}));
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "main/w_main.h"
+
+#include "app/globals.h"
+#include "kit/listbar/u_cst_buttonlistbar.h"
+#include "kit/toolbar/u_cst_toolbarstrip.h"
+#include "platform/dw/views/datawindow.h"
+#include "platform/sql/transaction.h"
+#include "tests/support/fresh_database.h"
+#include "tests/support/message_recorder.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+/// The main window opened on the delivered database as the login opens it, for
+/// the operator Admin. A fixture that needs records before the open step adds
+/// them in `addRecords`.
+class MainWindowViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
+        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
+        gsopname = QStringLiteral("Admin");
+        glopid = 1;
+        addRecords();
+        if (HasFatalFailure())
+            return;
+        window = std::make_unique<w_main>();
+        window->openStep();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        sqlca.Disconnect();
+        glopid = 0;
+        gsopname.clear();
+    }
+    virtual void addRecords() {}
+    /// Runs a statement on `sqlca`; the caller commits.
+    static void exec(const QString& sql, const SqlParams& values = {}) {
+        ASSERT_EQ(sqlca.Execute(sql, values), 0)
+            << sqlca.SQLErrText.toStdString() << " " << sql.toStdString();
+    }
+
+    /// Chooses a view on the side bar as a user does: a click on its button.
+    void choose(long view) {
+        const auto& items = window->uo_listbar->items();
+        ASSERT_GE(items.size(), view);
+        const auto& region = items[view - 1].ast_point;
+        ASSERT_FALSE(region.isEmpty());
+        const QPoint centre((region[0].px + region[2].px) / 2, (region[0].py + region[2].py) / 2);
+        for (const QPoint& at : {centre, centre + QPoint(1, 1)}) {
+            QCursor::setPos(window->uo_listbar->mapToGlobal(at));
+            QApplication::processEvents();
+        }
+        QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre + QPoint(1, 1));
+    }
+    /// The control that lies on top at the centre of `w`.
+    QString topAt(QWidget* w) const {
+        QWidget* space = window->centralWidget();
+        QWidget* top = space->childAt(w->geometry().center());
+        while (top && top->parentWidget() != space)
+            top = top->parentWidget();
+        return top ? top->objectName() : QString();
+    }
+    /// The control that lies on top at the view area's centre.
+    QString frontAtViews() const {
+        const QRect area = window->dw_sale->geometry();
+        QWidget* space = window->centralWidget();
+        QWidget* top = space->childAt(area.center());
+        while (top && top->parentWidget() != space)
+            top = top->parentWidget();
+        return top ? top->objectName() : QString();
+    }
+
+    FreshDatabase m_db;
+    MessageRecorder boxes;
+    std::unique_ptr<w_main> window;
+};
+
+/// Acts on the next modal window as soon as it is open, however long the
+/// machine takes to open it: a fixed delay can fire before the window exists
+/// and leave the test waiting on it for ever.
+inline void onNextModal(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start(5);
+}
+
+/// Clicks a toolbar item as a user does: onto it, down and up.
+inline void clickStripItem(u_cst_toolbarstrip& strip, long item) {
+    const auto& p = strip.toolbaritemsleft[int(item) - 1].paintregion;
+    ASSERT_GE(p.size(), 4);
+    const QPoint at((p[0].px + p[2].px) / 2, (p[0].py + p[2].py) / 2);
+    QTest::mouseMove(&strip, at);
+    QTest::mouseMove(&strip, at + QPoint(1, 0));
+    QTest::mousePress(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
+    QTest::mouseRelease(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
+}
