@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QMouseEvent>
 #include <QPieSeries>
@@ -248,6 +249,21 @@ void GraphView::showChart(QChart* chart) {
     QChart* shown = this->chart();
     setChart(chart);
     m_retiredChart.reset(shown);
+    settleLayout();
+}
+
+void GraphView::settleLayout() {
+    // The chart lays itself out later, and the slant its category texts take
+    // for the new plot area lays it out once more: done now, the columns
+    // stand where the pointer finds them from the first move on.
+    QGraphicsLayout* layout = chart()->layout();
+    for (int pass = 0; layout && pass < 3 && !layout->isActivated(); ++pass)
+        layout->activate();
+}
+
+void GraphView::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    settleLayout();
 }
 
 QRectF GraphView::columnArea(int series, int point) const {

@@ -57,6 +57,7 @@ public:
     void definitionChanged() override { rebuild(); }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -66,6 +67,8 @@ private:
     /// not delete, the chart it showed before; that one is kept until the next
     /// change (no event can reach it by then) or the view's end.
     void showChart(QChart* chart);
+    /// Lays the chart out now rather than at the next turn of the event loop.
+    void settleLayout();
     void collect(const Graph& graph);
     /// Sets the slant of the category texts for a plot area `plotWidth` pixels
     /// wide, so that every category shows its whole text.
