@@ -1,17 +1,10 @@
-#include "main/w_main.h"
+#include "tests/main/main_window.h"
 
-#include "app/globals.h"
-#include "kit/listbar/u_cst_buttonlistbar.h"
-#include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/graph_view.h"
 #include "platform/os/clock.h"
 #include "records/entry_window.h"
-#include "tests/support/fresh_database.h"
-#include "tests/support/message_recorder.h"
 
-#include <QApplication>
 #include <QChart>
-#include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLabel>
@@ -20,15 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <memory>
 #include <vector>
 
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -37,38 +24,21 @@ static void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-class ChartLabels : public ::testing::Test {
+/// The main window on the sales charts; each test enters its own sales and
+/// reads them the way the user does, with the view's button.
+class ChartLabels : public MainWindowViews {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
-        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
-        gsopname = QStringLiteral("Admin");
-        glopid = 1;
-    }
-    void TearDown() override {
-        window.reset();
-        sqlca.Disconnect();
-        glopid = 0;
-        gsopname.clear();
-    }
-    void open() {
-        window = std::make_unique<w_main>();
-        window->openStep();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        MainWindowViews::SetUp();
+        if (HasFatalFailure())
+            return;
         choose(5);
+        ASSERT_EQ(window->ilfuncno, 5);
     }
-    void choose(long view) {
-        const auto& items = window->uo_listbar->items();
-        ASSERT_GE(items.size(), view);
-        const auto& region = items[view - 1].ast_point;
-        ASSERT_FALSE(region.isEmpty());
-        const QPoint centre((region[0].px + region[2].px) / 2, (region[0].py + region[2].py) / 2);
-        for (const QPoint& at : {centre, centre + QPoint(1, 1)}) {
-            QCursor::setPos(window->uo_listbar->mapToGlobal(at));
-            QApplication::processEvents();
-        }
-        QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre + QPoint(1, 1));
+    /// Reads the charts again, as the view's button "统计" does.
+    void readCharts() {
+        QTest::mouseClick(window->cb_report, Qt::LeftButton);
+        QApplication::processEvents();
     }
     void product(int id, const char* name, const char* referred) {
         ASSERT_EQ(sqlca.Execute("INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) "
@@ -127,19 +97,6 @@ protected:
             out << marker->label().trimmed();
         return out;
     }
-    /// Acts on the next modal window as soon as it is open.
-    static void onNextModal(std::function<void(QWidget*)> act) {
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            act(modal);
-        });
-        poll->start(5);
-    }
     /// Replaces an editor's text key by key, as the user types it.
     static void typeInto(QWidget* editor, const QString& text) {
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -162,9 +119,6 @@ protected:
     }
 
     os::ClockOverride m_clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0), Qt::UTC)};
-    FreshDatabase m_db;
-    MessageRecorder boxes;
-    std::unique_ptr<w_main> window;
 };
 
 // Every column of the sales chart carries its month under it, the first and
@@ -178,7 +132,6 @@ TEST_F(ChartLabels, EveryColumnHasItsAxisLabel) {
         months << d.toString("yyyy年MM月");
     }
     ASSERT_EQ(sqlca.Commit(), 0);
-    open();
     const struct {
         const char* name;
         int columns;
@@ -202,8 +155,7 @@ TEST_F(ChartLabels, EveryColumnHasItsAxisLabel) {
             window->showNormal();
             window->resize(c.window);
         }
-        QTest::mouseClick(window->cb_report, Qt::LeftButton);
-        QApplication::processEvents();
+        readCharts();
         ASSERT_EQ(window->dw_report->CategoryCount("gr_1"), c.columns);
         const QStringList shown = axisTexts(*window->dw_report, Qt::Horizontal);
         EXPECT_EQ(shown, months.mid(13 - c.columns));
@@ -226,15 +178,13 @@ TEST_F(ChartLabels, TheValueAxisReadsPlainDistinctNumbers) {
     };
     product(11, "红富士苹果", "苹果");
     ASSERT_EQ(sqlca.Commit(), 0);
-    open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(sqlca.Execute(QStringLiteral("DELETE FROM Sale")), 0);
         for (double amount : c.amounts)
             sale(11, amount, "2025-06-01 10:00:00");
         ASSERT_EQ(sqlca.Commit(), 0);
-        QTest::mouseClick(window->cb_report, Qt::LeftButton);
-        QApplication::processEvents();
+        readCharts();
         const QStringList marks = axisTexts(*window->dw_report, Qt::Vertical);
         ASSERT_GE(marks.size(), 2);
         if (!c.expected.isEmpty()) {
@@ -274,7 +224,7 @@ TEST_F(ChartLabels, SalesWithoutAPayTimeStandUnderTheirOwnCategory) {
     sale(11, 5, nullptr);
     sale(11, 7, "2025-06-03 10:00:00");
     ASSERT_EQ(sqlca.Commit(), 0);
-    open();
+    readCharts();
     EXPECT_EQ(shown(*window->dw_report), (Shown{{"2025年05月", 100}, {"2025年06月", 7}, {"无付款时间", 25}}));
     EXPECT_EQ(axisTexts(*window->dw_report, Qt::Horizontal),
               (QStringList{"2025年05月", "2025年06月", "无付款时间"}));
@@ -305,7 +255,7 @@ TEST_F(ChartLabels, AProductWithoutAShortNameShowsUnderItsOwnName) {
     sale(14, 40, "2025-06-05 10:00:00");
     sale(15, 50, "2025-05-06 10:00:00");
     ASSERT_EQ(sqlca.Commit(), 0);
-    open();
+    readCharts();
     EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 30}, {"葡萄", 50}, {"雪梨", 40}, {"香蕉", 30}}));
     EXPECT_EQ(legendTexts(*window->dw_pie), (QStringList{"苹果", "葡萄", "雪梨", "香蕉"}));
 
@@ -326,9 +276,11 @@ TEST_F(ChartLabels, ThePieIsReadAgainWithTheColumnsAfterASave) {
     sale(11, 10, "2025-05-03 10:00:00");
     sale(12, 20, "2025-05-04 10:00:00");
     ASSERT_EQ(sqlca.Commit(), 0);
-    open();
+    readCharts();
+    ASSERT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 10}, {"香蕉", 20}}));
     choose(1);
     ASSERT_EQ(window->ilfuncno, 1);
+    clickStripItem(*window->uo_toolbar, window->il_refresh);
     // The sale of 香蕉 becomes 3 at 15 yuan.
     const long row = window->dw_sale->Find(QStringLiteral("id = 2"), 1, window->dw_sale->RowCount());
     ASSERT_GT(row, 0);

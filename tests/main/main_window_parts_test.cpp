@@ -1,32 +1,21 @@
-#include "main/w_main.h"
+#include "tests/main/main_window.h"
 
 #include "access/w_login.h"
-#include "app/globals.h"
 #include "app/korvane.h"
-#include "kit/listbar/u_cst_buttonlistbar.h"
 #include "main/main_composition.h"
-#include "platform/dw/views/datawindow.h"
 #include "platform/gdi/picture.h"
 #include "platform/os/clock.h"
 #include "platform/ui/printing.h"
-#include "tests/support/fresh_database.h"
-#include "tests/support/message_recorder.h"
 
-#include <QApplication>
 #include <QColor>
-#include <QCursor>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+#include <vector>
 
 static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -34,39 +23,8 @@ static void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-class MainWindowParts : public ::testing::Test {
+class MainWindowParts : public MainWindowViews {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.isValid()) << m_db.error().toStdString();
-        ASSERT_EQ(m_db.connect(sqlca), 0) << sqlca.SQLErrText.toStdString();
-        gsopname = QStringLiteral("Admin");
-        glopid = 1;
-    }
-    void TearDown() override {
-        window.reset();
-        sqlca.Disconnect();
-        glopid = 0;
-        gsopname.clear();
-    }
-    void open() {
-        window = std::make_unique<w_main>();
-        window->openStep();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    /// Chooses a view on the side bar as a user does: a click on its button.
-    void choose(long view) {
-        const auto& items = window->uo_listbar->items();
-        ASSERT_GE(items.size(), view);
-        const auto& region = items[view - 1].ast_point;
-        ASSERT_FALSE(region.isEmpty());
-        const QPoint centre((region[0].px + region[2].px) / 2, (region[0].py + region[2].py) / 2);
-        for (const QPoint& at : {centre, centre + QPoint(1, 1)}) {
-            QCursor::setPos(window->uo_listbar->mapToGlobal(at));
-            QApplication::processEvents();
-        }
-        QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre + QPoint(1, 1));
-    }
     /// The control of the window's controls list that holds `w`, or nullptr.
     QWidget* controlOf(QWidget* w) const {
         while (w && !window->control.contains(w))
@@ -84,9 +42,6 @@ protected:
     }
 
     os::ClockOverride m_clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0), Qt::UTC)};
-    FreshDatabase m_db;
-    MessageRecorder boxes;
-    std::unique_ptr<w_main> window;
 };
 
 // The program's own icon, the account book, stands in the title bar of the
@@ -99,11 +54,11 @@ TEST_F(MainWindowParts, EveryWindowShowsTheProgramsIcon) {
     ASSERT_FALSE(expected.isNull());
     korvane app;
     app.create();
-    open();
+    w_main main;
     auto* login = new w_login;
     login->setAttribute(Qt::WA_DeleteOnClose);
     QWidget plain;
-    for (QWidget* w : {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(login), &plain}) {
+    for (QWidget* w : {static_cast<QWidget*>(&main), static_cast<QWidget*>(login), &plain}) {
         SCOPED_TRACE(w->metaObject()->className());
         EXPECT_EQ(w->windowIcon().pixmap(32).toImage(), expected);
     }
@@ -115,7 +70,6 @@ TEST_F(MainWindowParts, EveryWindowShowsTheProgramsIcon) {
 // The period fields show months, take only months that exist and step through
 // the calendar with their spin control, over the end of a year too.
 TEST_F(MainWindowParts, ThePeriodFieldsTakeOnlyRealMonths) {
-    open();
     choose(5);
     EXPECT_EQ(window->em_1->text(), QStringLiteral("2026年01月"));
     EXPECT_EQ(window->em_2->text(), QStringLiteral("2026年03月"));
@@ -148,7 +102,6 @@ TEST_F(MainWindowParts, ThePeriodFieldsTakeOnlyRealMonths) {
 // The two notes under the charts are disabled and read greyed, beside the
 // "至" between the period fields, which reads in the window's text colour.
 TEST_F(MainWindowParts, TheNotesUnderTheChartsAreGreyed) {
-    open();
     choose(5);
     for (QLabel* note : {window->st_4, window->st_5}) {
         SCOPED_TRACE(note->objectName().toStdString());
@@ -162,7 +115,6 @@ TEST_F(MainWindowParts, TheNotesUnderTheChartsAreGreyed) {
 // window's controls that take the focus follows the numbers, whatever the
 // order in which they were made.
 TEST_F(MainWindowParts, TabFollowsTheTabNumbers) {
-    open();
     choose(5);
     std::vector<std::pair<int, QWidget*>> numbered;
     for (qsizetype i = 0; i < window->control.size(); ++i) {
@@ -208,7 +160,6 @@ TEST_F(MainWindowParts, ThePrintButtonPrintsTheChart) {
     ASSERT_TRUE(folder.isValid());
     const QString pdf = folder.filePath(QStringLiteral("chart.pdf"));
     ui::PrintToFile printer(pdf);
-    open();
     choose(5);
     // No step of the window shows the button; were it shown, it prints.
     window->cb_print->show();
@@ -225,7 +176,6 @@ TEST_F(MainWindowParts, ThePrintButtonPrintsTheChart) {
 // command dispatcher, which acts on the strip's labels only: nothing opens and
 // nothing changes.
 TEST_F(MainWindowParts, ThePanelsButtonsChangeNothing) {
-    open();
     // No step of the window shows the panel; were it shown, its buttons work.
     window->dw_button->show();
     window->dw_button->raise();
