@@ -285,9 +285,10 @@ ColumnType DataStore::columnType(int index) const {
     return index >= 0 && index < columnCount() ? m_def.columns[index].type : ColumnType::Char;
 }
 
-Value DataStore::item(long row, int index) const {
-    if (row < 1 || row > RowCount() || index < 0 || index >= columnCount())
-        return {};
+const Value& DataStore::item(long row, int index) const {
+    static const Value null;
+    if (row < 1 || static_cast<std::size_t>(row) > m_primary.size() || index < 0 || index >= columnCount())
+        return null;
     return m_primary[static_cast<std::size_t>(row - 1)]->item(static_cast<std::size_t>(index));
 }
 
