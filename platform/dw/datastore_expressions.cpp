@@ -69,6 +69,10 @@ void DataStore::applyFilter() {
     std::vector<char> keep(static_cast<std::size_t>(n));
     std::size_t kept = 0;
     for (long i = 1; i <= n; ++i) {
+        // The rows lie apart in memory; asking for a later row's start early
+        // overlaps its fetch with the test of this one.
+        if (i + 8 <= n)
+            __builtin_prefetch(m_primary[static_cast<std::size_t>(i + 7)].get());
         const bool pass = m_filterExpr->isTrue(*this, i);
         keep[static_cast<std::size_t>(i - 1)] = pass;
         kept += pass;
