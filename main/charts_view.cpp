@@ -71,6 +71,9 @@ dw::DataWindowDefinition makePie() {
     g.value = QStringLiteral("samount");
     g.title = kPieTitle;
     g.slicePercentLabels = true;
+    // Beyond a dozen products the small shares are one slice "其他".
+    g.pieMostSlices = 12;
+    g.pieOthersText = QStringLiteral("其他");
     g.categorySuffixBlanks = 5;
     d.graphs = {g};
     return d;

@@ -174,6 +174,11 @@ struct Graph {
     bool slicePercentLabels = false;
     /// Blanks after each category text where it is shown (the pie's legend).
     int categorySuffixBlanks = 0;
+    /// A pie shows at most this many of its largest categories, each by its
+    /// name, and gathers the rest into one slice named `pieOthersText`; 0 shows
+    /// every category.
+    int pieMostSlices = 0;
+    QString pieOthersText{};
     QList<std::uint32_t> colors{};
 };
 

@@ -299,3 +299,26 @@ TEST_F(ChartLabels, ThePieIsReadAgainWithTheColumnsAfterASave) {
 }
 
 } // namespace
+
+// A pie of many products shows the twelve largest shares by name and gathers
+// the rest into one slice "其他" worth their sum, so the shares stay right.
+TEST_F(ChartLabels, ThePieGathersTheSmallSharesIntoOne) {
+    Shown expected;
+    double rest = 0;
+    for (int i = 1; i <= 30; ++i) {
+        const QByteArray name = QStringLiteral("商品%1").arg(i).toUtf8();
+        product(100 + i, name.constData(), name.constData());
+        sale(100 + i, i * 10, "2026-02-03 10:00:00");
+        if (i > 18)
+            expected << std::pair{QString::fromUtf8(name), i * 10.0};
+        else
+            rest += i * 10;
+    }
+    ASSERT_EQ(sqlca.Commit(), 0);
+    readCharts();
+    Shown pie = shown(*window->dw_pie);
+    std::sort(pie.begin(), pie.end());
+    expected << std::pair{QStringLiteral("其他"), rest};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pie, expected);
+}

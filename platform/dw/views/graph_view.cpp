@@ -121,6 +121,42 @@ void GraphView::collect(const Graph& g) {
                 m_store.GetItemNumber(row, g.value);
     }
     m_data.values.resize(static_cast<std::size_t>(m_data.series.size()));
+    if (g.type == GraphType::Pie)
+        gatherSmallSlices(g);
+}
+
+void GraphView::gatherSmallSlices(const Graph& g) {
+    const qsizetype n = m_data.categories.size();
+    if (g.pieMostSlices <= 0 || n <= g.pieMostSlices || m_data.values.empty())
+        return;
+    const std::vector<double>& values = m_data.values.front();
+    // The largest shares keep their names, in the order of their rows (the
+    // first row wins a tie); the others add up to one slice after them.
+    std::vector<qsizetype> order(static_cast<std::size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&values](qsizetype a, qsizetype b) {
+        return values[static_cast<std::size_t>(a)] > values[static_cast<std::size_t>(b)];
+    });
+    std::vector<bool> kept(static_cast<std::size_t>(n), false);
+    for (int i = 0; i < g.pieMostSlices; ++i)
+        kept[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = true;
+    QStringList categories;
+    std::vector<double> shown;
+    double others = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double v = values[static_cast<std::size_t>(i)];
+        if (kept[static_cast<std::size_t>(i)]) {
+            categories << m_data.categories[i];
+            shown.push_back(v);
+        } else {
+            others += v;
+        }
+    }
+    categories << g.pieOthersText;
+    shown.push_back(others);
+    m_data.categories = categories;
+    m_data.values = {shown};
 }
 
 void GraphView::rebuild() {
@@ -154,10 +190,15 @@ void GraphView::rebuild() {
                 pie->append(g.slicePercentLabels ? percentText(v, total) : m_data.categories[c], v);
             slice->setColor(colorOf(g, static_cast<int>(c)));
             slice->setLabelFont(textFont);
-            slice->setLabelVisible(g.slicePercentLabels);
+            slice->setLabelVisible(false);
         }
         pie->setPieSize(0.62);
         chart->addSeries(pie);
+        // A slice carries its label only where the label has room beside its
+        // neighbours' labels.
+        if (g.slicePercentLabels)
+            connect(chart, &QChart::plotAreaChanged, this,
+                    [this, pie](const QRectF& area) { fitSliceLabels(*pie, area); });
         chart->legend()->setVisible(true);
         chart->legend()->setAlignment(Qt::AlignRight);
         const QString blanks(g.categorySuffixBlanks, QLatin1Char(' '));
@@ -223,7 +264,7 @@ void GraphView::rebuild() {
 }
 
 void GraphView::fitCategoryLabels(QBarCategoryAxis& axis, double plotWidth) {
-    const QStringList texts = axis.categories();
+    const QStringList& texts = m_data.categories;
     if (texts.isEmpty() || plotWidth <= 0)
         return;
     const QFontMetricsF metrics(axis.labelsFont());
@@ -243,6 +284,42 @@ void GraphView::fitCategoryLabels(QBarCategoryAxis& axis, double plotWidth) {
         angle = -45;
     if (axis.labelsAngle() != angle)
         axis.setLabelsAngle(angle);
+    // Where even upright texts are wider on their side than their column, only
+    // every n-th column shows its text, n the fewest columns one text needs.
+    // The axis wants distinct texts: a column without one is named by as many
+    // zero-width spaces as its place, which the chart draws as nothing.
+    const double column = plotWidth / static_cast<double>(texts.size());
+    const double upright = high + 2; // a text on its side and a hair's gap
+    const int every = upright > column ? static_cast<int>(std::ceil(upright / column)) : 1;
+    QStringList shown;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        shown << (i % every == 0 ? texts[i] : QString(i + 1, QChar(0x200B)));
+    if (axis.categories() != shown) {
+        axis.clear();
+        axis.append(shown);
+    }
+}
+
+void GraphView::fitSliceLabels(QPieSeries& pie, const QRectF& plotArea) {
+    // Each label stands outside its slice's middle, at the end of the slice's
+    // arm. It is drawn only when it fits within its own slice's angle there
+    // (measured across the direction of the arm), so no two labels meet.
+    const double radius = std::min(plotArea.width(), plotArea.height()) * pie.pieSize() / 2;
+    if (radius <= 0)
+        return;
+    for (QPieSlice* slice : pie.slices()) {
+        const QFontMetricsF metrics(slice->labelFont());
+        const QRectF box = metrics.boundingRect(slice->label());
+        const double labelRadius = radius * (1 + slice->labelArmLengthFactor());
+        const double middle = (slice->startAngle() + slice->angleSpan() / 2) * M_PI / 180;
+        // Across the arm: the direction of the circle at the slice's middle.
+        const double across =
+            box.width() * std::abs(std::cos(middle)) + box.height() * std::abs(std::sin(middle));
+        const double room = slice->angleSpan() * M_PI / 180 * labelRadius;
+        const bool fits = slice->value() > 0 && across <= room;
+        if (slice->isLabelVisible() != fits)
+            slice->setLabelVisible(fits);
+    }
 }
 
 void GraphView::showChart(QChart* chart) {

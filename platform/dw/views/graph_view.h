@@ -9,6 +9,7 @@
 #include <vector>
 
 class QBarCategoryAxis;
+class QPieSeries;
 
 namespace dw {
 
@@ -73,6 +74,10 @@ private:
     /// Sets the slant of the category texts for a plot area `plotWidth` pixels
     /// wide, so that every category shows its whole text.
     void fitCategoryLabels(QBarCategoryAxis& axis, double plotWidth);
+    /// Shows the label of each slice of `pie` that has room for it.
+    void fitSliceLabels(QPieSeries& pie, const QRectF& plotArea);
+    /// Gathers a pie's smallest categories into one, as the graph asks.
+    void gatherSmallSlices(const Graph& graph);
     QRectF columnArea(int series, int point) const;
 
     DataWindow& m_owner;
