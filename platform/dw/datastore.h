@@ -95,6 +95,10 @@ public:
     long RowCount() const;
     long FilteredCount() const;
     long DeletedCount() const;
+    /// The bytes the rows of the three buffers take: their storage, the texts they
+    /// keep and the values they hold on the heap (the allocator's own overhead
+    /// aside). Reading items leaves it as it is.
+    std::size_t rowBytes() const;
     long ModifiedCount() const;
     long GetRow() const { return m_currentRow; }
     int SetRow(long row);
