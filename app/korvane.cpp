@@ -3,12 +3,14 @@
 #include "app/datafile.h"
 #include "app/globals.h"
 #include "app/u_external_function_win32.h"
+#include "platform/gdi/picture.h"
 #include "platform/os/registry.h"
 #include "platform/os/single_instance.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace {
 
@@ -100,6 +102,9 @@ int gif_activeapp(const QString&) {
 
 void korvane::create() {
     appname = QStringLiteral("korvane");
+    // Every window shows the program's icon in its title bar, unless it names
+    // one of its own.
+    QApplication::setWindowIcon(QIcon(gdi::findPicture(kProgramIcon)));
 }
 
 void korvane::destroy() {

@@ -14,6 +14,8 @@ void setLoginWindowFactory(LoginWindowFactory factory);
 
 /// Title of the main window, by which a second start raises the running instance.
 inline const QString kMainWindowTitle = QStringLiteral("禾曜鹿鸣簿记");
+/// The program's icon, shown by every window.
+inline const QString kProgramIcon = QStringLiteral("src\\Account.ico");
 /// Title of the login window.
 inline const QString kLoginWindowTitle = QStringLiteral("系统登录");
 
@@ -28,7 +30,8 @@ public:
     /// shows it.
     QString MicroHelpDefault;
 
-    /// Sets the application name.
+    /// Sets the application name and the program's icon, which every window
+    /// shows in its title bar.
     void create();
     /// Ends the run's objects: disconnects `sqlca` if still connected and releases
     /// the operating-system service object (and with it the single-instance lock).

@@ -370,15 +370,31 @@ struct StoredSales {
     }
 };
 
+// The sales list's stored items, read where they lie: a second store retrieved
+// the same way holds the same rows, and item() hands back each stored value by
+// reference (called by its qualified name, so not even the virtual call is
+// paid). Nothing is copied per row.
+struct StoredItems {
+    std::unique_ptr<dw::DataStore> ds = listStore(lists::d_sale());
+    long rows = ds->Retrieve();
+    int column(const char* name) const { return lists::d_sale().columnIndex(QString::fromLatin1(name)); }
+    const Value& at(long row, int index) const { return ds->dw::DataStore::item(row, index); }
+};
+
 // A query answer the sales query window builds, applied to the sales list read,
-// against the same test written by hand over the same stored values: both
-// visit every row and keep the ones that pass (the store moves the others to
-// its filter buffer; the baseline keeps pointers to the passing rows).
+// against the same test written by hand over the same stored values. Both visit
+// every row and keep the ones that pass (the store moves the others to its
+// filter buffer and keeps the list's order; the baseline keeps the numbers of
+// the passing rows, which are in the list's order already). The baseline is
+// fair because it is the least a program must do: read each stored value it
+// tests in place and compare it with plain C++ (numbers as numbers, a
+// date-time by its stored reading, texts by reference against literals made
+// once), with no value copied and no text made per row.
 void queryAnswer(benchmark::State& state, const char* name, const QString& answer,
-                 const std::function<bool(const StoredSales&, const std::vector<Value>&)>& predicate) {
+                 const std::function<bool(const StoredItems&, long)>& predicate) {
     auto ds = listStore(lists::d_sale());
     ds->Retrieve();
-    const StoredSales stored(*ds);
+    const StoredItems stored;
     long shown = 0, byHand = 0;
     report(
         state, name, "<= 5",
@@ -388,13 +404,13 @@ void queryAnswer(benchmark::State& state, const char* name, const QString& answe
             shown = ds->RowCount();
         },
         [&] {
-            std::vector<const std::vector<Value>*> kept;
-            for (const auto& r : stored.rows) {
-                if (predicate(stored, r))
-                    kept.push_back(&r);
+            std::vector<long> kept;
+            for (long row = 1; row <= stored.rows; ++row) {
+                if (predicate(stored, row))
+                    kept.push_back(row);
             }
             byHand = static_cast<long>(kept.size());
-            benchmark::DoNotOptimize(kept.size());
+            benchmark::DoNotOptimize(kept.data());
         });
     state.counters["shown"] = double(shown);
     if (shown != byHand)
@@ -420,31 +436,52 @@ void BM_QueryPeriodProductQty_vs_Predicate(benchmark::State& state) {
                        "qty >= 1 and qty <= 5")
             .arg(from, to);
     const std::int64_t low = wallClockOf(from), high = wallClockOf(to);
-    queryAnswer(state, __func__, answer, [low, high](const StoredSales& s, const std::vector<Value>& r) {
+    queryAnswer(state, __func__, answer, [low, high](const StoredItems& s, long row) {
         static const int pay = s.column("paytime"), product = s.column("pname"), qty = s.column("qty");
-        const std::optional<std::int64_t> t = r[pay].wallClock();
-        const double q = r[qty].toReal();
-        return t && *t >= low && *t <= high && r[product].type() == Value::Type::Long &&
-               r[product].toLong() == 12 && q >= 1 && q <= 5;
+        const std::optional<std::int64_t> t = s.at(row, pay).wallClock();
+        if (!t || *t < low || *t > high)
+            return false;
+        const Value& p = s.at(row, product);
+        if (p.type() != Value::Type::Long || p.toLong() != 12)
+            return false;
+        const Value& q = s.at(row, qty);
+        return q.isNumber() && q.toReal() >= 1 && q.toReal() <= 5;
     });
+}
+
+// The product written as the range forms write it, quoted: a number column
+// against a text that reads as a number.
+void BM_QueryProductRanges_vs_Predicate(benchmark::State& state) {
+    queryAnswer(state, __func__, QStringLiteral("1=1 AND Pname = '12'  AND qty >= 1 AND qty <= 5"),
+                [](const StoredItems& s, long row) {
+                    static const int product = s.column("pname"), qty = s.column("qty");
+                    const Value& p = s.at(row, product);
+                    if (!p.isNumber() || p.toReal() != 12)
+                        return false;
+                    const Value& q = s.at(row, qty);
+                    return q.isNumber() && q.toReal() >= 1 && q.toReal() <= 5;
+                });
 }
 
 void BM_QueryPriceRange_vs_Predicate(benchmark::State& state) {
     queryAnswer(state, __func__, QStringLiteral("1=1 and sale_price >= 10 and sale_price <= 99.9"),
-                [](const StoredSales& s, const std::vector<Value>& r) {
+                [](const StoredItems& s, long row) {
                     static const int price = s.column("sale_price");
-                    const Value& p = r[price];
+                    const Value& p = s.at(row, price);
                     return p.isNumber() && p.toReal() >= 10 && p.toReal() <= 99.9;
                 });
 }
 
 void BM_QueryCodes_vs_Predicate(benchmark::State& state) {
+    static const QString status17004 = QStringLiteral("17004"), user2002 = QStringLiteral("2002");
     queryAnswer(state, __func__, QStringLiteral("1=1 and status = '17004'  and username = '2002' "),
-                [](const StoredSales& s, const std::vector<Value>& r) {
+                [](const StoredItems& s, long row) {
                     static const int status = s.column("status"), user = s.column("username");
-                    return r[status].type() == Value::Type::Text &&
-                           r[status].toText() == QLatin1String("17004") &&
-                           r[user].type() == Value::Type::Text && r[user].toText() == QLatin1String("2002");
+                    const QString* st = s.at(row, status).textData();
+                    if (!st || *st != status17004)
+                        return false;
+                    const QString* u = s.at(row, user).textData();
+                    return u && *u == user2002;
                 });
 }
 
@@ -493,6 +530,7 @@ BENCHMARK(BM_StockRetrieve_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK(BM_ProfitRetrieve_vs_Stepping)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupDisplay_vs_HashMap)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryPeriodProductQty_vs_Predicate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryProductRanges_vs_Predicate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryPriceRange_vs_Predicate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryCodes_vs_Predicate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaleSortAndTotals_vs_ByHand)->Iterations(1)->Unit(benchmark::kMillisecond);

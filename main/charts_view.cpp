@@ -10,17 +10,21 @@
 namespace {
 
 const QString kMonthPattern = QStringLiteral("yyyy年mm月");
-const QString kReportSelect =
-    QStringLiteral("SELECT Format(PayTime,'yyyy年mm月') as Stime,sum(Amount) as Samount FROM Sale "
-                   "GROUP BY Format(PayTime,'yyyy年mm月')");
-const QString kPieSelect = QStringLiteral("SELECT DictDetail.Referred AS SName, SUM(Amount) AS SAmount FROM "
-                                          "Sale,DictDetail  WHERE Sale.PName = DictDetail.ID GROUP BY "
-                                          "DictDetail.Referred");
+// Sales without a pay time have no period: they stand under a category of their
+// own, after the periods.
+const QString kReportSelect = QStringLiteral(
+    "SELECT coalesce(Format(PayTime,'yyyy年mm月'),'无付款时间') as Stime,sum(Amount) as Samount "
+    "FROM Sale GROUP BY Format(PayTime,'yyyy年mm月') ORDER BY Stime");
+// A product without a short name shows under its own name.
+const QString kPieName = QStringLiteral("coalesce(nullif(trim(DictDetail.Referred),''),DictDetail.DName)");
+const QString kPieSelect = QStringLiteral("SELECT %1 AS SName, SUM(Amount) AS SAmount FROM Sale,DictDetail  "
+                                          "WHERE Sale.PName = DictDetail.ID GROUP BY %1")
+                               .arg(kPieName);
 // The month's pie: the month's bounds are bound, never written into the text.
 const QString kMonthPieSelect =
-    QStringLiteral("SELECT DictDetail.Referred AS SName, SUM(Amount) AS SAmount FROM Sale,DictDetail  WHERE "
-                   "Sale.PName = DictDetail.ID AND PayTime >= :first_day AND PAYTIME <= :last_day GROUP BY "
-                   "DictDetail.Referred");
+    QStringLiteral("SELECT %1 AS SName, SUM(Amount) AS SAmount FROM Sale,DictDetail  WHERE Sale.PName = "
+                   "DictDetail.ID AND PayTime >= :first_day AND PAYTIME <= :last_day GROUP BY %1")
+        .arg(kPieName);
 const QString kPieTitle = QStringLiteral("销售金额占比");
 
 dw::Column column(const char* name, dw::ColumnType type, int size, const char* dbName) {
@@ -59,7 +63,7 @@ dw::DataWindowDefinition makePie() {
     d.select = kPieSelect;
     d.arguments = {{QStringLiteral("first_day"), dw::ColumnType::Char},
                    {QStringLiteral("last_day"), dw::ColumnType::Char}};
-    d.columns = {column("dictdetail_sname", dw::ColumnType::Char, 10, "DictDetail.SName"),
+    d.columns = {column("dictdetail_sname", dw::ColumnType::Char, 50, "DictDetail.SName"),
                  column("samount", dw::ColumnType::Real, 0, "SAmount")};
     dw::Graph g;
     g.type = dw::GraphType::Pie;
@@ -92,7 +96,13 @@ const dw::DataWindowDefinition& d_pie() {
 
 ChartBehaviour::ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help)
     : m_report(report), m_pie(pie), m_help(help) {
-    m_report.retrieveend = [this](long) { forgetColumn(); };
+    // The pie is read with the columns, whoever reads them, so the two always
+    // show the same sales.
+    m_report.retrieveend = [this](long) {
+        forgetColumn();
+        if (m_pie.store().transObject())
+            readPie();
+    };
     m_report.mousemove = [this](int x, int y) { reportMouseMove(x, y); };
     m_report.clicked = [this](int, int, long, const QString&) {
         reportClicked();
@@ -108,7 +118,6 @@ ChartBehaviour::ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLab
 
 void ChartBehaviour::reread() {
     m_report.Retrieve();
-    readPie();
 }
 
 void ChartBehaviour::readPie() {

@@ -16,7 +16,8 @@ const dw::DataWindowDefinition& d_pie();
 /// the period kind of the column chart and the re-reads. The label is placed
 /// in the coordinates of its own parent, which also holds `dw_report`. Every
 /// read of the column chart forgets the column under the pointer, so the label
-/// never shows a column that is gone.
+/// never shows a column that is gone, and reads the pie again (once it is
+/// bound to a transaction), so the pie always agrees with the columns.
 class ChartBehaviour {
 public:
     ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help);

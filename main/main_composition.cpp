@@ -9,7 +9,7 @@ const std::vector<ControlDesign>& mainControls() {
     constexpr std::uint32_t white = 0x00FFFFFF, red = 0x000000FF, own = kOwnBackground;
     static const std::vector<ControlDesign> controls = {
         {"st_5", K::StaticText, 1307, 1708, 1701, 76, "显示名称为自动生成的简称，可到通用字典中修改", true, 0,
-         12, kWindowText, kInactiveBorder, 0, false},
+         12, kWindowText, kInactiveBorder, 0, false, false},
         {"st_border", K::StaticText, 2834, 984, 654, 332, "", true, 0, 10, kWindowText, white, 0, true},
         {"dw_client", K::DataWindow, 1445, 1080, 969, 552, "d_client", true, 160, 0, 0, own, 0, false},
         {"uo_listbar", K::ButtonListBar, 9, 132, 617, 1476, "", true, 120, 0, 0, own, 0, false},
@@ -47,7 +47,7 @@ const std::vector<ControlDesign>& mainControls() {
         {"dw_pie", K::DataWindow, 2537, 1248, 686, 400, "d_pie", true, 190, 0, 0, own, 0, false},
         {"dw_report", K::DataWindow, 2679, 1152, 649, 528, "d_report_sale", true, 200, 0, 0, own, 0, false},
         {"st_4", K::StaticText, 1275, 1596, 1582, 76, "点击销售月份，可显示对应月份的金额占比", true, 0, 12,
-         kWindowText, kInactiveBorder, 0, false},
+         kWindowText, kInactiveBorder, 0, false, false},
     };
     return controls;
 }

@@ -40,6 +40,8 @@ struct ControlDesign {
     std::uint32_t background; ///< 0xFFFFFFFF: the control's own background
     int alignment;            ///< 0 left, 1 right
     bool border;
+    /// A disabled control takes no input and shows its text greyed.
+    bool enabled = true;
 };
 
 inline constexpr std::uint32_t kWindowText = 0x02000000;

@@ -54,17 +54,21 @@ dw::DataWindowDefinition makeStatusBar() {
     return d;
 }
 
+dw::Text button(const char* name, int x, const char* caption) {
+    dw::Text b = text(name, x, 4, 375, 104, caption);
+    b.button = true;
+    return b;
+}
+
 dw::DataWindowDefinition makeButton() {
-    // The panel's five buttons stand as their captions; the panel is never shown.
+    // The panel of five command buttons; the window never shows it.
     dw::DataWindowDefinition d;
     d.name = QStringLiteral("d_button");
     d.presentation = dw::Presentation::FreeForm;
     d.columns << external("f_test", dw::ColumnType::Char, 10);
-    d.texts << text("b_new", 0, 4, 375, 104, "新增(&A)") << text("b_modify", 453, 4, 375, 104, "修改(&M)")
-            << text("b_delete", 901, 4, 375, 104, "删除(&D)")
-            << text("b_query", 1353, 4, 375, 104, "查询(&Q)")
-            << text("b_export", 1806, 4, 375, 104, "导出(&E)")
-            << text("t_1", 2327, 16, 297, 76, "显示范围：");
+    d.texts << button("b_new", 0, "新增(&A)") << button("b_modify", 453, "修改(&M)")
+            << button("b_delete", 901, "删除(&D)") << button("b_query", 1353, "查询(&Q)")
+            << button("b_export", 1806, "导出(&E)") << text("t_1", 2327, 16, 297, 76, "显示范围：");
     return d;
 }
 

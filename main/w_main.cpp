@@ -15,9 +15,11 @@
 #include "main/main_composition.h"
 #include "main/status_strip.h"
 #include "platform/dw/views/datawindow.h"
+#include "platform/gdi/picture.h"
 #include "platform/os/clock.h"
 #include "platform/ui/answer_dialog.h"
 #include "platform/ui/busy_pointer.h"
+#include "platform/ui/date_mask_edit.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/units.h"
@@ -35,11 +37,15 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -95,9 +101,8 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
         break;
     }
     case K::EditMask: {
-        // A month field: the text "yyyy年mm月" the mask shows.
-        auto* edit = new QLineEdit(parent);
-        edit->setInputMask(QStringLiteral("9999年99月"));
+        auto* edit = new ui::DateMaskEdit(parent);
+        edit->SetMask(text);
         w = edit;
         break;
     }
@@ -122,8 +127,12 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
         w->setFont(ui::makeFont(QStringLiteral("微软雅黑"), d.fontPoints));
     if (d.kind == K::StaticText || d.kind == K::GroupBox || d.kind == K::SingleLineEdit) {
         QPalette pal = w->palette();
-        pal.setColor(QPalette::WindowText, paletteColor(d.textColor, pal, QPalette::WindowText));
-        pal.setColor(QPalette::Text, paletteColor(d.textColor, pal, QPalette::Text));
+        // The text colour is that of an enabled control; a disabled one keeps
+        // the desktop's greyed text.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::WindowText, paletteColor(d.textColor, pal, QPalette::WindowText));
+            pal.setColor(group, QPalette::Text, paletteColor(d.textColor, pal, QPalette::Text));
+        }
         if (d.background != mainwin::kOwnBackground)
             pal.setColor(d.kind == K::SingleLineEdit ? QPalette::Base : QPalette::Window,
                          paletteColor(d.background, pal, QPalette::Window));
@@ -131,6 +140,7 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
     }
     if (d.tabOrder == 0)
         w->setFocusPolicy(Qt::NoFocus);
+    w->setEnabled(d.enabled);
     w->setGeometry(ui::unitRect(d.x, d.y, d.width, d.height));
     if (d.kind == K::DropDownList)
         w->resize(w->width(), w->sizeHint().height());
@@ -164,7 +174,7 @@ template <class T> T* controlNamed(const QList<QWidget*>& controls, const char* 
 w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("w_main"));
     setWindowTitle(kMainWindowTitle);
-    setWindowIcon(QApplication::windowIcon());
+    setWindowIcon(QIcon(gdi::findPicture(kProgramIcon)));
     setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
     mainwin::registerMainDefinitions();
     lists::registerListDefinitions();
@@ -199,6 +209,7 @@ void w_main::createControls() {
         control << makeControl(d, m_space);
         m_boxes[QString::fromLatin1(d.name)] = {d.x, d.y, d.width, d.height};
     }
+    applyTabOrder();
     st_5 = controlNamed<QLabel>(control, "st_5");
     st_border = controlNamed<QLabel>(control, "st_border");
     dw_client = controlNamed<dw::DataWindow>(control, "dw_client");
@@ -209,9 +220,9 @@ void w_main::createControls() {
     st_1 = controlNamed<QLabel>(control, "st_1");
     ddlb_graph = controlNamed<QComboBox>(control, "ddlb_graph");
     st_2 = controlNamed<QLabel>(control, "st_2");
-    em_1 = controlNamed<QLineEdit>(control, "em_1");
+    em_1 = controlNamed<ui::DateMaskEdit>(control, "em_1");
     st_3 = controlNamed<QLabel>(control, "st_3");
-    em_2 = controlNamed<QLineEdit>(control, "em_2");
+    em_2 = controlNamed<ui::DateMaskEdit>(control, "em_2");
     cb_report = controlNamed<QPushButton>(control, "cb_report");
     cb_print = controlNamed<QPushButton>(control, "cb_print");
     st_help = controlNamed<QLabel>(control, "st_help");
@@ -237,6 +248,35 @@ void w_main::createControls() {
         w->raise();
 }
 
+void w_main::applyTabOrder() {
+    // Tab moves through the controls by their tab numbers, not by the order in
+    // which they were made; a control numbered 0 is no tab stop. A control may
+    // take the focus in parts inside it (a list's table, a field's editor):
+    // those move with it and keep their own order.
+    QHash<QWidget*, QList<QWidget*>> parts;
+    QWidget* w = m_space;
+    do {
+        QWidget* owner = w;
+        while (owner && !control.contains(owner))
+            owner = owner->parentWidget();
+        if (owner && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            parts[owner] << w;
+        w = w->nextInFocusChain();
+    } while (w && w != m_space);
+    std::vector<std::pair<int, QWidget*>> numbered;
+    for (qsizetype i = 0; i < control.size(); ++i) {
+        if (const int number = mainwin::mainControls()[std::size_t(i)].tabOrder; number > 0)
+            numbered.emplace_back(number, control[i]);
+    }
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QWidget*> stops;
+    for (const auto& entry : numbered)
+        stops << parts.value(entry.second);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
 void w_main::connectControls() {
     connect(uo_toolbar, &u_cst_toolbarstrip::ue_buttonclicked, this, &w_main::wf_button);
     connect(uo_listbar, &u_cst_buttonlistbar::selectionChanged, this,
@@ -259,6 +299,16 @@ void w_main::connectControls() {
             return 0;
         return gfcheckgn(newrow, glopid) ? 0 : 1;
     };
+    // The panel's buttons hand their names to the dispatcher, which acts on the
+    // strip's labels only, so they change nothing.
+    dw_button->buttonclicked = [this](long, long, const QString& object) -> long {
+        static const QStringList panel{QStringLiteral("b_new"), QStringLiteral("b_modify"),
+                                       QStringLiteral("b_delete"), QStringLiteral("b_query"),
+                                       QStringLiteral("b_export")};
+        if (panel.contains(object))
+            wf_button(object);
+        return 0;
+    };
     // The wheel does not scroll the status strip or the button panel.
     for (dw::DataWindow* still : {dw_status_bar, dw_button})
         still->other = [](std::uint32_t message) -> long {
@@ -275,6 +325,8 @@ void w_main::connectControls() {
         ddlb_show->setFocus();
     });
     connect(cb_report, &QPushButton::clicked, this, [this] { mainwin::reread(dw_report); });
+    // The chart prints with the default print settings; a failed print is not reported.
+    connect(cb_print, &QPushButton::clicked, this, [this] { (void)dw_report->Print(); });
     connect(ddlb_graph, &QComboBox::activated, this, [this] { periodKindChanged(); });
     connect(sle_alarm, &QLineEdit::textChanged, this,
             [this](const QString& text) { mainwin::applyStockAlarm(*dw_stock, text); });
@@ -530,8 +582,8 @@ void w_main::openStep() {
     open(dw_report, false);
     ddlb_graph->setCurrentText(QStringLiteral("月"));
     const QDate today = os::today();
-    em_1->setText(today.toString(QStringLiteral("yyyy年01月")));
-    em_2->setText(today.toString(QStringLiteral("yyyy年MM月")));
+    em_1->setDate(QDate(today.year(), 1, 1));
+    em_2->setDate(today);
     open(dw_pie, false);
     open(dw_client, true);
     ddlb_show->setCurrentIndex(0);
@@ -578,17 +630,11 @@ void w_main::periodKindChanged() {
     if (format.isEmpty())
         return;
     // The period fields follow the kind: a year, a month or a day.
-    QString mask = format;
-    mask.replace(QStringLiteral("yyyy"), QStringLiteral("9999"))
-        .replace(QStringLiteral("mm"), QStringLiteral("99"))
-        .replace(QStringLiteral("dd"), QStringLiteral("99"));
-    QString shown = format;
-    shown.replace(QStringLiteral("mm"), QStringLiteral("MM"));
     const QDate today = os::today();
-    for (QLineEdit* field : {em_1, em_2})
-        field->setInputMask(mask);
-    em_1->setText(QDate(today.year(), 1, 1).toString(shown));
-    em_2->setText(today.toString(shown));
+    for (ui::DateMaskEdit* field : {em_1, em_2})
+        field->SetMask(format);
+    em_1->setDate(QDate(today.year(), 1, 1));
+    em_2->setDate(today);
 }
 
 void w_main::wf_button(const QString& ps_button) {

@@ -3,6 +3,7 @@
 #include "main/command_dispatcher.h"
 #include "main/m_main.h"
 #include "main/main_layout.h"
+#include "platform/ui/date_mask_edit.h"
 #include "platform/ui/menu.h"
 #include "records/after_add.h"
 
@@ -75,9 +76,9 @@ public:
     QLabel* st_1 = nullptr;
     QComboBox* ddlb_graph = nullptr;
     QLabel* st_2 = nullptr;
-    QLineEdit* em_1 = nullptr;
+    ui::DateMaskEdit* em_1 = nullptr;
     QLabel* st_3 = nullptr;
-    QLineEdit* em_2 = nullptr;
+    ui::DateMaskEdit* em_2 = nullptr;
     QPushButton* cb_report = nullptr;
     QPushButton* cb_print = nullptr;
     QLabel* st_help = nullptr;
@@ -113,6 +114,8 @@ private:
     void exportGrid(dw::DataWindow& grid, const QString& title) override;
 
     void createControls();
+    /// Sets the order in which Tab moves through the controls: by their tab numbers.
+    void applyTabOrder();
     void setUpListBar();
     void setUpToolbar();
     void connectControls();

@@ -62,19 +62,33 @@ void DataStore::applyFilter() {
     }
     if (!m_filterExpr)
         return;
+    // The rows that pass close up at the front in their order, the others go
+    // to the filter buffer in theirs: each row moves once, and nothing is
+    // allocated beyond the filter buffer's room.
     const long n = RowCount();
     std::vector<char> keep(static_cast<std::size_t>(n));
-    for (long i = 1; i <= n; ++i)
-        keep[static_cast<std::size_t>(i - 1)] = m_filterExpr->isTrue(*this, i);
-    std::vector<RowPtr> shown;
-    shown.reserve(static_cast<std::size_t>(n));
-    for (long i = 0; i < n; ++i) {
-        if (keep[static_cast<std::size_t>(i)])
-            shown.push_back(std::move(m_primary[static_cast<std::size_t>(i)]));
-        else
-            m_filter.push_back(std::move(m_primary[static_cast<std::size_t>(i)]));
+    std::size_t kept = 0;
+    for (long i = 1; i <= n; ++i) {
+        // The rows lie apart in memory; asking for a later row's start early
+        // overlaps its fetch with the test of this one.
+        if (i + 8 <= n)
+            __builtin_prefetch(m_primary[static_cast<std::size_t>(i + 7)].get());
+        const bool pass = m_filterExpr->isTrue(*this, i);
+        keep[static_cast<std::size_t>(i - 1)] = pass;
+        kept += pass;
     }
-    m_primary = std::move(shown);
+    m_filter.reserve(static_cast<std::size_t>(n) - kept);
+    std::size_t to = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        if (keep[i]) {
+            if (to != i)
+                m_primary[to] = std::move(m_primary[i]);
+            ++to;
+        } else {
+            m_filter.push_back(std::move(m_primary[i]));
+        }
+    }
+    m_primary.resize(to);
 }
 
 int DataStore::Filter() {
@@ -164,7 +178,7 @@ bool DataStore::sortByNumbers() {
         entries.push_back(e);
     }
     const bool descending = key.descending;
-    std::stable_sort(entries.begin(), entries.end(), [wholes, descending](const Entry& a, const Entry& b) {
+    auto before = [wholes, descending](const Entry& a, const Entry& b) {
         int c = 0;
         if (a.null || b.null)
             c = a.null == b.null ? 0 : (a.null ? -1 : 1);
@@ -173,7 +187,17 @@ bool DataStore::sortByNumbers() {
         else
             c = a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
         return (descending ? -c : c) < 0;
-    });
+    };
+    // A filter leaves the rows that were shown, in order, followed by those it
+    // brings back from the filter buffer, in theirs: two ordered runs, which a
+    // stable merge puts in the same order as a stable sort, in linear time.
+    const auto firstRunEnd = std::is_sorted_until(entries.begin(), entries.end(), before);
+    if (firstRunEnd == entries.end())
+        return true; // in order already
+    if (std::is_sorted(firstRunEnd, entries.end(), before))
+        std::inplace_merge(entries.begin(), firstRunEnd, entries.end(), before);
+    else
+        std::stable_sort(entries.begin(), entries.end(), before);
     std::vector<RowPtr> sorted;
     sorted.reserve(entries.size());
     for (const Entry& e : entries)
@@ -285,9 +309,10 @@ ColumnType DataStore::columnType(int index) const {
     return index >= 0 && index < columnCount() ? m_def.columns[index].type : ColumnType::Char;
 }
 
-Value DataStore::item(long row, int index) const {
-    if (row < 1 || row > RowCount() || index < 0 || index >= columnCount())
-        return {};
+const Value& DataStore::item(long row, int index) const {
+    static const Value null;
+    if (row < 1 || static_cast<std::size_t>(row) > m_primary.size() || index < 0 || index >= columnCount())
+        return null;
     return m_primary[static_cast<std::size_t>(row - 1)]->item(static_cast<std::size_t>(index));
 }
 

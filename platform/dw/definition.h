@@ -115,7 +115,7 @@ struct Computed {
     bool visible = true;
 };
 
-/// A static text (label) object.
+/// A static text (label) object, or a button showing the text.
 struct Text {
     QString name{};
     Band band = Band::Header;
@@ -127,6 +127,9 @@ struct Text {
     int alignment = 0;
     QString colorExpr{};
     bool visible = true;
+    /// A push button: a click on it raises the control's buttonclicked with
+    /// the object's name.
+    bool button = false;
 };
 
 /// A rectangle object (the current-row highlight of the lists).

@@ -22,6 +22,25 @@ Value Unary::eval(const ExpressionContext& c, long row) const {
     return v;
 }
 
+Truth truthOf(const Value& v) {
+    if (v.isNull())
+        return Truth::Null;
+    return truthy(v) ? Truth::True : Truth::False;
+}
+
+Value valueOf(Truth t) {
+    return t == Truth::Null ? Value() : boolValue(t == Truth::True);
+}
+
+Truth Unary::truth(const ExpressionContext& c, long row) const {
+    if (!isNot)
+        return truthOf(eval(c, row));
+    const Truth t = arg->truth(c, row);
+    if (t == Truth::Null || times % 2 == 0)
+        return t;
+    return t == Truth::True ? Truth::False : Truth::True;
+}
+
 Value Unary::apply(const Value& v) const {
     if (isNot)
         return boolValue(!truthy(v));
@@ -30,21 +49,32 @@ Value Unary::apply(const Value& v) const {
     return Value(-v.toReal());
 }
 
-Value comparisonResult(Op op, int x) {
+Truth comparisonTruth(Op op, int x) {
+    bool b = false;
     switch (op) {
     case Op::Eq:
-        return boolValue(x == 0);
+        b = x == 0;
+        break;
     case Op::Ne:
-        return boolValue(x != 0);
+        b = x != 0;
+        break;
     case Op::Lt:
-        return boolValue(x < 0);
+        b = x < 0;
+        break;
     case Op::Gt:
-        return boolValue(x > 0);
+        b = x > 0;
+        break;
     case Op::Le:
-        return boolValue(x <= 0);
+        b = x <= 0;
+        break;
     default:
-        return boolValue(x >= 0);
+        b = x >= 0;
     }
+    return b ? Truth::True : Truth::False;
+}
+
+Value comparisonResult(Op op, int x) {
+    return valueOf(comparisonTruth(op, x));
 }
 
 namespace {
@@ -100,27 +130,62 @@ template <typename Right> Value logicalStep(Op op, const Value& a, Right right) 
 
 } // namespace
 
-Value Chain::eval(const ExpressionContext& c, long row) const {
-    Value acc = operands[0]->eval(c, row);
+bool Chain::logical() const {
+    return std::all_of(ops.begin(), ops.end(), [](Op op) { return op == Op::And || op == Op::Or; });
+}
+
+// The three-valued `and`/`or` of the operands' truths, from the left; the
+// first answer that no further step can change ends the chain.
+Truth Chain::truth(const ExpressionContext& c, long row) const {
+    if (!logical())
+        return truthOf(eval(c, row));
+    Truth acc = operands[0]->truth(c, row);
     for (std::size_t i = 1; i < operands.size(); ++i) {
-        const Op op = ops[i - 1];
-        if (op == Op::And || op == Op::Or) {
-            const bool decided = op == Op::And ? !acc.isNull() && !truthy(acc) : truthy(acc);
-            acc = logicalStep(op, acc, [&] { return operands[i]->eval(c, row); });
-            if (decided)
-                return acc; // every further step keeps this answer
+        if (ops[i - 1] == Op::And) {
+            if (acc == Truth::False)
+                return acc;
+            const Truth b = operands[i]->truth(c, row);
+            acc =
+                b == Truth::False ? b : (acc == Truth::Null || b == Truth::Null ? Truth::Null : Truth::True);
         } else {
-            acc = arithmetic(op, acc, operands[i]->eval(c, row));
+            if (acc == Truth::True)
+                return acc;
+            const Truth b = operands[i]->truth(c, row);
+            acc =
+                b == Truth::True ? b : (acc == Truth::Null || b == Truth::Null ? Truth::Null : Truth::False);
         }
     }
     return acc;
 }
 
+Value Chain::eval(const ExpressionContext& c, long row) const {
+    if (logical())
+        return valueOf(truth(c, row));
+    Value acc = operands[0]->eval(c, row);
+    for (std::size_t i = 1; i < operands.size(); ++i)
+        acc = arithmetic(ops[i - 1], acc, operands[i]->eval(c, row));
+    return acc;
+}
+
 Value Binary::eval(const ExpressionContext& c, long row) const {
-    if (op == Op::And || op == Op::Or)
+    switch (op) {
+    case Op::And:
+    case Op::Or:
         return logical(c, row);
-    const Value a = l->eval(c, row);
-    const Value b = r->eval(c, row);
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
+    case Op::Like:
+        return valueOf(truth(c, row));
+    default:
+        return arithmetic(op, l->eval(c, row), r->eval(c, row));
+    }
+}
+
+Truth Binary::truth(const ExpressionContext& c, long row) const {
     switch (op) {
     case Op::Eq:
     case Op::Ne:
@@ -128,45 +193,67 @@ Value Binary::eval(const ExpressionContext& c, long row) const {
     case Op::Gt:
     case Op::Le:
     case Op::Ge: {
-        const auto k = compareValues(a, b);
-        if (!k)
-            return {};
-        return comparisonResult(op, *k);
+        Value slotA, slotB;
+        const auto k = compareValues(l->get(c, row, slotA), r->get(c, row, slotB), lNumber, rNumber);
+        return k ? comparisonTruth(op, *k) : Truth::Null;
     }
-    case Op::Like:
+    case Op::Like: {
+        Value slotA, slotB;
+        const Value& a = l->get(c, row, slotA);
+        const Value& b = r->get(c, row, slotB);
         if (a.isNull() || b.isNull())
-            return {};
-        return boolValue(likeMatch(a.toText(), b.toText()));
-    default:
-        return arithmetic(op, a, b);
+            return Truth::Null;
+        QString textA, textB;
+        return likeMatch(textOf(a, textA), textOf(b, textB)) ? Truth::True : Truth::False;
     }
+    default:
+        return truthOf(eval(c, row));
+    }
+}
+
+void Binary::bindLiterals() {
+    auto number = [](const NodePtr& n) -> std::optional<double> {
+        const auto* lit = dynamic_cast<const Literal*>(n.get());
+        if (!lit || !lit->value.textData())
+            return std::nullopt;
+        return numberInText(*lit->value.textData());
+    };
+    lNumber = number(l);
+    rNumber = number(r);
 }
 
 Value Binary::logical(const ExpressionContext& c, long row) const {
     return logicalStep(op, l->eval(c, row), [&] { return r->eval(c, row); });
 }
 
-Value InList::eval(const ExpressionContext& c, long row) const {
-    const Value v = arg->eval(c, row);
+Truth InList::truth(const ExpressionContext& c, long row) const {
+    Value slot;
+    const Value& v = arg->get(c, row, slot);
     if (v.isNull())
-        return {};
+        return Truth::Null;
     for (const NodePtr& n : items) {
-        const auto k = compareValues(v, n->eval(c, row));
+        Value itemSlot;
+        const auto k = compareValues(v, n->get(c, row, itemSlot));
         if (k && *k == 0)
-            return boolValue(!negate);
+            return negate ? Truth::False : Truth::True;
     }
-    return boolValue(negate);
+    return negate ? Truth::True : Truth::False;
 }
 
-Value CanonicalCompare::eval(const ExpressionContext& c, long row) const {
-    const Value v = arg->eval(c, row);
+Value InList::eval(const ExpressionContext& c, long row) const {
+    return valueOf(truth(c, row));
+}
+
+Truth CanonicalCompare::truth(const ExpressionContext& c, long row) const {
+    Value slot;
+    const Value& v = arg->get(c, row, slot);
     if (v.type() != Value::Type::DateTime)
-        return general->eval(c, row);
+        return general->truth(c, row);
     const std::optional<std::int64_t> wall = v.wallClock();
     if (!wall || *wall < kYear1000 || *wall >= kYear10000)
-        return general->eval(c, row);
+        return general->truth(c, row);
     const std::int64_t k = *wall;
-    return comparisonResult(op, k < key ? -1 : (k > key ? 1 : 0));
+    return comparisonTruth(op, k < key ? -1 : (k > key ? 1 : 0));
 }
 
 Value Call::aggregate(const ExpressionContext& c) const {

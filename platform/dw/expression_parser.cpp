@@ -366,7 +366,9 @@ private:
         NodePtr r = parseAdditive();
         if (!r)
             return nullptr;
-        NodePtr cmp = std::make_unique<Binary>(op, std::move(l), std::move(r));
+        auto binary = std::make_unique<Binary>(op, std::move(l), std::move(r));
+        binary->bindLiterals();
+        NodePtr cmp = std::move(binary);
         if (op != Op::Like)
             cmp = canonicalComparison(op, std::move(cmp));
         if (negate)
@@ -604,7 +606,7 @@ Value Expression::evaluate(const ExpressionContext& context, long row) const {
 }
 
 bool Expression::isTrue(const ExpressionContext& context, long row) const {
-    return truthy(m_root->eval(context, row));
+    return m_root->truth(context, row) == Truth::True;
 }
 
 } // namespace dw

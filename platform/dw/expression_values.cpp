@@ -116,19 +116,22 @@ QString limited(QString s) {
     return s;
 }
 
-namespace {
-
-bool numericText(const QString& s, double* out) {
-    if (!rt::IsNumber(s))
-        return false;
-    *out = rt::Dec(s);
-    return true;
+const QString& textOf(const Value& v, QString& slot) {
+    if (const QString* text = v.textData())
+        return *text;
+    slot = v.toText();
+    return slot;
 }
 
-} // namespace
+std::optional<double> numberInText(const QString& s) {
+    if (!rt::IsNumber(s))
+        return std::nullopt;
+    return rt::Dec(s);
+}
 
 // Three-way comparison; nullopt when either side is null.
-std::optional<int> compareValues(const Value& a, const Value& b) {
+std::optional<int> compareValues(const Value& a, const Value& b, const std::optional<double>& aNumber,
+                                 const std::optional<double>& bNumber) {
     if (a.isNull() || b.isNull())
         return std::nullopt;
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
@@ -136,14 +139,19 @@ std::optional<int> compareValues(const Value& a, const Value& b) {
         return cmp(a.toLong(), b.toLong());
     if (a.isNumber() && b.isNumber())
         return cmp(a.toReal(), b.toReal());
+    QString slotA, slotB;
     if (a.isNumber() || b.isNumber()) {
         // A number against text: numeric when the text reads as a number, as the
         // query forms write "Pname = '12'" against numeric and text columns alike.
-        const Value& text = a.isNumber() ? b : a;
-        double d = 0;
-        if (text.type() == Value::Type::Text && numericText(text.toText(), &d))
-            return a.isNumber() ? cmp(a.toReal(), d) : cmp(d, b.toReal());
-        return cmp(a.toText(), b.toText());
+        const bool textOnRight = a.isNumber();
+        const Value& text = textOnRight ? b : a;
+        if (const QString* t = text.textData()) {
+            const std::optional<double>& known = textOnRight ? bNumber : aNumber;
+            const std::optional<double> d = known ? known : numberInText(*t);
+            if (d)
+                return textOnRight ? cmp(a.toReal(), *d) : cmp(*d, b.toReal());
+        }
+        return cmp(textOf(a, slotA), textOf(b, slotB));
     }
     if (a.type() == Value::Type::DateTime && b.type() == Value::Type::DateTime) {
         const std::optional<std::int64_t> aw = a.wallClock(), bw = b.wallClock();
@@ -154,8 +162,8 @@ std::optional<int> compareValues(const Value& a, const Value& b) {
         return cmp(std::pair(ad.date().toJulianDay(), ad.time().msecsSinceStartOfDay()),
                    std::pair(bd.date().toJulianDay(), bd.time().msecsSinceStartOfDay()));
     }
-    const QString sa = a.type() == Value::Type::DateTime ? canonical(a) : a.toText();
-    const QString sb = b.type() == Value::Type::DateTime ? canonical(b) : b.toText();
+    const QString& sa = a.type() == Value::Type::DateTime ? (slotA = canonical(a)) : textOf(a, slotA);
+    const QString& sb = b.type() == Value::Type::DateTime ? (slotB = canonical(b)) : textOf(b, slotB);
     const int c = sa.compare(sb, Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

@@ -36,8 +36,14 @@ Value wholeValue(double d);
 /// Text that the language builds is cut at the runtime's longest text.
 QString limited(QString s);
 
-/// Three-way comparison; nullopt when either side is null.
-std::optional<int> compareValues(const Value& a, const Value& b);
+/// Three-way comparison; nullopt when either side is null. `aNumber` and
+/// `bNumber`, when given, are the numbers a text side reads as, found before.
+std::optional<int> compareValues(const Value& a, const Value& b, const std::optional<double>& aNumber = {},
+                                 const std::optional<double>& bNumber = {});
+/// The text of a value without a copy when it is text; else its text in `slot`.
+const QString& textOf(const Value& v, QString& slot);
+/// The number a text reads as, when it reads as one.
+std::optional<double> numberInText(const QString& s);
 /// `s like p`: % any run, _ one character, letter case ignored.
 bool likeMatch(const QString& s, const QString& p);
 /// A date-time value, or the date-time a text names; invalid otherwise.

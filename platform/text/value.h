@@ -63,6 +63,8 @@ public:
     QString toText() const;
     QDateTime toDateTime() const;
     QByteArray toBlob() const;
+    /// The text itself, without a copy; nullptr unless the value is text.
+    const QString* textData() const { return std::get_if<QString>(&m_v); }
 
     /// A date-time's wall-clock reading: milliseconds since the start of Julian day 0
     /// in calendar terms. It orders like the time and needs no time-zone work;

@@ -2,18 +2,24 @@
 
 #include "access/permissions.h"
 #include "app/globals.h"
+#include "exchange/order_import.h"
+#include "exchange/w_import_taobao.h"
 #include "main/help.h"
 #include "main/w_about.h"
 #include "main/w_main.h"
+#include "platform/dw/views/datawindow.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/units.h"
+#include "records/w_sale.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/menu_click.h"
 #include "tests/support/message_recorder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -338,6 +344,56 @@ TEST(HelpFile, TheShippedHelpCoversTheProgramsTasks) {
     for (const char* topic : {"登录", "卖出记录", "进货记录", "库存余量", "利润分析", "销售图表", "买家客户",
                               "新增", "导入", "查询", "导出", "备份数据", "恢复备份"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(topic))) << topic;
+}
+
+/// The help's section `id` (from its heading to the next heading of its level).
+QString helpSection(const QString& html, const QString& id) {
+    const qsizetype start = html.indexOf(QStringLiteral("<h2 id=\"%1\">").arg(id));
+    if (start < 0)
+        return {};
+    const qsizetype end = html.indexOf(QStringLiteral("<h2 "), start + 1);
+    return html.mid(start, end < 0 ? -1 : end - start);
+}
+
+QString caption(const QAbstractButton* button) {
+    QString text = button->text();
+    return text.remove(QLatin1Char('&')).section(QLatin1Char('('), 0, 0);
+}
+
+// A new shop owner follows the help with the windows in front of them: the
+// entry and import sections name the buttons and options those windows really
+// show, the buyer of a sale that the sale window only offers from its list, and
+// the order statuses that the import takes.
+TEST_F(MainMenu, TheHelpNamesWhatTheEntryAndImportWindowsShow) {
+    QFile f(QStringLiteral(KORVANE_SOURCE_DIR "/main/") + QString::fromLatin1(kHelpFileName));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    const QString entry = helpSection(html, QStringLiteral("entry"));
+    const QString import = helpSection(html, QStringLiteral("import"));
+    ASSERT_FALSE(entry.isEmpty());
+    ASSERT_FALSE(import.isEmpty());
+
+    records::w_sale added(QStringLiteral("new"));
+    for (const QAbstractButton* b : {added.cb_save, added.cb_quit})
+        EXPECT_TRUE(entry.contains(QStringLiteral("“%1”").arg(caption(b)))) << caption(b).toStdString();
+    // A record opened for a change saves with 保存.
+    EXPECT_TRUE(entry.contains(QStringLiteral("“保存”")));
+    // No button of that name: the window closes with 取消.
+    EXPECT_FALSE(entry.contains(QStringLiteral("“退出”")));
+    // The sale's buyer cannot be typed; the help says where a new buyer is added.
+    const dw::Column* buyer = added.dw_1->store().definition().column(QStringLiteral("username"));
+    ASSERT_NE(buyer, nullptr);
+    EXPECT_FALSE(buyer->edit.allowEdit);
+    EXPECT_TRUE(entry.contains(QStringLiteral("买家会员名"))) << "the buyer field";
+    EXPECT_TRUE(entry.contains(QStringLiteral("通用字典"))) << "where a new buyer is added";
+
+    exchange::w_import_taobao importer(nullptr);
+    const QList<const QAbstractButton*> importControls{importer.cb_open, importer.cb_import, importer.cbx_1,
+                                                       importer.cbx_2};
+    for (const QAbstractButton* b : importControls)
+        EXPECT_TRUE(import.contains(QStringLiteral("“%1”").arg(caption(b)))) << caption(b).toStdString();
+    for (const QString& status : {exchange::kStatusCompleted, exchange::kStatusShipped})
+        EXPECT_TRUE(import.contains(status)) << status.toStdString();
 }
 
 TEST_F(MainMenu, AboutOpensAFreshBoxThatOkCloses) {

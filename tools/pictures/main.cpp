@@ -1,11 +1,15 @@
-// Draws the six pictures of the side bar, 36 x 36 pixels each, and the seven of
-// the toolbar strip, 24 x 24, in one style: a soft top-lit fill, a darker
-// outline of the same hue, a faint drop shadow, on a transparent background.
+// Draws the six pictures of the side bar, 36 x 36 pixels each, the seven of the
+// toolbar strip, 24 x 24, and the program's icon (16 to 256 pixels), in one
+// style: a soft top-lit fill, a darker outline of the same hue, a faint drop
+// shadow, on a transparent background.
 // Each is drawn four times larger on a grid of its own size and scaled down,
 // which keeps the edges smooth.
 
+#include <QBuffer>
 #include <QColor>
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -349,21 +353,92 @@ void drawRefresh(QPainter& p) {
     }
 }
 
-void save(const QString& folder, const char* name, const std::function<void(QPainter&)>& draw,
-          int grid = size) {
-    QImage big(grid * scale, grid * scale, QImage::Format_ARGB32_Premultiplied);
+// --- the program's icon, on a 32-unit grid --------------------------------------
+
+/// The account book: a blue ledger with a page edge, a bookmark and a yuan sign.
+void drawAccountBook(QPainter& p) {
+    // The pages, seen at the right and bottom edges of the cover.
+    shape(p, roundRect({6, 4.5, 23, 25}, 2), QColor(244, 240, 228));
+    p.setPen(QPen(QColor(200, 192, 170), 0.6));
+    for (double y : {24.5, 26.0, 27.5})
+        p.drawLine(QPointF(8, y), QPointF(27.5, y));
+    // The cover with its spine.
+    shape(p, roundRect({3, 2, 23, 24.5}, 2.2), QColor(40, 100, 190));
+    p.fillRect(QRectF(3.6, 2.8, 3.2, 23), QColor(25, 70, 140));
+    // The bookmark ribbon hanging out at the bottom.
+    QPainterPath ribbon;
+    ribbon.moveTo(19, 24);
+    ribbon.lineTo(23, 24);
+    ribbon.lineTo(23, 31);
+    ribbon.lineTo(21, 29.2);
+    ribbon.lineTo(19, 31);
+    ribbon.closeSubpath();
+    shape(p, ribbon, QColor(220, 60, 50));
+    // The label with the yuan sign.
+    shape(p, roundRect({9.5, 6.5, 13.5, 15}, 1.8), QColor(250, 246, 232));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(200, 40, 40));
+    p.drawText(QRectF(9.5, 6.5, 13.5, 15), Qt::AlignCenter, QStringLiteral("¥"));
+}
+
+/// Draws `draw` on a `grid`-unit grid into an image `pixels` wide, four times
+/// larger first and scaled down, which keeps the edges smooth.
+QImage render(const std::function<void(QPainter&)>& draw, int grid, int pixels) {
+    QImage big(pixels * scale, pixels * scale, QImage::Format_ARGB32_Premultiplied);
     big.fill(Qt::transparent);
     {
         QPainter p(&big);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        p.scale(scale, scale);
+        p.scale(double(pixels * scale) / grid, double(pixels * scale) / grid);
         draw(p);
     }
-    const QImage small = big.scaled(grid, grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_ARGB32);
+    return big.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+/// Writes an icon file holding the picture at each of `sizes`, each image
+/// stored as PNG data (which every reader of icon files since Windows Vista,
+/// and Qt's, understands).
+void saveIcon(const QString& folder, const char* name, const std::function<void(QPainter&)>& draw, int grid,
+              std::initializer_list<int> sizes) {
+    QList<QByteArray> images;
+    for (int pixels : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        render(draw, grid, pixels).save(&buffer, "PNG");
+        images << png;
+    }
+    QByteArray file;
+    QDataStream out(&file, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    // The directory: reserved, type 1 (icon), the number of images.
+    out << quint16(0) << quint16(1) << quint16(images.size());
+    quint32 offset = 6 + 16 * quint32(images.size());
+    auto pixelSize = sizes.begin();
+    for (const QByteArray& png : images) {
+        const int pixels = *pixelSize++;
+        // Width and height (0 stands for 256), no palette, reserved, one plane,
+        // 32 bits a pixel, the data's length and place.
+        out << quint8(pixels >= 256 ? 0 : pixels) << quint8(pixels >= 256 ? 0 : pixels) << quint8(0)
+            << quint8(0) << quint16(1) << quint16(32) << quint32(png.size()) << offset;
+        offset += quint32(png.size());
+    }
+    for (const QByteArray& png : images)
+        out.writeRawData(png.constData(), int(png.size()));
+    QFile target(QDir(folder).filePath(QString::fromLatin1(name)));
+    if (!target.open(QIODevice::WriteOnly) || target.write(file) != file.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(target.fileName()));
+}
+
+void save(const QString& folder, const char* name, const std::function<void(QPainter&)>& draw,
+          int grid = size) {
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    if (!small.save(path, "PNG"))
+    if (!render(draw, grid, grid).save(path, "PNG"))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
@@ -385,5 +460,6 @@ int main(int argc, char** argv) {
     save(folder, "search24.png", drawSearch, 24);
     save(folder, "export24.png", drawExport, 24);
     save(folder, "refresh24.png", drawRefresh, 24);
+    saveIcon(folder, "Account.ico", drawAccountBook, 32, {16, 24, 32, 48, 256});
     return 0;
 }

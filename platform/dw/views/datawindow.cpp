@@ -6,12 +6,16 @@
 
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/printing.h"
 
 #include <QFocusEvent>
+#include <QPainter>
+#include <QPrinter>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dw {
@@ -430,6 +434,11 @@ DataWindow::Outcome DataWindow::commit(CellEditor* editor) {
     return Outcome::Accepted;
 }
 
+void DataWindow::userButtonClicked(long row, const QString& object) {
+    if (buttonclicked)
+        buttonclicked(row, 0, object);
+}
+
 bool DataWindow::userClicked(int x, int y, long row, const QString& object) {
     return !(clicked && clicked(x, y, row, object) == 1);
 }
@@ -515,6 +524,29 @@ void DataWindow::setReadOnly(bool readOnly) {
 
 bool DataWindow::isReadOnly() const {
     return m_readOnly || m_store->definition().readOnly;
+}
+
+int DataWindow::Print() {
+    const std::unique_ptr<QPrinter> printer = ui::defaultPrinter();
+    QPainter painter;
+    if (!painter.begin(printer.get()))
+        return -1;
+    const QSizeF page = printer->pageRect(QPrinter::DevicePixel).size();
+    const QSizeF shown = size();
+    if (shown.isEmpty()) {
+        painter.end();
+        return 1;
+    }
+    const double scale = std::min(page.width() / shown.width(), page.height() / shown.height());
+    const QRectF target(QPointF(0, 0), shown * scale);
+    if (m_graph) {
+        // A graph prints as drawings, sharp at the printer's resolution.
+        m_graph->render(&painter, target, m_graph->viewport()->rect());
+    } else {
+        painter.scale(scale, scale);
+        render(&painter);
+    }
+    return painter.end() ? 1 : -1;
 }
 
 QTableView* DataWindow::gridTable() const {

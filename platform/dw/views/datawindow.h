@@ -79,6 +79,10 @@ public:
     static constexpr std::uint32_t WM_MOUSEWHEEL = 522;
     /// Every keystroke in an editor.
     std::function<void(long row, const QString& column, const QString& text)> editchanged;
+    /// A button object was clicked: the row it stands in (0 for none), the
+    /// button's action result (0: the buttons run no action of their own) and
+    /// its name.
+    std::function<long(long row, long actionreturncode, const QString& object)> buttonclicked;
     /// The pointer moves over a graph (x, y in the control's pixels).
     std::function<void(int x, int y)> mousemove;
 
@@ -114,6 +118,10 @@ public:
     long InsertRow(long beforeRow);
     int DeleteRow(long row);
     int Reset();
+    /// Prints what the control shows, scaled to fit one page, with the default
+    /// print settings and no dialog: 1, or -1 when it could not be printed (no
+    /// printer, or the printer refused the page).
+    int Print();
 
     // ---- items -------------------------------------------------------------------------------
     Value GetItemValue(long row, const ColumnRef& column, Buffer buffer = Buffer::Primary,
@@ -218,6 +226,8 @@ public:
 
     /// A user's click: raises clicked; false when it answered 1.
     bool userClicked(int x, int y, long row, const QString& object);
+    /// A click on the button object `object` in `row`: raises buttonclicked.
+    void userButtonClicked(long row, const QString& object);
     void userDoubleClicked(int x, int y, long row, const QString& object);
     /// A user's move to another item: accepts the pending entry, raises
     /// rowfocuschanging/rowfocuschanged and itemfocuschanged; false when refused.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -75,10 +76,20 @@ void FreeFormView::build() {
 
     QStringList textNames;
     for (const Text& t : def.texts) {
-        auto* label = new QLabel(t.text, this);
-        label->setObjectName(t.name);
-        label->setAlignment(alignmentOf(t.alignment));
-        m_texts.push_back(label);
+        QWidget* shown = nullptr;
+        if (t.button) {
+            auto* button = new QPushButton(t.text, this);
+            const QString name = t.name;
+            connect(button, &QPushButton::clicked, this,
+                    [this, name] { m_owner.userButtonClicked(m_store.GetRow(), name); });
+            shown = button;
+        } else {
+            auto* label = new QLabel(t.text, this);
+            label->setAlignment(alignmentOf(t.alignment));
+            shown = label;
+        }
+        shown->setObjectName(t.name);
+        m_texts.push_back(shown);
         textNames << t.name.toLower();
     }
     for (int i = 0; i < def.columns.size(); ++i) {
@@ -174,7 +185,10 @@ void FreeFormView::refresh() {
     // Modify of their text, place, size or visibility shows at once.
     for (size_t i = 0; i < m_texts.size() && i < size_t(def.texts.size()); ++i) {
         const Text& t = def.texts[qsizetype(i)];
-        m_texts[i]->setText(t.text);
+        if (auto* label = qobject_cast<QLabel*>(m_texts[i]))
+            label->setText(t.text);
+        else if (auto* button = qobject_cast<QPushButton*>(m_texts[i]))
+            button->setText(t.text);
         m_texts[i]->setGeometry(pixelRect(t.x, t.y, t.width, t.height));
         m_texts[i]->setVisible(t.visible && t.width > 0 && t.height > 0);
     }

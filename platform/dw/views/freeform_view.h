@@ -72,7 +72,7 @@ private:
     };
     std::vector<ComputedLabel> m_computed;
     std::vector<QLabel*> m_labels; ///< captions of columns without a text object of their own
-    std::vector<QLabel*> m_texts;  ///< one per text object, in the definition's order
+    std::vector<QWidget*> m_texts; ///< one per text object (label or button), in the definition's order
     std::shared_ptr<const Expression> m_background;
 };
 

@@ -7,6 +7,8 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QMouseEvent>
 #include <QPieSeries>
@@ -39,6 +41,33 @@ QString percentText(double part, double whole) {
 
 bool stacked(GraphType type) {
     return type == GraphType::StackedColumn3D;
+}
+
+/// The fewest decimals that write every multiple of `step` exactly (up to 6).
+int decimalsFor(double step) {
+    for (int decimals = 0; decimals < 6; ++decimals) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, std::abs(scaled)))
+            return decimals;
+    }
+    return 6;
+}
+
+/// A value axis from 0 (or below, for negative values) to just above the
+/// highest value, on round steps written with as many decimals as the steps
+/// need, so no two ticks read alike. Without any value other than 0 the axis
+/// runs over the whole numbers 0 to 4.
+void setValueRange(QValueAxis& axis, double low, double high) {
+    if (high <= low) {
+        axis.setRange(0, 4);
+        axis.setTickCount(5);
+        axis.setLabelFormat(QStringLiteral("%.0f"));
+        return;
+    }
+    axis.setRange(low, high > 0 ? high * 1.08 : high);
+    axis.applyNiceNumbers();
+    const double step = (axis.max() - axis.min()) / std::max(1, axis.tickCount() - 1);
+    axis.setLabelFormat(QStringLiteral("%.%1f").arg(decimalsFor(step)));
 }
 
 } // namespace
@@ -146,6 +175,10 @@ void GraphView::rebuild() {
             set->setBorderColor(colorOf(g, static_cast<int>(s)).darker(130));
             for (double v : m_data.values[static_cast<std::size_t>(s)])
                 *set << v;
+            // Without any category the axes still need one place to span, or
+            // the category axis leaves its title in the chart's top corner.
+            if (m_data.categories.isEmpty())
+                *set << 0.0;
             bars->append(set);
         }
         for (qsizetype c = 0; c < m_data.categories.size(); ++c) {
@@ -166,19 +199,19 @@ void GraphView::rebuild() {
         chart->addSeries(bars);
         auto* categories = new QBarCategoryAxis;
         categories->append(m_data.categories);
+        if (m_data.categories.isEmpty())
+            categories->append(QStringLiteral(" ")); // an empty name would read "1"
         categories->setTitleText(g.categoryLabel);
         categories->setLabelsFont(textFont);
         categories->setTitleFont(textFont);
-        // Month texts side by side soon run out of room: slanted, they keep whole.
         categories->setTruncateLabels(false);
-        if (m_data.categories.size() > 3)
-            categories->setLabelsAngle(-45);
         chart->addAxis(categories, Qt::AlignBottom);
         bars->attachAxis(categories);
+        // The slant of the category texts follows the room each column has.
+        connect(chart, &QChart::plotAreaChanged, this,
+                [this, categories](const QRectF& area) { fitCategoryLabels(*categories, area.width()); });
         auto* values = new QValueAxis;
-        values->setRange(low, high > low ? high * 1.08 : low + 1);
-        values->applyNiceNumbers();
-        values->setLabelFormat(QStringLiteral("%.0f"));
+        setValueRange(*values, low, high);
         values->setTitleText(g.valueLabel);
         values->setLabelsFont(textFont);
         values->setTitleFont(textFont);
@@ -189,10 +222,48 @@ void GraphView::rebuild() {
     showChart(chart);
 }
 
+void GraphView::fitCategoryLabels(QBarCategoryAxis& axis, double plotWidth) {
+    const QStringList texts = axis.categories();
+    if (texts.isEmpty() || plotWidth <= 0)
+        return;
+    const QFontMetricsF metrics(axis.labelsFont());
+    double widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.boundingRect(text).width());
+    // The room of one column, less the gaps the chart keeps beside a text.
+    const double room = plotWidth / static_cast<double>(texts.size()) - kLabelGaps;
+    const double high = metrics.height();
+    // Level when the texts fit side by side; slanted when a slanted text fits
+    // its column (a wider one would stand out past the chart's first or last
+    // column, where it is not drawn at all); upright otherwise.
+    int angle = -90;
+    if (widest <= room)
+        angle = 0;
+    else if ((widest + high) * std::sqrt(0.5) <= room)
+        angle = -45;
+    if (axis.labelsAngle() != angle)
+        axis.setLabelsAngle(angle);
+}
+
 void GraphView::showChart(QChart* chart) {
     QChart* shown = this->chart();
     setChart(chart);
     m_retiredChart.reset(shown);
+    settleLayout();
+}
+
+void GraphView::settleLayout() {
+    // The chart lays itself out later, and the slant its category texts take
+    // for the new plot area lays it out once more: done now, the columns
+    // stand where the pointer finds them from the first move on.
+    QGraphicsLayout* layout = chart()->layout();
+    for (int pass = 0; layout && pass < 3 && !layout->isActivated(); ++pass)
+        layout->activate();
+}
+
+void GraphView::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    settleLayout();
 }
 
 QRectF GraphView::columnArea(int series, int point) const {

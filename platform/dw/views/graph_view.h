@@ -6,8 +6,9 @@
 #include <QStringList>
 
 #include <memory>
-
 #include <vector>
+
+class QBarCategoryAxis;
 
 namespace dw {
 
@@ -56,6 +57,7 @@ public:
     void definitionChanged() override { rebuild(); }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -65,7 +67,12 @@ private:
     /// not delete, the chart it showed before; that one is kept until the next
     /// change (no event can reach it by then) or the view's end.
     void showChart(QChart* chart);
+    /// Lays the chart out now rather than at the next turn of the event loop.
+    void settleLayout();
     void collect(const Graph& graph);
+    /// Sets the slant of the category texts for a plot area `plotWidth` pixels
+    /// wide, so that every category shows its whole text.
+    void fitCategoryLabels(QBarCategoryAxis& axis, double plotWidth);
     QRectF columnArea(int series, int point) const;
 
     DataWindow& m_owner;
@@ -74,6 +81,8 @@ private:
     GraphType m_type = GraphType::Column;
     QPoint m_pointer;
     std::unique_ptr<QChart> m_retiredChart;
+    /// Pixels the chart keeps free on either side of a category text.
+    static constexpr double kLabelGaps = 12;
 };
 
 } // namespace dw

@@ -1,0 +1,301 @@
+#include "tests/main/main_window.h"
+
+#include "platform/dw/views/graph_view.h"
+#include "platform/os/clock.h"
+#include "records/entry_window.h"
+
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+/// The main window on the sales charts; each test enters its own sales and
+/// reads them the way the user does, with the view's button.
+class ChartLabels : public MainWindowViews {
+protected:
+    void SetUp() override {
+        MainWindowViews::SetUp();
+        if (HasFatalFailure())
+            return;
+        choose(5);
+        ASSERT_EQ(window->ilfuncno, 5);
+    }
+    /// Reads the charts again, as the view's button "统计" does.
+    void readCharts() {
+        QTest::mouseClick(window->cb_report, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void product(int id, const char* name, const char* referred) {
+        ASSERT_EQ(sqlca.Execute("INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) "
+                                "VALUES (?, 'pname', ?, ?, '', ?)",
+                                {id, id, QString::fromUtf8(name),
+                                 referred ? Value(QString::fromUtf8(referred)) : Value()}),
+                  0)
+            << sqlca.SQLErrText.toStdString();
+    }
+    void sale(int productId, double amount, const char* paid) {
+        ASSERT_EQ(sqlca.Execute("INSERT INTO Sale (ID, PName, Amount, PayTime) VALUES "
+                                "((SELECT coalesce(max(ID), 0) + 1 FROM Sale), ?, ?, ?)",
+                                {productId, amount, paid ? Value(QString::fromLatin1(paid)) : Value()}),
+                  0)
+            << sqlca.SQLErrText.toStdString();
+    }
+
+    using Shown = QList<std::pair<QString, double>>;
+    static Shown shown(const dw::DataWindow& dw) {
+        Shown out;
+        for (int p = 1; p <= dw.CategoryCount("gr_1"); ++p)
+            out << std::pair{dw.CategoryName("gr_1", p), std::round(dw.GetData("gr_1", 1, p) * 1000) / 1000};
+        return out;
+    }
+
+    /// The texts drawn along the chart's category axis (Qt::Horizontal, left
+    /// to right) or value axis (Qt::Vertical, bottom to top), as they show on
+    /// screen: hidden texts are left out.
+    static QStringList axisTexts(const dw::DataWindow& graph, Qt::Orientation orientation) {
+        QChart* chart = graph.graphView()->chart();
+        const QRectF plot = chart->plotArea();
+        QList<std::pair<double, QString>> found;
+        for (QGraphicsItem* item : graph.graphView()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (!text || !text->isVisible() || text->toPlainText().trimmed().isEmpty())
+                continue;
+            const QString shownText = text->toPlainText();
+            if (shownText == QStringLiteral("销售月份") || shownText == QStringLiteral("销售金额(元)"))
+                continue;
+            const QPointF centre = text->sceneBoundingRect().center();
+            if (orientation == Qt::Horizontal && centre.y() > plot.bottom() && centre.x() > plot.left())
+                found << std::pair{centre.x(), shownText};
+            if (orientation == Qt::Vertical && centre.x() < plot.left() && centre.y() < plot.bottom() + 4)
+                found << std::pair{-centre.y(), shownText};
+        }
+        std::sort(found.begin(), found.end());
+        QStringList out;
+        for (const auto& f : found)
+            out << f.second;
+        return out;
+    }
+    /// The names the pie's legend shows, without their trailing blanks.
+    static QStringList legendTexts(const dw::DataWindow& pie) {
+        QStringList out;
+        for (QLegendMarker* marker : pie.graphView()->chart()->legend()->markers())
+            out << marker->label().trimmed();
+        return out;
+    }
+    /// Replaces an editor's text key by key, as the user types it.
+    static void typeInto(QWidget* editor, const QString& text) {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line && editor)
+            line = editor->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, 5));
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    }
+    /// Double-clicks a row of a list, as the user opens its record.
+    static void doubleClickRow(dw::DataWindow& list, long row) {
+        QTableView* table = list.gridTable();
+        ASSERT_NE(table, nullptr);
+        const QModelIndex index = table->model()->index(static_cast<int>(row - 1), 1);
+        table->scrollTo(index);
+        const QRect cell = table->visualRect(index);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    os::ClockOverride m_clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0), Qt::UTC)};
+};
+
+// Every column of the sales chart carries its month under it, the first and
+// the last (the current month) too, and the whole text of it.
+TEST_F(ChartLabels, EveryColumnHasItsAxisLabel) {
+    product(11, "红富士苹果", "苹果");
+    QStringList months;
+    for (int m = 0; m < 13; ++m) {
+        const QDate d = QDate(2025, 3, 15).addMonths(m);
+        sale(11, 100 + m * 10, qPrintable(d.toString("yyyy-MM-dd 10:00:00")));
+        months << d.toString("yyyy年MM月");
+    }
+    ASSERT_EQ(sqlca.Commit(), 0);
+    const struct {
+        const char* name;
+        int columns;
+        QSize window;
+    } cases[] = {
+        {"13 months, maximized", 13, {}},
+        {"13 months, 1366 wide", 13, {1366, 768}},
+        {"13 months, 1024 wide", 13, {1024, 700}},
+        {"2 months", 2, {1024, 700}},
+        {"1 month", 1, {1024, 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.columns < 13) {
+            ASSERT_EQ(sqlca.Execute(QStringLiteral("DELETE FROM Sale WHERE PayTime < ?"),
+                                    {QDate(2026, 3, 1).addMonths(1 - c.columns).toString("yyyy-MM-01")}),
+                      0);
+            ASSERT_EQ(sqlca.Commit(), 0);
+        }
+        if (c.window.isValid()) {
+            window->showNormal();
+            window->resize(c.window);
+        }
+        readCharts();
+        ASSERT_EQ(window->dw_report->CategoryCount("gr_1"), c.columns);
+        const QStringList shown = axisTexts(*window->dw_report, Qt::Horizontal);
+        EXPECT_EQ(shown, months.mid(13 - c.columns));
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The value axis starts at 0 and no two of its marks read alike, with no
+// sales at all, with small amounts and with large ones.
+TEST_F(ChartLabels, TheValueAxisReadsPlainDistinctNumbers) {
+    const struct {
+        const char* name;
+        std::vector<double> amounts;
+        QStringList expected; ///< empty: only distinct and rising from 0
+    } cases[] = {
+        {"no sales", {}, {"0", "1", "2", "3", "4"}},
+        {"half a yuan", {0.5}, {}},
+        {"three yuan", {1, 2}, {}},
+        {"thousands", {1234.567, 800}, {}},
+    };
+    product(11, "红富士苹果", "苹果");
+    ASSERT_EQ(sqlca.Commit(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sqlca.Execute(QStringLiteral("DELETE FROM Sale")), 0);
+        for (double amount : c.amounts)
+            sale(11, amount, "2025-06-01 10:00:00");
+        ASSERT_EQ(sqlca.Commit(), 0);
+        readCharts();
+        const QStringList marks = axisTexts(*window->dw_report, Qt::Vertical);
+        ASSERT_GE(marks.size(), 2);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(marks, c.expected);
+        }
+        EXPECT_EQ(marks.first().toDouble(), 0);
+        for (qsizetype i = 1; i < marks.size(); ++i)
+            EXPECT_GT(marks[i].toDouble(), marks[i - 1].toDouble()) << marks.join(' ').toStdString();
+        // The category axis names the month of the sales, or nothing, and
+        // keeps its title under the plot.
+        EXPECT_EQ(axisTexts(*window->dw_report, Qt::Horizontal),
+                  c.amounts.empty() ? QStringList() : QStringList{QStringLiteral("2025年06月")});
+        const QRectF plot = window->dw_report->graphView()->chart()->plotArea();
+        bool titled = false;
+        for (QGraphicsItem* item : window->dw_report->graphView()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible() && text->toPlainText() == QStringLiteral("销售月份")) {
+                titled = true;
+                EXPECT_GT(text->sceneBoundingRect().top(), plot.bottom());
+            }
+        }
+        EXPECT_TRUE(titled);
+        double total = 0;
+        for (double amount : c.amounts)
+            total += amount;
+        EXPECT_GE(marks.last().toDouble(), total);
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A sale without a pay time is not lost in a column without a name: it stands
+// under "无付款时间", after the months, and has its label.
+TEST_F(ChartLabels, SalesWithoutAPayTimeStandUnderTheirOwnCategory) {
+    product(11, "红富士苹果", "苹果");
+    sale(11, 100, "2025-05-03 10:00:00");
+    sale(11, 20, nullptr);
+    sale(11, 5, nullptr);
+    sale(11, 7, "2025-06-03 10:00:00");
+    ASSERT_EQ(sqlca.Commit(), 0);
+    readCharts();
+    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2025年05月", 100}, {"2025年06月", 7}, {"无付款时间", 25}}));
+    EXPECT_EQ(axisTexts(*window->dw_report, Qt::Horizontal),
+              (QStringList{"2025年05月", "2025年06月", "无付款时间"}));
+    // Its column shows its amount, and a click on it shows the shares of all sales.
+    const QRect column = window->dw_report->graphView()->dataPointRect(1, 3);
+    QWidget* surface = window->dw_report->graphView()->viewport();
+    QTest::mouseMove(surface, column.center());
+    ASSERT_TRUE(window->st_help->isVisible());
+    EXPECT_EQ(window->st_help->text(), QStringLiteral("25元"));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, column.center());
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 132}}));
+    EXPECT_EQ(window->dw_pie->graphView()->chart()->title(), QStringLiteral("销售金额占比"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A product whose short name is missing, empty or blank has a slice of its own
+// under its name; products sharing a short name share a slice. So in the
+// month's pie.
+TEST_F(ChartLabels, AProductWithoutAShortNameShowsUnderItsOwnName) {
+    product(11, "红富士苹果", "苹果");
+    product(12, "青苹果", "苹果");
+    product(13, "香蕉", nullptr);
+    product(14, "雪梨", "");
+    product(15, "葡萄", "  ");
+    sale(11, 10, "2025-05-03 10:00:00");
+    sale(12, 20, "2025-05-04 10:00:00");
+    sale(13, 30, "2025-05-05 10:00:00");
+    sale(14, 40, "2025-06-05 10:00:00");
+    sale(15, 50, "2025-05-06 10:00:00");
+    ASSERT_EQ(sqlca.Commit(), 0);
+    readCharts();
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 30}, {"葡萄", 50}, {"雪梨", 40}, {"香蕉", 30}}));
+    EXPECT_EQ(legendTexts(*window->dw_pie), (QStringList{"苹果", "葡萄", "雪梨", "香蕉"}));
+
+    const QRect may = window->dw_report->graphView()->dataPointRect(1, 1);
+    QWidget* surface = window->dw_report->graphView()->viewport();
+    QTest::mouseMove(surface, may.center());
+    ASSERT_TRUE(window->st_help->isVisible());
+    QTest::mouseClick(surface, Qt::LeftButton, {}, may.center());
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 30}, {"葡萄", 50}, {"香蕉", 30}}));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A sale edited in its window changes the column of its month and the pie
+// with it: both show the same sales.
+TEST_F(ChartLabels, ThePieIsReadAgainWithTheColumnsAfterASave) {
+    product(11, "红富士苹果", "苹果");
+    product(12, "香蕉", "香蕉");
+    sale(11, 10, "2025-05-03 10:00:00");
+    sale(12, 20, "2025-05-04 10:00:00");
+    ASSERT_EQ(sqlca.Commit(), 0);
+    readCharts();
+    ASSERT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 10}, {"香蕉", 20}}));
+    choose(1);
+    ASSERT_EQ(window->ilfuncno, 1);
+    clickStripItem(*window->uo_toolbar, window->il_refresh);
+    // The sale of 香蕉 becomes 3 at 15 yuan.
+    const long row = window->dw_sale->Find(QStringLiteral("id = 2"), 1, window->dw_sale->RowCount());
+    ASSERT_GT(row, 0);
+    onNextModal([](QWidget* modal) {
+        auto* entry = qobject_cast<records::EntryWindow*>(modal);
+        ASSERT_NE(entry, nullptr);
+        typeInto(entry->dw_1->editorWidget(QStringLiteral("qty")), QStringLiteral("3"));
+        typeInto(entry->dw_1->editorWidget(QStringLiteral("price")), QStringLiteral("15"));
+        QTest::mouseClick(entry->cb_save, Qt::LeftButton);
+    });
+    doubleClickRow(*window->dw_sale, row);
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
+    choose(5);
+    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2025年05月", 55}}));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 10}, {"香蕉", 45}}));
+}
+
+} // namespace
