@@ -195,7 +195,7 @@ public:
     int columnIndex(const QString& name) const override;
     QString computedExpression(const QString& name) const override;
     ColumnType columnType(int index) const override;
-    const Value& item(long row, int index) const override;
+    Value item(long row, int index) const override;
     long rowCount() const override { return RowCount(); }
     long currentRow() const override { return m_currentRow; }
     QString lookupDisplay(long row, int index) const override;
