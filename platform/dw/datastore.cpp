@@ -151,7 +151,7 @@ long DataStore::InsertRow(long beforeRow) {
     for (std::size_t i = 0; i < n; ++i) {
         const Column& c = m_def.columns[static_cast<int>(i)];
         if (!c.initial.isEmpty())
-            row->item(i) = toColumnType(Value(c.initial), c, false).value_or(Value());
+            row->setItem(i, toColumnType(Value(c.initial), c, false).value_or(Value()));
     }
     // A row without a code names nothing in a display index.
     for (const auto& index : m_displayIndexes) {
@@ -276,7 +276,7 @@ int DataStore::SetItem(long row, const ColumnRef& column, const Value& value) {
                    ? 1
                    : -1;
     r->keepOriginal();
-    r->item(static_cast<std::size_t>(col - 1)) = *v;
+    r->setItem(static_cast<std::size_t>(col - 1), *v);
     r->setModified(static_cast<std::size_t>(col - 1), true);
     displayIndexesOutdated(col - 1);
     for (DataStoreObserver* o : m_observers)
