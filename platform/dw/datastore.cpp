@@ -164,20 +164,8 @@ long DataStore::InsertRow(long beforeRow) {
         ++m_currentRow;
     for (DataStoreObserver* o : m_observers)
         o->rowInserted(at);
-    // A drop-down child that takes no argument and holds no rows reads itself
-    // through this store's transaction when the first row appears.
-    for (int i = 0; i < m_def.columns.size(); ++i) {
-        const EditStyle& e = m_def.columns[i].edit;
-        if (e.kind != EditKind::DropDownDW || !m_trans)
-            continue;
-        DataStore* child = nullptr;
-        if (GetChild(i + 1, child) == 1 && child->definition().arguments.isEmpty() &&
-            child->RowCount() == 0 && child->FilteredCount() == 0) {
-            if (!child->transObject())
-                child->SetTransObject(*m_trans);
-            child->Retrieve();
-        }
-    }
+    // Empty pick-lists fill themselves when the first row appears.
+    readEmptyChildren();
     if (m_currentRow == 0)
         setCurrent(at);
     return at;

@@ -211,6 +211,9 @@ private:
     };
     using RowPtr = std::unique_ptr<Row, RowDeleter>;
     static RowPtr makeRow(std::size_t items);
+    /// Drop-down children that take no argument and hold no rows read
+    /// themselves through this store's transaction (when it has one).
+    void readEmptyChildren();
     /// Reads result column `i` of `st` as the next item of `row`.
     static void readItem(sqlite3_stmt* st, int i, const Column& col, Row& row);
 

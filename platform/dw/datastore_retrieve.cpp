@@ -420,6 +420,13 @@ long DataStore::Retrieve(const SqlParams& args) {
     setCurrent(RowCount() > 0 ? 1 : 0);
 
     // Drop-down children without arguments that hold no rows read themselves too.
+    readEmptyChildren();
+    return RowCount();
+}
+
+void DataStore::readEmptyChildren() {
+    if (!m_trans)
+        return;
     for (int i = 0; i < m_def.columns.size(); ++i) {
         if (m_def.columns[i].edit.kind != EditKind::DropDownDW)
             continue;
@@ -431,6 +438,5 @@ long DataStore::Retrieve(const SqlParams& args) {
             child->Retrieve();
         }
     }
-    return RowCount();
 }
 } // namespace dw
