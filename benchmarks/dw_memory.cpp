@@ -1,7 +1,9 @@
 // The memory the lists take: every list of the main window read with its
 // pick-lists, as after the program starts, on the shop database
-// (KORVANE_SHOP_SALES sales, 100,000 unless set). Prints the heap in use after
-// each list and the bytes per row it added, and the peak resident size.
+// (KORVANE_SHOP_SALES sales, 100,000 unless set), then every item of every list
+// read as the grid paints it and an export writes it. Prints the heap in use
+// after each list, the bytes per row it added and the row store's own count,
+// the heap after the lists were read whole, and the peak resident size.
 //
 // Run under /usr/bin/time -v for the kernel's own figure of the peak.
 
@@ -52,11 +54,21 @@ int main() {
         const double lists = heapMegabytes();
         const long rows = ds->Retrieve();
         const double after = heapMegabytes();
-        std::printf("  %-10s %8ld rows  pick-lists %6.1f MB  rows %7.1f MB  %6.0f bytes/row\n",
-                    qPrintable(d->name), rows, lists - before, after - lists,
-                    rows > 0 ? (after - lists) * 1024 * 1024 / rows : 0.0);
+        std::printf(
+            "  %-10s %8ld rows  pick-lists %6.1f MB  rows %7.1f MB  %6.0f bytes/row  (row store %6.0f)\n",
+            qPrintable(d->name), rows, lists - before, after - lists,
+            rows > 0 ? (after - lists) * 1024 * 1024 / rows : 0.0,
+            rows > 0 ? static_cast<double>(ds->rowBytes()) / rows : 0.0);
         stores.push_back(std::move(ds));
     }
+    const double retrieved = heapMegabytes();
+    for (const auto& ds : stores) {
+        for (long row = 1; row <= ds->RowCount(); ++row) {
+            for (int column = 1; column <= ds->columnCount(); ++column)
+                (void)ds->LookupDisplay(row, column);
+        }
+    }
+    std::printf("every item read: heap %.1f MB (%+.1f MB)\n", heapMegabytes(), heapMegabytes() - retrieved);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("heap in use %.1f MB; peak resident %.1f MB\n", heapMegabytes(), usage.ru_maxrss / 1024.0);

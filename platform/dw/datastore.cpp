@@ -151,7 +151,7 @@ long DataStore::InsertRow(long beforeRow) {
     for (std::size_t i = 0; i < n; ++i) {
         const Column& c = m_def.columns[static_cast<int>(i)];
         if (!c.initial.isEmpty())
-            row->item(i) = toColumnType(Value(c.initial), c, false).value_or(Value());
+            row->setItem(i, toColumnType(Value(c.initial), c, false).value_or(Value()));
     }
     // A row without a code names nothing in a display index.
     for (const auto& index : m_displayIndexes) {
@@ -164,20 +164,8 @@ long DataStore::InsertRow(long beforeRow) {
         ++m_currentRow;
     for (DataStoreObserver* o : m_observers)
         o->rowInserted(at);
-    // A drop-down child that takes no argument and holds no rows reads itself
-    // through this store's transaction when the first row appears.
-    for (int i = 0; i < m_def.columns.size(); ++i) {
-        const EditStyle& e = m_def.columns[i].edit;
-        if (e.kind != EditKind::DropDownDW || !m_trans)
-            continue;
-        DataStore* child = nullptr;
-        if (GetChild(i + 1, child) == 1 && child->definition().arguments.isEmpty() &&
-            child->RowCount() == 0 && child->FilteredCount() == 0) {
-            if (!child->transObject())
-                child->SetTransObject(*m_trans);
-            child->Retrieve();
-        }
-    }
+    // Empty pick-lists fill themselves when the first row appears.
+    readEmptyChildren();
     if (m_currentRow == 0)
         setCurrent(at);
     return at;
@@ -276,7 +264,7 @@ int DataStore::SetItem(long row, const ColumnRef& column, const Value& value) {
                    ? 1
                    : -1;
     r->keepOriginal();
-    r->item(static_cast<std::size_t>(col - 1)) = *v;
+    r->setItem(static_cast<std::size_t>(col - 1), *v);
     r->setModified(static_cast<std::size_t>(col - 1), true);
     displayIndexesOutdated(col - 1);
     for (DataStoreObserver* o : m_observers)

@@ -95,6 +95,10 @@ public:
     long RowCount() const;
     long FilteredCount() const;
     long DeletedCount() const;
+    /// The bytes the rows of the three buffers take: their storage, the texts they
+    /// keep and the values they hold on the heap (the allocator's own overhead
+    /// aside). Reading items leaves it as it is.
+    std::size_t rowBytes() const;
     long ModifiedCount() const;
     long GetRow() const { return m_currentRow; }
     int SetRow(long row);
@@ -191,7 +195,7 @@ public:
     int columnIndex(const QString& name) const override;
     QString computedExpression(const QString& name) const override;
     ColumnType columnType(int index) const override;
-    const Value& item(long row, int index) const override;
+    Value item(long row, int index) const override;
     long rowCount() const override { return RowCount(); }
     long currentRow() const override { return m_currentRow; }
     QString lookupDisplay(long row, int index) const override;
@@ -207,6 +211,9 @@ private:
     };
     using RowPtr = std::unique_ptr<Row, RowDeleter>;
     static RowPtr makeRow(std::size_t items);
+    /// Drop-down children that take no argument and hold no rows read
+    /// themselves through this store's transaction (when it has one).
+    void readEmptyChildren();
     /// Reads result column `i` of `st` as the next item of `row`.
     static void readItem(sqlite3_stmt* st, int i, const Column& col, Row& row);
 

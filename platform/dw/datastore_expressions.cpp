@@ -309,10 +309,9 @@ ColumnType DataStore::columnType(int index) const {
     return index >= 0 && index < columnCount() ? m_def.columns[index].type : ColumnType::Char;
 }
 
-const Value& DataStore::item(long row, int index) const {
-    static const Value null;
+Value DataStore::item(long row, int index) const {
     if (row < 1 || static_cast<std::size_t>(row) > m_primary.size() || index < 0 || index >= columnCount())
-        return null;
+        return Value();
     return m_primary[static_cast<std::size_t>(row - 1)]->item(static_cast<std::size_t>(index));
 }
 

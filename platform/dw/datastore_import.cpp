@@ -66,7 +66,8 @@ long DataStore::importRecords(const QList<QStringList>& records, long startRow, 
             const QString& field = fields[f];
             if (field.isEmpty())
                 continue;
-            row->item(static_cast<std::size_t>(col)) = *toColumnType(Value(field), m_def.columns[col], false);
+            row->setItem(static_cast<std::size_t>(col),
+                         *toColumnType(Value(field), m_def.columns[col], false));
             row->setModified(static_cast<std::size_t>(col), true);
         }
         row->setOriginal(std::vector<Value>(n));

@@ -23,65 +23,90 @@ namespace dw {
 // retrieved row that nobody edits costs its place in a block and nothing more.
 // The items sit in the row's block (see RowBlock); `itemCount` of them are built.
 //
+// An item takes 16 bytes: null, a whole or real number and a date-time (as its
+// wall-clock reading) are held in the item itself, other values on the heap.
 // A text that a retrieve reads into a char column stays as SQLite gave it, its
-// UTF-8 bytes kept by the row's block, until someone reads the item: a list of
-// 100,000 rows shows a few dozen at a time, and making and freeing a string for
-// every text of every row was most of what a retrieve cost beyond SQLite's own
-// work. Reading the item makes the string once; the item then holds it as any
-// other. The first kUnreadLimit items of a row can wait so; others are made at once.
+// UTF-8 bytes kept by the row's block: a list of 100,000 rows shows a few dozen
+// at a time, and making and freeing a string for every text of every row was
+// most of what a retrieve cost beyond SQLite's own work. Reading such an item
+// makes its string each time and keeps nothing, so that reading a whole list
+// (an export, a filter, a lookup index) leaves its memory as the retrieve left
+// it; only a write replaces the bytes.
 struct DataStore::Row {
-    /// Bytes of a text not read yet; they live as long as the row's block.
-    struct Utf8 {
-        const char* bytes;
-        int size;
+    /// One item; `kind` says which member holds it.
+    struct Item {
+        enum class Kind : std::uint8_t { Null, Whole, Real, WallClock, Utf8, Heap };
+        union {
+            std::int64_t whole; ///< Whole; the wall-clock reading for WallClock
+            double real;
+            const char* bytes; ///< Utf8: `size` bytes that live as long as the row's block
+            Value* heap;       ///< Heap: owned by the item
+        };
+        std::int32_t size;
+        Kind kind;
     };
-    /// One item: a Value, or the bytes of a text while its bit in m_unread is set.
-    union Item {
-        Value value;
-        Utf8 text;
-        Item() {}
-        ~Item() {}
-    };
-    static constexpr std::size_t kUnreadLimit = 64;
+    static_assert(sizeof(Item) == 16);
 
     RowBlock* block = nullptr;
     std::uint32_t itemCount = 0;
     bool isNew = false;
 
     ~Row() {
-        for (std::size_t i = 0; i < itemCount; ++i) {
-            if (!isUnread(i))
-                items()[i].value.~Value();
-        }
+        for (std::size_t i = 0; i < itemCount; ++i)
+            clear(items()[i]);
     }
 
     /// The items follow the row in its block.
     Item* items() const {
         return reinterpret_cast<Item*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + sizeof(Row));
     }
-    const Value& item(std::size_t i) const {
-        read(i);
-        return items()[i].value;
+    /// The item's value; a text held as bytes is made anew for each read.
+    Value item(std::size_t i) const {
+        const Item& it = items()[i];
+        switch (it.kind) {
+        case Item::Kind::Null:
+            break;
+        case Item::Kind::Whole:
+            return Value(it.whole);
+        case Item::Kind::Real:
+            return Value(it.real);
+        case Item::Kind::WallClock:
+            return Value::ofWallClock(it.whole);
+        case Item::Kind::Utf8:
+            return Value(QString::fromUtf8(it.bytes, it.size));
+        case Item::Kind::Heap:
+            return *it.heap;
+        }
+        return Value();
     }
-    Value& item(std::size_t i) {
-        read(i);
-        return items()[i].value;
+    /// Whether the item is null, without making its value.
+    bool isNull(std::size_t i) const { return items()[i].kind == Item::Kind::Null; }
+    /// Replaces the item's value.
+    void setItem(std::size_t i, Value v) {
+        Item& it = items()[i];
+        clear(it);
+        hold(it, std::move(v));
     }
-    /// Builds the next item from `args` (items are built in order, so that a row
-    /// can always be destroyed).
-    template <typename... A> void addItem(A&&... args) {
-        ::new (&items()[itemCount].value) Value(std::forward<A>(args)...);
+    /// Builds the next item (items are built in order, so that a row can always
+    /// be destroyed).
+    void addItem(Value v = Value()) {
+        hold(items()[itemCount], std::move(v));
         ++itemCount;
     }
     /// The next item is the text of `size` bytes of UTF-8 at `bytes`, which must
-    /// outlive the row; the item must be one of the first kUnreadLimit.
+    /// outlive the row.
     void addUnreadText(const char* bytes, int size) {
-        items()[itemCount].text = Utf8{bytes, size};
-        m_unread |= std::uint64_t{1} << itemCount;
+        Item& it = items()[itemCount];
+        it.bytes = bytes;
+        it.size = size;
+        it.kind = Item::Kind::Utf8;
         ++itemCount;
     }
+    /// What the row holds on the heap beyond its place in the block: values kept
+    /// there and what an edit keeps.
+    std::size_t heapBytes() const;
 
-    const Value& originalAt(std::size_t i) const {
+    Value originalAt(std::size_t i) const {
         return !m_changes || m_changes->original.empty() ? item(i) : m_changes->original[i];
     }
     /// Call before an item changes: the row then remembers its values as they were.
@@ -139,17 +164,48 @@ private:
             m_changes = std::make_unique<Changes>();
         return *m_changes;
     }
-    bool isUnread(std::size_t i) const { return i < kUnreadLimit && (m_unread >> i & 1); }
-    /// Makes the string of an unread text; it is read from then on.
-    void read(std::size_t i) const {
-        if (!isUnread(i))
+    static void clear(Item& it) {
+        if (it.kind == Item::Kind::Heap)
+            delete it.heap;
+        it.kind = Item::Kind::Null;
+    }
+    /// Puts `v` into the empty item `it`.
+    static void hold(Item& it, Value v) {
+        switch (v.type()) {
+        case Value::Type::Null:
+            it.kind = Item::Kind::Null;
             return;
-        const Utf8 text = items()[i].text;
-        ::new (&items()[i].value) Value(QString::fromUtf8(text.bytes, text.size));
-        m_unread &= ~(std::uint64_t{1} << i);
+        case Value::Type::Long:
+            it.whole = v.toLong();
+            it.kind = Item::Kind::Whole;
+            return;
+        case Value::Type::Real:
+            it.real = v.toReal();
+            it.kind = Item::Kind::Real;
+            return;
+        case Value::Type::Text:
+            // The empty text takes no memory (a null string stays as it is).
+            if (const QString text = v.toText(); text.isEmpty() && !text.isNull()) {
+                it.bytes = "";
+                it.size = 0;
+                it.kind = Item::Kind::Utf8;
+                return;
+            }
+            break;
+        case Value::Type::DateTime:
+            if (const std::optional<std::int64_t> wall = v.wallClock()) {
+                it.whole = *wall;
+                it.kind = Item::Kind::WallClock;
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        it.heap = new Value(std::move(v));
+        it.kind = Item::Kind::Heap;
     }
 
-    mutable std::uint64_t m_unread = 0; ///< items still held as UTF-8 bytes
     std::unique_ptr<Changes> m_changes;
 };
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 namespace dw {
 
@@ -48,6 +49,7 @@ public:
             const std::size_t bytes = std::max(size, kPieceBytes);
             auto* piece = static_cast<Piece*>(::operator new(sizeof(Piece) + bytes));
             piece->next = m_pieces;
+            piece->bytes = bytes;
             m_pieces = piece;
             m_free = reinterpret_cast<char*>(piece + 1);
             m_spare = bytes;
@@ -57,6 +59,13 @@ public:
         m_free += size;
         m_spare -= size;
         return at;
+    }
+    /// The bytes the block took: its rows and the pieces of their texts.
+    std::size_t bytes() const {
+        std::size_t total = rowsAt() + m_capacity * stride(m_items);
+        for (const Piece* p = m_pieces; p; p = p->next)
+            total += sizeof(Piece) + p->bytes;
+        return total;
     }
     /// Drops one hold (a row's or the maker's); the last frees the block.
     void release() {
@@ -72,6 +81,7 @@ private:
     /// A piece of memory for bytes, followed by the bytes.
     struct Piece {
         Piece* next;
+        std::size_t bytes;
     };
     static_assert(alignof(Row) >= alignof(Row::Item) && sizeof(Row) % alignof(Row::Item) == 0 &&
                   sizeof(Row::Item) % alignof(Row) == 0);
@@ -151,6 +161,52 @@ void DataStore::RowDeleter::operator()(Row* row) const {
     RowBlock* block = row->block;
     row->~Row();
     block->release();
+}
+
+namespace {
+
+// What a value keeps on the heap besides itself.
+std::size_t valueHeapBytes(const Value& v) {
+    constexpr std::size_t kHeader = 32; // the array's header, rounded up as the allocator does
+    switch (v.type()) {
+    case Value::Type::Text:
+        return kHeader + static_cast<std::size_t>(v.toText().capacity()) * sizeof(QChar);
+    case Value::Type::Blob:
+        return kHeader + static_cast<std::size_t>(v.toBlob().capacity());
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::size_t DataStore::Row::heapBytes() const {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < itemCount; ++i) {
+        if (items()[i].kind == Item::Kind::Heap)
+            total += sizeof(Value) + valueHeapBytes(*items()[i].heap);
+    }
+    if (m_changes) {
+        total +=
+            sizeof(Changes) + m_changes->original.capacity() * sizeof(Value) + m_changes->modified.capacity();
+        for (const Value& v : m_changes->original)
+            total += valueHeapBytes(v);
+    }
+    return total;
+}
+
+std::size_t DataStore::rowBytes() const {
+    std::size_t total = 0;
+    std::unordered_set<const RowBlock*> blocks;
+    for (const std::vector<RowPtr>* b : {&m_primary, &m_filter, &m_delete}) {
+        total += b->capacity() * sizeof(RowPtr);
+        for (const RowPtr& row : *b) {
+            total += row->heapBytes();
+            if (blocks.insert(row->block).second)
+                total += row->block->bytes();
+        }
+    }
+    return total;
 }
 
 // A row of its own block with `items` null items.
@@ -247,22 +303,18 @@ void DataStore::readItem(sqlite3_stmt* st, int i, const Column& col, Row& row) {
             row.addItem(*toColumnType(Value(QString()), col, false));
             return;
         }
-        // An empty text is made at once: it takes no memory.
-        if (col.type == ColumnType::Char && size > 0 && row.itemCount < Row::kUnreadLimit) {
-            row.addUnreadText(row.block->keep(p, static_cast<std::size_t>(size)), size);
+        if (col.type == ColumnType::Char) {
+            row.addUnreadText(size > 0 ? row.block->keep(p, static_cast<std::size_t>(size)) : "", size);
             return;
         }
         if (col.type == ColumnType::DateTime || col.type == ColumnType::Date) {
             if (const std::optional<DateTimeParts> dt =
                     canonicalParts(p, size, col.type == ColumnType::Date)) {
-                row.addItem(dt->date, dt->time);
+                row.addItem(Value(dt->date, dt->time));
                 return;
             }
         }
-        if (col.type == ColumnType::Char)
-            row.addItem(QString::fromUtf8(p, size));
-        else
-            row.addItem(*toColumnType(Value(QString::fromUtf8(p, size)), col, false));
+        row.addItem(*toColumnType(Value(QString::fromUtf8(p, size)), col, false));
         return;
     }
     default: {
@@ -368,6 +420,13 @@ long DataStore::Retrieve(const SqlParams& args) {
     setCurrent(RowCount() > 0 ? 1 : 0);
 
     // Drop-down children without arguments that hold no rows read themselves too.
+    readEmptyChildren();
+    return RowCount();
+}
+
+void DataStore::readEmptyChildren() {
+    if (!m_trans)
+        return;
     for (int i = 0; i < m_def.columns.size(); ++i) {
         if (m_def.columns[i].edit.kind != EditKind::DropDownDW)
             continue;
@@ -379,6 +438,5 @@ long DataStore::Retrieve(const SqlParams& args) {
             child->Retrieve();
         }
     }
-    return RowCount();
 }
 } // namespace dw

@@ -107,7 +107,7 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
     for (auto& [row, id] : generated) {
         const Column& c = m_def.columns[id.first];
         row->keepOriginal();
-        row->item(static_cast<std::size_t>(id.first)) = *toColumnType(Value(id.second), c, false);
+        row->setItem(static_cast<std::size_t>(id.first), *toColumnType(Value(id.second), c, false));
     }
     if (resetFlags)
         ResetUpdate();

@@ -33,10 +33,10 @@ public:
     virtual QString computedExpression(const QString& name) const = 0;
     virtual ColumnType columnType(int index) const = 0;
 
-    /// Evaluation time, rows of the primary buffer counted from 1: the stored
-    /// item itself, or a null value outside the rows and columns. Filters read
-    /// every row's items, so they are read where they lie rather than copied.
-    virtual const Value& item(long row, int index) const = 0;
+    /// Evaluation time, rows of the primary buffer counted from 1: the item's
+    /// value, or null outside the rows and columns. A store keeps its items
+    /// compactly (a text as its bytes), so the value is made for each read.
+    virtual Value item(long row, int index) const = 0;
     virtual long rowCount() const = 0;
     virtual long currentRow() const = 0;
     /// The text a column shows at a row (code table or drop-down display value).

@@ -62,8 +62,9 @@ struct Literal final : ExpressionNode {
 struct ColumnNode final : ExpressionNode {
     explicit ColumnNode(int i) : index(i) {}
     Value eval(const ExpressionContext& c, long row) const override { return c.item(row, index); }
-    const Value& get(const ExpressionContext& c, long row, Value&) const override {
-        return c.item(row, index);
+    const Value& get(const ExpressionContext& c, long row, Value& slot) const override {
+        slot = c.item(row, index);
+        return slot;
     }
     Truth truth(const ExpressionContext& c, long row) const override { return truthOf(c.item(row, index)); }
     int index;

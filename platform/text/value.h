@@ -70,6 +70,12 @@ public:
     /// in calendar terms. It orders like the time and needs no time-zone work;
     /// nothing for other types and for an invalid date-time.
     std::optional<std::int64_t> wallClock() const;
+    /// The date-time whose wall-clock reading is `msecs`: wallClock() answers it.
+    static Value ofWallClock(std::int64_t msecs) {
+        Value v;
+        v.m_v.emplace<kWallClock>(WallClock{msecs});
+        return v;
+    }
 
     friend bool operator==(const Value& a, const Value& b);
 

@@ -157,8 +157,8 @@ TEST_F(DataStoreTest, RetrieveReadsDateTimesAsTheCalendarHasThem) {
 }
 
 TEST_F(DataStoreTest, RetrieveReadsEveryColumnOfAWideResult) {
-    // Seventy text columns: more than a row keeps unread, so the later ones are
-    // read at once and all answer alike.
+    // Seventy text columns, all kept as their bytes: each answers its own text,
+    // before and after one of them is written.
     dw::DataWindowDefinition d;
     QStringList terms;
     for (int i = 1; i <= 70; ++i) {
@@ -175,6 +175,50 @@ TEST_F(DataStoreTest, RetrieveReadsEveryColumnOfAWideResult) {
     EXPECT_EQ(ds.GetItemString(2, 70), "x");
     EXPECT_EQ(ds.GetItemValue(2, 70, dw::Buffer::Primary, true).toText(), "t70A002");
     EXPECT_EQ(ds.GetItemValue(2, 1, dw::Buffer::Primary, true).toText(), "t1A002");
+}
+
+TEST_F(DataStoreTest, ReadingEveryItemLeavesTheRowsMemoryAsRetrieveLeftIt) {
+    // A list read whole (as an export, a filter or painting every row does)
+    // keeps no copy of what it read: the rows take what they took after retrieve.
+    dw::DataWindowDefinition d;
+    d.select =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                       "SELECT i, 'customer ' || i, '香蕉 ' || (i % 7), CASE WHEN i % 3 = 0 THEN '' END, "
+                       "i * 1.5, '2026-01-31 23:59:59', printf('%06d', i) FROM n");
+    d.columns = {col("id", dw::ColumnType::Long, 0, ""),     col("name", dw::ColumnType::Char, 40, ""),
+                 col("fruit", dw::ColumnType::Char, 40, ""), col("note", dw::ColumnType::Char, 40, ""),
+                 col("amount", dw::ColumnType::Real, 0, ""), col("at", dw::ColumnType::DateTime, 0, ""),
+                 col("code", dw::ColumnType::Char, 10, "")};
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 3000);
+    const std::size_t retrieved = ds.rowBytes();
+    EXPECT_GT(retrieved, 3000u * 7u * 8u); // at least a word an item
+
+    for (long row = 1; row <= ds.RowCount(); ++row) {
+        for (int column = 1; column <= ds.columnCount(); ++column) {
+            (void)ds.GetItemValue(row, column);
+            (void)ds.displayText(row, column);
+            (void)ds.LookupDisplay(row, column);
+        }
+    }
+    EXPECT_EQ(ds.Find(QStringLiteral("name = 'customer 2999' and note = ''"), 1, ds.RowCount()), 0);
+    EXPECT_EQ(ds.Find(QStringLiteral("name = 'customer 2999'"), 1, ds.RowCount()), 2999);
+    EXPECT_EQ(ds.rowBytes(), retrieved);
+
+    // What was read is still what the database holds: an empty text is no null.
+    EXPECT_EQ(ds.GetItemString(3, "fruit"), QString::fromUtf8("香蕉 3"));
+    EXPECT_FALSE(ds.IsItemNull(3, "note"));
+    EXPECT_TRUE(ds.GetItemString(3, "note").isEmpty());
+    EXPECT_FALSE(ds.GetItemString(3, "note").isNull());
+    EXPECT_TRUE(ds.IsItemNull(4, "note"));
+    EXPECT_EQ(ds.GetItemString(7, "code"), "000007");
+
+    // A written text is held apart from the rows' storage, and counted.
+    ASSERT_EQ(ds.SetItem(5, "name", QString(200, u'x')), 1);
+    EXPECT_GE(ds.rowBytes(), retrieved + 400);
+    EXPECT_EQ(ds.GetItemString(5, "name"), QString(200, u'x'));
+    EXPECT_EQ(ds.GetItemValue(5, "name", dw::Buffer::Primary, true).toText(), "customer 5");
 }
 
 TEST_F(DataStoreTest, RetrieveBindsArgumentsByName) {
