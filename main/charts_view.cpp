@@ -2,8 +2,10 @@
 
 #include "app/helpers.h"
 #include "platform/text/runtime.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/units.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -11,10 +13,12 @@ namespace {
 
 const QString kMonthPattern = QStringLiteral("yyyy年mm月");
 // Sales without a pay time have no period: they stand under a category of their
-// own, after the periods.
+// own, after the periods, whatever period is asked for. The period's bounds are
+// bound, never written into the text.
 const QString kReportSelect = QStringLiteral(
     "SELECT coalesce(Format(PayTime,'yyyy年mm月'),'无付款时间') as Stime,sum(Amount) as Samount "
-    "FROM Sale GROUP BY Format(PayTime,'yyyy年mm月') ORDER BY Stime");
+    "FROM Sale WHERE PayTime IS NULL OR (PayTime >= :first_day AND PayTime <= :last_day) "
+    "GROUP BY Format(PayTime,'yyyy年mm月') ORDER BY Stime");
 // A product without a short name shows under its own name.
 const QString kPieName = QStringLiteral("coalesce(nullif(trim(DictDetail.Referred),''),DictDetail.DName)");
 const QString kPieSelect = QStringLiteral("SELECT %1 AS SName, SUM(Amount) AS SAmount FROM Sale,DictDetail  "
@@ -42,6 +46,8 @@ dw::DataWindowDefinition makeReportSale() {
     d.presentation = dw::Presentation::Graph;
     d.readOnly = true;
     d.select = kReportSelect;
+    d.arguments = {{QStringLiteral("first_day"), dw::ColumnType::Char},
+                   {QStringLiteral("last_day"), dw::ColumnType::Char}};
     d.columns = {column("stime", dw::ColumnType::Char, 20, "Stime"),
                  column("samount", dw::ColumnType::Real, 0, "Samount")};
     dw::Graph g;
@@ -97,11 +103,18 @@ const dw::DataWindowDefinition& d_pie() {
     return d;
 }
 
-ChartBehaviour::ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help)
-    : m_report(report), m_pie(pie), m_help(help) {
+ChartBehaviour::ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help, QDateEdit& from,
+                               QDateEdit& to)
+    : m_report(report), m_pie(pie), m_help(help), m_from(from), m_to(to) {
     // The pie is read with the columns, whoever reads them, so the two always
-    // show the same sales.
+    // show the same sales. Other parts of the window re-read the columns as
+    // they re-read any grid, without the period's bounds; the columns then
+    // read themselves again with them.
     m_report.retrieveend = [this](long) {
+        if (!m_readingPeriod) {
+            readReport();
+            return;
+        }
         forgetColumn();
         if (m_pie.store().transObject())
             readPie();
@@ -120,7 +133,37 @@ ChartBehaviour::ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLab
 }
 
 void ChartBehaviour::reread() {
-    m_report.Retrieve();
+    readReport();
+}
+
+bool ChartBehaviour::takePeriod() {
+    const QDate from = m_from.date();
+    const QDate to = m_to.date();
+    if (from > to) {
+        ui::MessageBox(QStringLiteral("提示"), QStringLiteral("起始时间不能晚于结束时间。"),
+                       ui::Icon::Exclamation);
+        return false;
+    }
+    // The fields show a year, a month or a day: the period runs from the start
+    // of the first field's one to the end of the second field's one.
+    QDate first = from;
+    QDate last = to;
+    if (m_format == QStringLiteral("yyyy年")) {
+        first = QDate(from.year(), 1, 1);
+        last = QDate(to.year(), 12, 31);
+    } else if (m_format == kMonthPattern) {
+        first = QDate(from.year(), from.month(), 1);
+        last = QDate(to.year(), to.month(), to.daysInMonth());
+    }
+    m_firstDay = first.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    m_lastDay = last.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
+    return true;
+}
+
+void ChartBehaviour::readReport() {
+    m_readingPeriod = true;
+    m_report.Retrieve(m_firstDay, m_lastDay);
+    m_readingPeriod = false;
 }
 
 void ChartBehaviour::readPie() {
@@ -159,8 +202,8 @@ QString ChartBehaviour::changePeriodKind(const QString& entry) {
         return {};
     QString statement = kReportSelect;
     statement.replace(kMonthPattern, format);
+    m_format = format;
     m_report.Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(statement));
-    m_report.Retrieve();
     return format;
 }
 

@@ -3,10 +3,12 @@
 #include "platform/dw/definition.h"
 #include "platform/dw/views/datawindow.h"
 
+class QDateEdit;
 class QLabel;
 
-/// The column chart of the sales amount per period (a month by default):
-/// categories from `stime`, values from `samount`.
+/// The column chart of the sales amount per period (a month by default) within
+/// the bounds `first_day` and `last_day` (text times), and the sales without a
+/// pay time: categories from `stime`, values from `samount`.
 const dw::DataWindowDefinition& d_report_sale();
 /// The pie of each product's share of the sales amount, by short name.
 const dw::DataWindowDefinition& d_pie();
@@ -17,17 +19,22 @@ const dw::DataWindowDefinition& d_pie();
 /// in the coordinates of its own parent, which also holds `dw_report`. Every
 /// read of the column chart forgets the column under the pointer, so the label
 /// never shows a column that is gone, and reads the pie again (once it is
-/// bound to a transaction), so the pie always agrees with the columns.
+/// bound to a transaction), so the pie always agrees with the columns. The
+/// columns cover the period last taken from the fields `from` and `to`.
 class ChartBehaviour {
 public:
-    ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help);
+    ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help, QDateEdit& from, QDateEdit& to);
 
-    /// Reads both charts again with the statements they hold (the pie for its
-    /// month, when it shows one).
+    /// Reads both charts again with the statements they hold and the period
+    /// last taken (the pie for its month, when it shows one).
     void reread();
+    /// Takes the period from the fields for the next reads; a start after the
+    /// end is refused with a message and the period stays (false).
+    bool takePeriod();
     /// Installs the column chart's statement for the period kind `entry`
-    /// ("年", "月" or "日") and reads it; answers the period's text pattern
-    /// ("yyyy年mm月" for "月"), or nothing for another entry.
+    /// ("年", "月" or "日"), to be read with the next period; answers the
+    /// period's text pattern ("yyyy年mm月" for "月"), or nothing for another
+    /// entry.
     QString changePeriodKind(const QString& entry);
 
     // The value label's state.
@@ -41,10 +48,17 @@ private:
     void forgetColumn();
     void showPie(const QString& month);
     void readPie();
+    void readReport();
 
     dw::DataWindow& m_report;
     dw::DataWindow& m_pie;
     QLabel& m_help;
+    QDateEdit& m_from;
+    QDateEdit& m_to;
+    QString m_format = QStringLiteral("yyyy年mm月"); ///< the period fields' pattern
+    QString m_firstDay;                              ///< the period's bounds, as text times
+    QString m_lastDay;
+    bool m_readingPeriod = false;
     QString m_pieMonth; ///< the month the pie shows; empty: all sales
     bool m_readingMonth = false;
 };

@@ -191,7 +191,7 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(m_space);
     createControls();
     m_grids = {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_report, dw_pie, dw_client};
-    m_charts = std::make_unique<ChartBehaviour>(*dw_report, *dw_pie, *st_help);
+    m_charts = std::make_unique<ChartBehaviour>(*dw_report, *dw_pie, *st_help, *em_1, *em_2);
     m_dispatcher = std::make_unique<mainwin::CommandDispatcher>(
         m_grids, static_cast<mainwin::CommandWindows&>(*this), sqlca);
     connectControls();
@@ -324,7 +324,11 @@ void w_main::connectControls() {
                                        os::today());
         ddlb_show->setFocus();
     });
-    connect(cb_report, &QPushButton::clicked, this, [this] { mainwin::reread(dw_report); });
+    connect(cb_report, &QPushButton::clicked, this, [this] {
+        // The charts are read for the period the fields show.
+        if (m_charts->takePeriod())
+            mainwin::reread(dw_report);
+    });
     // The chart prints with the default print settings; a failed print is not reported.
     connect(cb_print, &QPushButton::clicked, this, [this] { (void)dw_report->Print(); });
     connect(ddlb_graph, &QComboBox::activated, this, [this] { periodKindChanged(); });
@@ -585,6 +589,7 @@ void w_main::openStep() {
     em_1->setDate(QDate(today.year(), 1, 1));
     em_2->setDate(today);
     open(dw_pie, false);
+    m_charts->takePeriod();
     open(dw_client, true);
     ddlb_show->setCurrentIndex(0);
     mainwin::wf_setmicrohelp(*dw_status_bar, QStringLiteral("正在加载数据..."),
@@ -635,6 +640,8 @@ void w_main::periodKindChanged() {
         field->SetMask(format);
     em_1->setDate(QDate(today.year(), 1, 1));
     em_2->setDate(today);
+    m_charts->takePeriod();
+    mainwin::reread(dw_report);
 }
 
 void w_main::wf_button(const QString& ps_button) {

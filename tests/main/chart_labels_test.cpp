@@ -35,11 +35,10 @@ protected:
         choose(5);
         ASSERT_EQ(window->ilfuncno, 5);
     }
-    /// Reads the charts again, as the view's button "统计" does.
-    void readCharts() {
-        QTest::mouseClick(window->cb_report, Qt::LeftButton);
-        QApplication::processEvents();
-    }
+    /// Reads the charts again for the months from March of last year to this
+    /// month, which hold every sale the tests enter, typed into the period
+    /// fields and asked for with the view's button "统计".
+    void readCharts() { askPeriod(QStringLiteral("202503"), QStringLiteral("202603")); }
     void product(int id, const char* name, const char* referred) {
         ASSERT_EQ(sqlca.Execute("INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) "
                                 "VALUES (?, 'pname', ?, ?, '', ?)",

@@ -85,9 +85,9 @@ protected:
 };
 
 TEST_F(Charts, OpeningShowsTheMonthsAndTheSharesOfAllSales) {
-    EXPECT_EQ(
-        shown(*window->dw_report),
-        (Shown{{"2023年12月", 5}, {"2024年02月", 300.25}, {"2024年05月", 1234.567}, {"2024年06月", 10}}));
+    // The columns open on this year's months; the pie shows all sales.
+    EXPECT_EQ(shown(*window->dw_report),
+              (Shown{{"2024年02月", 300.25}, {"2024年05月", 1234.567}, {"2024年06月", 10}}));
     EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 210}}));
     EXPECT_EQ(pieTitle(), "销售金额占比");
     EXPECT_EQ(window->dw_report->graphView()->chart()->title(), "销售分析");
@@ -108,6 +108,14 @@ TEST_F(Charts, OpeningShowsTheMonthsAndTheSharesOfAllSales) {
     EXPECT_EQ(behaviour().ii_datapoint, 0);
     EXPECT_EQ(behaviour().ii_aseries, 0);
     EXPECT_TRUE(behaviour().is_catevalue.isEmpty());
+    EXPECT_EQ(boxes.count(), 0);
+
+    // The months before the year are asked for through the fields.
+    askPeriod(QStringLiteral("202312"), QStringLiteral("202407"));
+    EXPECT_EQ(
+        shown(*window->dw_report),
+        (Shown{{"2023年12月", 5}, {"2024年02月", 300.25}, {"2024年05月", 1234.567}, {"2024年06月", 10}}));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 210}}));
     EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -152,6 +160,7 @@ TEST_F(Charts, ClickingAMonthShowsItsPie) {
         {"2024年02月", {{"苹果", 100.25}, {"香蕉", 200}}},
         {"2023年12月", {{"梨", 5}}},
     };
+    askPeriod(QStringLiteral("202312"), QStringLiteral("202407"));
     for (const auto& c : cases) {
         const QPoint at = columnCentre(pointOf(QString::fromUtf8(c.month)));
         QTest::mouseMove(surface(), at);
@@ -180,7 +189,7 @@ TEST_F(Charts, EveryReadForgetsTheColumnUnderThePointer) {
     ASSERT_EQ(window->st_help->text(), "300.25元");
     addSale(12, 7, "2024-01-20 08:00:00");
     ASSERT_EQ(sqlca.Commit(), 0);
-    QTest::mouseClick(window->cb_report, Qt::LeftButton);
+    askPeriod(QStringLiteral("202312"), QStringLiteral("202407"));
     EXPECT_FALSE(window->st_help->isVisible());
     EXPECT_EQ(behaviour().ii_datapoint, 0);
     EXPECT_EQ(behaviour().ii_aseries, 0);
@@ -198,14 +207,48 @@ TEST_F(Charts, AYearColumnGivesThePieOfAllSales) {
     window->ddlb_graph->setFocus();
     QTest::keyClick(window->ddlb_graph, Qt::Key_Up);
     ASSERT_EQ(window->ddlb_graph->currentText(), "年");
-    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2023年", 5}, {"2024年", 1544.817}}));
+    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2024年", 1544.817}}));
     EXPECT_EQ(window->em_1->text(), "2024年");
+    askPeriod(QStringLiteral("2023"), QStringLiteral("2024"));
+    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2023年", 5}, {"2024年", 1544.817}}));
     const QPoint at = columnCentre(2);
     QTest::mouseMove(surface(), at);
     ASSERT_TRUE(window->st_help->isVisible());
     QTest::mouseClick(surface(), Qt::LeftButton, {}, at);
     EXPECT_EQ(pieTitle(), "销售金额占比");
     EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 210}}));
+}
+
+// The period typed into the fields and asked for with "统计" narrows the
+// columns to its months, their first and last moments included; a start after
+// the end is refused with a message and the columns stay as they were.
+TEST_F(Charts, TheTypedPeriodNarrowsTheColumns) {
+    const struct {
+        const char* from;
+        const char* to;
+        Shown columns;
+    } cases[] = {
+        {"202405", "202405", {{"2024年05月", 1234.567}}},
+        {"202402", "202405", {{"2024年02月", 300.25}, {"2024年05月", 1234.567}}},
+        {"202312", "202402", {{"2023年12月", 5}, {"2024年02月", 300.25}}},
+        {"202406", "202407", {{"2024年06月", 10}}},
+        {"202403", "202404", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        askPeriod(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        EXPECT_EQ(shown(*window->dw_report), c.columns);
+        EXPECT_EQ(boxes.count(), 0);
+    }
+
+    askPeriod(QStringLiteral("202402"), QStringLiteral("202405"));
+    askPeriod(QStringLiteral("202406"), QStringLiteral("202402"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("起始时间不能晚于结束时间。"));
+    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2024年02月", 300.25}, {"2024年05月", 1234.567}}));
+    // A re-read from elsewhere keeps the period last taken.
+    window->dw_report->Retrieve();
+    EXPECT_EQ(shown(*window->dw_report), (Shown{{"2024年02月", 300.25}, {"2024年05月", 1234.567}}));
 }
 
 } // namespace

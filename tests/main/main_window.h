@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 /// The main window opened on the delivered database as the login opens it, for
 /// the operator Admin. A fixture that needs records before the open step adds
@@ -63,6 +66,26 @@ protected:
             QApplication::processEvents();
         }
         QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre + QPoint(1, 1));
+    }
+    /// Types the period into the chart's two fields with the keys, digits only
+    /// ("202312" for 2023年12月), and asks for the charts with the button "统计".
+    /// Shift+Tab in the first field selects its year, and Tab from its month
+    /// enters the second field with its year selected, so the digits typed
+    /// replace the dates part by part.
+    void askPeriod(const QString& from, const QString& to) {
+        QTest::mouseClick(window->em_1, Qt::LeftButton, {}, QPoint(5, window->em_1->height() / 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        // A field of years alone is left by Shift+Tab: Tab enters it again, its year selected.
+        if (window->em_1->sectionCount() == 1)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), window->em_1);
+        QTest::keyClicks(QApplication::focusWidget(), from);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), window->em_2);
+        QTest::keyClicks(QApplication::focusWidget(), to);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::mouseClick(window->cb_report, Qt::LeftButton);
+        QApplication::processEvents();
     }
     /// The control that lies on top at the centre of `w`.
     QString topAt(QWidget* w) const {

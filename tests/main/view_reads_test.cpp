@@ -107,7 +107,16 @@ protected:
         fresh.SetDataObject(view.DataObject());
         fresh.SetTransObject(sqlca);
         mainwin::wf_retrieve_dddw(&fresh, sqlca);
-        fresh.Retrieve();
+        if (&view == window->dw_report) {
+            // The columns cover the months the period fields show.
+            const QDate first = window->em_1->date();
+            const QDate last = window->em_2->date();
+            fresh.Retrieve(
+                QDate(first.year(), first.month(), 1).toString("yyyy-MM-dd 00:00:00"),
+                QDate(last.year(), last.month(), last.daysInMonth()).toString("yyyy-MM-dd 23:59:59"));
+        } else {
+            fresh.Retrieve();
+        }
         if (&view == window->dw_stock)
             mainwin::applyStockAlarm(fresh, window->sle_alarm->text());
         return shownOf(fresh);
