@@ -378,7 +378,7 @@ struct StoredItems {
     std::unique_ptr<dw::DataStore> ds = listStore(lists::d_sale());
     long rows = ds->Retrieve();
     int column(const char* name) const { return lists::d_sale().columnIndex(QString::fromLatin1(name)); }
-    const Value& at(long row, int index) const { return ds->dw::DataStore::item(row, index); }
+    Value at(long row, int index) const { return ds->dw::DataStore::item(row, index); }
 };
 
 // A query answer the sales query window builds, applied to the sales list read,
@@ -387,9 +387,10 @@ struct StoredItems {
 // filter buffer and keeps the list's order; the baseline keeps the numbers of
 // the passing rows, which are in the list's order already). The baseline is
 // fair because it is the least a program must do: read each stored value it
-// tests in place and compare it with plain C++ (numbers as numbers, a
-// date-time by its stored reading, texts by reference against literals made
-// once), with no value copied and no text made per row.
+// tests through the store's own item accessor (called directly, not through
+// the evaluator's interface) and compare it with plain C++ (numbers as
+// numbers, a date-time by its stored reading, texts against literals made
+// once), with no text made per row.
 void queryAnswer(benchmark::State& state, const char* name, const QString& answer,
                  const std::function<bool(const StoredItems&, long)>& predicate) {
     auto ds = listStore(lists::d_sale());
@@ -477,11 +478,11 @@ void BM_QueryCodes_vs_Predicate(benchmark::State& state) {
     queryAnswer(state, __func__, QStringLiteral("1=1 and status = '17004'  and username = '2002' "),
                 [](const StoredItems& s, long row) {
                     static const int status = s.column("status"), user = s.column("username");
-                    const QString* st = s.at(row, status).textData();
-                    if (!st || *st != status17004)
+                    const Value st = s.at(row, status);
+                    if (!st.textData() || *st.textData() != status17004)
                         return false;
-                    const QString* u = s.at(row, user).textData();
-                    return u && *u == user2002;
+                    const Value u = s.at(row, user);
+                    return u.textData() && *u.textData() == user2002;
                 });
 }
 
