@@ -297,6 +297,57 @@ TEST_F(ChartLabels, ThePieIsReadAgainWithTheColumnsAfterASave) {
     EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 10}, {"香蕉", 45}}));
 }
 
+// Six years of months leave too little room for every month's text: the texts
+// shown along the axis never overlap and are months of the columns, in order.
+TEST_F(ChartLabels, ManyMonthsShowTextsThatDoNotOverlap) {
+    product(11, "红富士苹果", "苹果");
+    QStringList months;
+    for (int m = 0; m < 72; ++m) {
+        const QDate d = QDate(2020, 4, 15).addMonths(m);
+        sale(11, 100 + m, qPrintable(d.toString("yyyy-MM-dd 10:00:00")));
+        months << d.toString("yyyy年MM月");
+    }
+    ASSERT_EQ(sqlca.Commit(), 0);
+    for (const QSize size : {QSize(), QSize(1366, 768), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        if (size.isValid()) {
+            window->showNormal();
+            window->resize(size);
+        }
+        askPeriod(QStringLiteral("202004"), QStringLiteral("202603"));
+        ASSERT_EQ(window->dw_report->CategoryCount("gr_1"), 72);
+        const QRectF plot = window->dw_report->graphView()->chart()->plotArea();
+        QList<QRectF> placed;
+        for (QGraphicsItem* item : window->dw_report->graphView()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (!text || !text->isVisible() || !months.contains(text->toPlainText().trimmed()))
+                continue;
+            const QRectF rect = text->sceneBoundingRect();
+            if (rect.center().y() > plot.bottom())
+                placed << rect;
+        }
+        // The columns without a text hold zero-width spaces, which draw nothing.
+        QStringList shown;
+        for (QString t : axisTexts(*window->dw_report, Qt::Horizontal)) {
+            if (!QString(t).remove(QChar(0x200B)).isEmpty())
+                shown << t;
+        }
+        ASSERT_GE(shown.size(), 3);
+        EXPECT_EQ(shown.size(), placed.size());
+        qsizetype at = -1;
+        for (const QString& t : shown) {
+            const qsizetype next = months.indexOf(t, at + 1);
+            EXPECT_GT(next, at) << t.toStdString();
+            at = next;
+        }
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            for (qsizetype j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE(placed[i].intersects(placed[j])) << i << " and " << j;
+        }
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 } // namespace
 
 // A pie of many products shows the twelve largest shares by name and gathers

@@ -307,8 +307,8 @@ TEST_F(DesktopPrograms, HelpOpensTheHelpFileOfTheStartUpDirectory) {
     gscurdir = m_bin.path() + QLatin1Char('/');
     w_main window;
     window.show();
-    window.menu().at("m_contents").action()->trigger();
-    window.menu().at("m_contents").action()->trigger();
+    chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
+    chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
     EXPECT_EQ(started(2), (QStringList{"xdg-open " + m_bin.filePath("help_kv.html"),
                                        "xdg-open " + m_bin.filePath("help_kv.html")}));
     EXPECT_EQ(helpFilePath(), m_bin.filePath("help_kv.html"));
@@ -324,11 +324,11 @@ TEST_F(DesktopPrograms, HelpThatCannotBeShownSaysWhatIsMissing) {
     gscurdir = m_bin.path() + QLatin1Char('/');
     w_main window;
     window.show();
-    window.menu().at("m_contents").action()->trigger();
+    chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
     QFile help(m_bin.filePath("help_kv.html"));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.close();
-    window.menu().at("m_contents").action()->trigger();
+    chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
     QTest::qWait(100);
     EXPECT_TRUE(startedNow().isEmpty());
     EXPECT_EQ(m_boxes.texts(),

@@ -7,12 +7,16 @@
 #include "kit/toolbar/u_cst_toolbarstrip.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/sql/transaction.h"
+#include "queries/query_window.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -135,4 +139,29 @@ inline void clickStripItem(u_cst_toolbarstrip& strip, long item) {
     QTest::mouseMove(&strip, at + QPoint(1, 0));
     QTest::mousePress(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
     QTest::mouseRelease(&strip, Qt::LeftButton, {}, at + QPoint(1, 0));
+}
+
+/// Fills the open query window's period (empty: no period) by clicking its box
+/// and typing its dates, and presses its button, as a user does.
+inline void askForPeriod(QWidget* modal, const QString& from, const QString& to) {
+    auto* query = qobject_cast<queries::QueryWindow*>(modal);
+    ASSERT_NE(query, nullptr);
+    if (!from.isEmpty()) {
+        auto* period = qobject_cast<QCheckBox*>(query->dw_1->editorWidget(QStringLiteral("f_checkdate")));
+        ASSERT_NE(period, nullptr);
+        QTest::mouseClick(period, Qt::LeftButton, {}, QPoint(5, period->height() / 2));
+        for (const auto& [column, text] :
+             {std::pair{QStringLiteral("f_date1"), from}, std::pair{QStringLiteral("f_date2"), to}}) {
+            auto* field = qobject_cast<QLineEdit*>(query->dw_1->editorWidget(column));
+            ASSERT_NE(field, nullptr);
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
+            field->selectAll();
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(field, &press);
+            }
+            QTest::keyClick(field, Qt::Key_Tab);
+        }
+    }
+    QTest::mouseClick(query->cb_ok, Qt::LeftButton);
 }

@@ -134,14 +134,8 @@ TEST_F(MainScreens, ChartsWithAMonthPie) {
 
 // The sales list after a query for May: the status strip's first panel says so.
 TEST_F(MainScreens, StatusStripWithAFilter) {
-    onNextModal([](QWidget* modal) {
-        auto* query = qobject_cast<queries::QueryWindow*>(modal);
-        ASSERT_NE(query, nullptr);
-        query->dw_1->SetItem(1, "f_checkdate", QStringLiteral("1"));
-        query->dw_1->SetItem(1, "f_date1", Value(QDateTime(QDate(2024, 5, 1), QTime(0, 0))));
-        query->dw_1->SetItem(1, "f_date2", Value(QDateTime(QDate(2024, 5, 31), QTime(0, 0))));
-        QTest::mouseClick(query->cb_ok, Qt::LeftButton);
-    });
+    onNextModal(
+        [](QWidget* modal) { askForPeriod(modal, QStringLiteral("20240501"), QStringLiteral("20240531")); });
     clickStripItem(*window->uo_toolbar, window->il_query);
     ASSERT_EQ(window->dw_sale->RowCount(), 5);
     EXPECT_EQ(window->dw_status_bar->Describe(QStringLiteral("st_1.text")),

@@ -183,30 +183,6 @@ TEST_F(MainWindowRecords, DoubleClickingARowOpensItsOwnRecord) {
     EXPECT_EQ(boxes.count(), 0);
 }
 
-/// Fills the open query window's period and presses its button, as a user does.
-void askForPeriod(QWidget* modal, const QString& from, const QString& to) {
-    auto* query = qobject_cast<queries::QueryWindow*>(modal);
-    ASSERT_NE(query, nullptr);
-    if (!from.isEmpty()) {
-        auto* period = qobject_cast<QCheckBox*>(query->dw_1->editorWidget(QStringLiteral("f_checkdate")));
-        ASSERT_NE(period, nullptr);
-        QTest::mouseClick(period, Qt::LeftButton, {}, QPoint(5, period->height() / 2));
-        for (const auto& [column, text] :
-             {std::pair{QStringLiteral("f_date1"), from}, std::pair{QStringLiteral("f_date2"), to}}) {
-            auto* field = qobject_cast<QLineEdit*>(query->dw_1->editorWidget(column));
-            ASSERT_NE(field, nullptr);
-            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
-            field->selectAll();
-            for (const QChar c : text) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-                QApplication::sendEvent(field, &press);
-            }
-            QTest::keyClick(field, Qt::Key_Tab);
-        }
-    }
-    QTest::mouseClick(query->cb_ok, Qt::LeftButton);
-}
-
 // The status strip tells while the list shown holds only a query's rows: the
 // filter outlives a range change and a refresh, belongs to its own list, and
 // goes with an empty query.

@@ -289,7 +289,9 @@ void GraphView::fitCategoryLabels(QBarCategoryAxis& axis, double plotWidth) {
     // The axis wants distinct texts: a column without one is named by as many
     // zero-width spaces as its place, which the chart draws as nothing.
     const double column = plotWidth / static_cast<double>(texts.size());
-    const double upright = high + 2; // a text on its side and a hair's gap
+    // A text on its side takes its line's height and the margins the chart's
+    // text item keeps around it.
+    const double upright = high + 4;
     const int every = upright > column ? static_cast<int>(std::ceil(upright / column)) : 1;
     QStringList shown;
     for (qsizetype i = 0; i < texts.size(); ++i)
