@@ -79,6 +79,9 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
     }
     case K::DataWindow: {
         auto* control = new dw::DataWindow(parent);
+        // The window shows one view at a time; the others are made when shown
+        // (and then take their places in the tab order).
+        control->makeViewWhenShown();
         control->SetDataObject(text);
         w = control;
         break;
@@ -210,6 +213,10 @@ void w_main::createControls() {
         m_boxes[QString::fromLatin1(d.name)] = {d.x, d.y, d.width, d.height};
     }
     applyTabOrder();
+    for (QWidget* w : std::as_const(control)) {
+        if (auto* list = qobject_cast<dw::DataWindow*>(w))
+            connect(list, &dw::DataWindow::viewMade, this, &w_main::applyTabOrder);
+    }
     st_5 = controlNamed<QLabel>(control, "st_5");
     st_border = controlNamed<QLabel>(control, "st_border");
     dw_client = controlNamed<dw::DataWindow>(control, "dw_client");

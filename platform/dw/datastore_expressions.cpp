@@ -6,6 +6,12 @@
 #include "platform/text/runtime.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace dw {
 
@@ -144,64 +150,126 @@ int DataStore::SetSort(const QString& sort) {
     return 1;
 }
 
+namespace {
+
+/// A row's place and its sort key as an unsigned number whose order is the
+/// order of the keys.
+struct NumberKey {
+    std::uint64_t key;
+    std::uint32_t index;
+};
+
+std::uint64_t orderedBits(std::int64_t whole) {
+    return static_cast<std::uint64_t>(whole) ^ (std::uint64_t(1) << 63);
+}
+
+std::uint64_t orderedBits(double real) {
+    if (real == 0.0)
+        real = 0.0; // -0 and +0 are one key
+    const auto bits = std::bit_cast<std::uint64_t>(real);
+    return (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+/// A stable sort of `keys` by their key: a byte at a time from the lowest,
+/// passing over the bytes that every key shares.
+void radixSort(std::vector<NumberKey>& keys) {
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const NumberKey& k : keys) {
+        for (int b = 0; b < 8; ++b)
+            ++counts[static_cast<std::size_t>(b)][(k.key >> (8 * b)) & 0xFF];
+    }
+    std::vector<NumberKey> spare(keys.size());
+    for (int b = 0; b < 8; ++b) {
+        auto& count = counts[static_cast<std::size_t>(b)];
+        if (std::find(count.begin(), count.end(), static_cast<std::uint32_t>(keys.size())) != count.end())
+            continue; // every key has the same byte here
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : count)
+            at += std::exchange(c, at);
+        for (const NumberKey& k : keys)
+            spare[count[(k.key >> (8 * b)) & 0xFF]++] = k;
+        keys.swap(spare);
+    }
+}
+
+} // namespace
+
 bool DataStore::sortByNumbers() {
     // One key column of whole numbers or date-times (or of any numbers): each
     // row's key is read once into a plain number, and the order is the one
-    // compareForSort gives (null first, then by value), reversed for D.
+    // compareForSort gives (null first, then by value), reversed for D; rows
+    // with equal keys keep their order.
     const SortKey& key = m_sortKeys.front();
-    struct Entry {
-        bool null;
+    if (m_primary.size() > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    struct Read {
+        enum Kind : std::uint8_t { Null, Whole, Real } kind;
         std::int64_t whole;
         double real;
-        std::size_t index;
     };
-    std::vector<Entry> entries;
-    entries.reserve(m_primary.size());
+    std::vector<Read> read;
+    read.reserve(m_primary.size());
     bool wholes = true;
-    for (std::size_t i = 0; i < m_primary.size(); ++i) {
-        const Value& v = m_primary[i]->item(static_cast<std::size_t>(key.column));
-        Entry e{v.isNull(), 0, 0.0, i};
-        if (!e.null) {
-            if (v.type() == Value::Type::Long) {
-                e.whole = v.toLong();
-                e.real = static_cast<double>(e.whole);
-            } else if (v.type() == Value::Type::Real) {
-                e.real = v.toReal();
-                wholes = false;
-            } else if (v.type() == Value::Type::DateTime && v.wallClock()) {
-                e.whole = *v.wallClock();
-                e.real = static_cast<double>(e.whole);
-            } else {
-                return false;
-            }
+    for (const RowPtr& row : m_primary) {
+        const Value& v = row->item(static_cast<std::size_t>(key.column));
+        if (v.isNull()) {
+            read.push_back({Read::Null, 0, 0.0});
+        } else if (v.type() == Value::Type::Long) {
+            read.push_back({Read::Whole, v.toLong(), 0.0});
+        } else if (v.type() == Value::Type::Real) {
+            read.push_back({Read::Real, 0, v.toReal()});
+            wholes = false;
+        } else if (const auto wall = v.type() == Value::Type::DateTime ? v.wallClock() : std::nullopt) {
+            read.push_back({Read::Whole, *wall, 0.0});
+        } else {
+            return false;
         }
-        entries.push_back(e);
     }
-    const bool descending = key.descending;
-    auto before = [wholes, descending](const Entry& a, const Entry& b) {
-        int c = 0;
-        if (a.null || b.null)
-            c = a.null == b.null ? 0 : (a.null ? -1 : 1);
-        else if (wholes)
-            c = a.whole < b.whole ? -1 : (a.whole > b.whole ? 1 : 0);
-        else
-            c = a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
-        return (descending ? -c : c) < 0;
-    };
+    // Nulls come first in rising order and last in falling order, in the order
+    // they stand; the others are sorted among themselves.
+    std::vector<std::uint32_t> nulls;
+    std::vector<NumberKey> keys;
+    keys.reserve(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const Read& r = read[i];
+        if (r.kind == Read::Null) {
+            nulls.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        std::uint64_t bits = wholes
+                                 ? orderedBits(r.whole)
+                                 : orderedBits(r.kind == Read::Real ? r.real : static_cast<double>(r.whole));
+        if (key.descending)
+            bits = ~bits;
+        keys.push_back({bits, static_cast<std::uint32_t>(i)});
+    }
+    read = {};
+    const auto before = [](const NumberKey& a, const NumberKey& b) { return a.key < b.key; };
+    const bool inOrder =
+        std::is_sorted(keys.begin(), keys.end(), before) &&
+        (nulls.empty() || (key.descending ? nulls.front() == keys.size() : nulls.back() + 1 == nulls.size()));
+    if (inOrder)
+        return true;
     // A filter leaves the rows that were shown, in order, followed by those it
     // brings back from the filter buffer, in theirs: two ordered runs, which a
-    // stable merge puts in the same order as a stable sort, in linear time.
-    const auto firstRunEnd = std::is_sorted_until(entries.begin(), entries.end(), before);
-    if (firstRunEnd == entries.end())
-        return true; // in order already
-    if (std::is_sorted(firstRunEnd, entries.end(), before))
-        std::inplace_merge(entries.begin(), firstRunEnd, entries.end(), before);
+    // stable merge puts in order in linear time.
+    const auto firstRunEnd = std::is_sorted_until(keys.begin(), keys.end(), before);
+    if (std::is_sorted(firstRunEnd, keys.end(), before))
+        std::inplace_merge(keys.begin(), firstRunEnd, keys.end(), before);
     else
-        std::stable_sort(entries.begin(), entries.end(), before);
+        radixSort(keys);
     std::vector<RowPtr> sorted;
-    sorted.reserve(entries.size());
-    for (const Entry& e : entries)
-        sorted.push_back(std::move(m_primary[e.index]));
+    sorted.reserve(m_primary.size());
+    const auto takeNulls = [&] {
+        for (std::uint32_t i : nulls)
+            sorted.push_back(std::move(m_primary[i]));
+    };
+    if (!key.descending)
+        takeNulls();
+    for (const NumberKey& k : keys)
+        sorted.push_back(std::move(m_primary[k.index]));
+    if (key.descending)
+        takeNulls();
     m_primary = std::move(sorted);
     return true;
 }

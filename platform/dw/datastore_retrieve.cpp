@@ -4,13 +4,16 @@
 
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 namespace dw {
 
@@ -22,12 +25,21 @@ using namespace detail;
 // ones, and the bytes of their unread texts in a few large pieces. The block goes
 // when its last row goes and its maker has let it go; rows move between buffers
 // freely, as before.
+//
+// A piece of text room is held by the blocks whose texts it takes: a retrieve
+// hands what is left of a full block's last piece to the next block, so only
+// the last piece of a whole read has room left over, which it gives back.
 class DataStore::RowBlock {
 public:
     /// Room for `capacity` rows of `items` items each; the caller holds it until release().
     static RowBlock* create(std::size_t capacity, std::size_t items) {
-        const std::size_t bytes = rowsAt() + capacity * stride(items);
-        return ::new (allocate(bytes)) RowBlock(capacity, items, bytes);
+        const Memory m = allocate(rowsAt() + capacity * stride(items));
+        return ::new (m.at) RowBlock(capacity, items, m);
+    }
+    /// The most rows of `items` items a block takes: the blocks of a long read
+    /// grow to a few megabytes, enough to be backed by the system's large pages.
+    static std::size_t largestCapacity(std::size_t items) {
+        return std::max<std::size_t>(1, (kLargestBytes - rowsAt()) / stride(items));
     }
     bool full() const { return m_used == m_capacity; }
     /// The next row, with no items built yet; the block must not be full. Each row's
@@ -43,16 +55,15 @@ public:
     /// A copy of `size` bytes at `p` that lives as long as the block.
     const char* keep(const char* p, std::size_t size) {
         if (size > m_spare) {
-            // Pieces of a few pages, so that what the last piece of a block
-            // leaves empty stays small: pieces sized for a whole block's
-            // texts (256 bytes a row) left about 100 bytes of a sale empty.
-            const std::size_t bytes = std::max(size, kPieceBytes);
-            auto* piece = static_cast<Piece*>(::operator new(sizeof(Piece) + bytes));
-            piece->next = m_pieces;
-            piece->bytes = bytes;
-            m_pieces = piece;
-            m_free = reinterpret_cast<char*>(piece + 1);
-            m_spare = bytes;
+            // A large block's texts go into large pieces, a small block's into
+            // pieces of a few pages, so that what the last piece of a small
+            // read leaves empty stays small.
+            const std::size_t piece = m_memory.mapped ? kLargePage : kPieceBytes;
+            const Memory m = allocate(std::max(sizeof(Piece) + size, piece));
+            Piece* added = ::new (m.at) Piece{m};
+            hold(added);
+            m_free = reinterpret_cast<char*>(added + 1);
+            m_spare = m.bytes - sizeof(Piece);
         }
         char* at = m_free;
         std::memcpy(at, p, size);
@@ -60,28 +71,70 @@ public:
         m_spare -= size;
         return at;
     }
-    /// The bytes the block took: its rows and the pieces of their texts.
-    std::size_t bytes() const {
-        std::size_t total = rowsAt() + m_capacity * stride(m_items);
-        for (const Piece* p = m_pieces; p; p = p->next)
-            total += sizeof(Piece) + p->bytes;
-        return total;
+    /// The texts of `next`'s rows go on in what is left of this block's text
+    /// room; this block keeps no more texts.
+    void handTextRoomTo(RowBlock& next) {
+        if (m_pieces.empty() || m_spare == 0)
+            return;
+        next.hold(m_pieces.back());
+        next.m_free = m_free;
+        next.m_spare = m_spare;
+        m_spare = 0;
+    }
+    /// Called when no more rows will be added: gives back the whole pages of
+    /// row room and text room that stayed empty.
+    void settle() {
+        if (m_memory.mapped && m_used < m_capacity) {
+            const std::size_t used = pageRoundUp(rowsAt() + m_used * stride(m_items));
+            if (used < m_memory.bytes) {
+                ::munmap(reinterpret_cast<char*>(this) + used, m_memory.bytes - used);
+                m_memory.bytes = used;
+                m_memory.trimmed = true;
+            }
+            m_capacity = m_used;
+        }
+        if (!m_pieces.empty() && m_pieces.back()->memory.mapped && m_spare > 0) {
+            Piece* last = m_pieces.back();
+            const std::size_t used = pageRoundUp(last->memory.bytes - m_spare);
+            if (used < last->memory.bytes) {
+                ::munmap(reinterpret_cast<char*>(last) + used, last->memory.bytes - used);
+                m_spare -= last->memory.bytes - used;
+                last->memory.bytes = used;
+                last->memory.trimmed = true;
+            }
+        }
+    }
+    /// The bytes of the block's rows and items.
+    std::size_t bytes() const { return m_memory.bytes; }
+    /// Calls `f(piece, bytes)` for each piece of text room the block holds.
+    template <class F> void forEachPiece(F f) const {
+        for (const Piece* piece : m_pieces)
+            f(static_cast<const void*>(piece), piece->memory.bytes);
     }
     /// Drops one hold (a row's or the maker's); the last frees the block.
     void release() {
         if (--m_holds == 0) {
-            const std::size_t bytes = m_bytes;
+            const Memory memory = m_memory;
             this->~RowBlock();
-            deallocate(this, bytes);
+            deallocate(this, memory);
         }
     }
 
 private:
     static constexpr std::size_t kPieceBytes = 16384 - 64;
-    /// A piece of memory for bytes, followed by the bytes.
-    struct Piece {
-        Piece* next;
+    static constexpr std::size_t kLargePage = 2 * 1024 * 1024;
+    static constexpr std::size_t kLargestBytes = 2 * kLargePage;
+    /// Memory from allocate(): where, how much, and how to give it back.
+    struct Memory {
+        void* at;
         std::size_t bytes;
+        bool mapped;
+        bool trimmed = false; ///< given back in part, so of a size no one asks for
+    };
+    /// A piece of text room, followed by its bytes.
+    struct Piece {
+        Memory memory;
+        std::size_t holds = 0; ///< blocks holding texts in it
     };
     static_assert(alignof(Row) >= alignof(Row::Item) && sizeof(Row) % alignof(Row::Item) == 0 &&
                   sizeof(Row::Item) % alignof(Row) == 0);
@@ -89,70 +142,118 @@ private:
         return (sizeof(RowBlock) + alignof(Row) - 1) / alignof(Row) * alignof(Row);
     }
     static constexpr std::size_t stride(std::size_t items) { return sizeof(Row) + items * sizeof(Row::Item); }
+    static std::size_t pageRoundUp(std::size_t bytes) {
+        static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        return (bytes + page - 1) / page * page;
+    }
 
-    // A large block's pages are mapped with their memory at once: a retrieve
-    // fills every page of it straight away, and taking a fault per page cost a
-    // first retrieve of 100,000 rows more than reading them.
+    // Large blocks and pieces are mapped from the system with their pages at
+    // once: a retrieve fills every page of them straight away, and a fault per
+    // page cost a first retrieve of 100,000 rows more than reading them. Those
+    // of a few megabytes start on a large-page boundary and ask for large pages,
+    // which a first read of a long list fills at a fraction of the cost.
     static constexpr std::size_t kMappedBytes = 256 * 1024;
-    // A few freed large blocks are kept for the next: a retrieve again frees the
+    // Some freed mapped memory is kept for the next: a retrieve again frees the
     // old rows' blocks as it fills new ones, and those pages are still mapped.
     struct Spare {
-        std::vector<std::pair<void*, std::size_t>> blocks;
+        std::vector<std::pair<void*, std::size_t>> kept;
+        std::size_t bytes = 0;
         ~Spare() {
-            for (const auto& [p, bytes] : blocks)
-                ::munmap(p, bytes);
+            for (const auto& [p, size] : kept)
+                ::munmap(p, size);
         }
     };
     static Spare& spare() {
         thread_local Spare s;
         return s;
     }
-    static constexpr std::size_t kSpareBlocks = 8;
-    static void* allocate(std::size_t bytes) {
-        if (bytes >= kMappedBytes) {
-            auto& blocks = spare().blocks;
-            for (auto it = blocks.begin(); it != blocks.end(); ++it) {
-                if (it->second == bytes) {
-                    void* p = it->first;
-                    blocks.erase(it);
-                    return p;
-                }
-            }
+    static constexpr std::size_t kSpareCount = 8;
+    static constexpr std::size_t kSpareBytes = 16 * 1024 * 1024;
+
+    static void* map(std::size_t bytes) {
+        if (bytes < kLargePage) {
             void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (p != MAP_FAILED)
-                return p;
-            throw std::bad_alloc();
+            return p == MAP_FAILED ? nullptr : p;
         }
-        return ::operator new(bytes);
+        // Mapped with a large page's room to spare, then trimmed to start on a boundary.
+        void* p =
+            ::mmap(nullptr, bytes + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        const auto start = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+        if (aligned > start)
+            ::munmap(p, aligned - start);
+        if (const std::size_t tail = start + kLargePage - aligned)
+            ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+        auto* at = reinterpret_cast<void*>(aligned);
+        // Either advice may be refused by an older system; the pages then come
+        // as they are first written.
+        ::madvise(at, bytes, MADV_HUGEPAGE);
+        ::madvise(at, bytes, MADV_POPULATE_WRITE);
+        return at;
     }
-    static void deallocate(void* p, std::size_t bytes) {
-        if (bytes >= kMappedBytes) {
-            auto& blocks = spare().blocks;
-            if (blocks.size() < kSpareBlocks)
-                blocks.emplace_back(p, bytes);
-            else
-                ::munmap(p, bytes);
-        } else
+    static Memory allocate(std::size_t bytes) {
+        if (bytes < kMappedBytes)
+            return {::operator new(bytes), bytes, false};
+        bytes = pageRoundUp(bytes);
+        auto& s = spare();
+        for (auto it = s.kept.begin(); it != s.kept.end(); ++it) {
+            if (it->second == bytes) {
+                void* p = it->first;
+                s.kept.erase(it);
+                s.bytes -= bytes;
+                return {p, bytes, true};
+            }
+        }
+        if (void* p = map(bytes))
+            return {p, bytes, true};
+        throw std::bad_alloc();
+    }
+    static void deallocate(void* p, const Memory& m) {
+        if (!m.mapped) {
             ::operator delete(p);
+            return;
+        }
+        // The latest freed are kept: the next read asks for what a read just gave back.
+        auto& s = spare();
+        if (m.trimmed || m.bytes > kSpareBytes) {
+            ::munmap(p, m.bytes);
+            return;
+        }
+        while (!s.kept.empty() && (s.kept.size() >= kSpareCount || s.bytes + m.bytes > kSpareBytes)) {
+            ::munmap(s.kept.front().first, s.kept.front().second);
+            s.bytes -= s.kept.front().second;
+            s.kept.erase(s.kept.begin());
+        }
+        s.kept.emplace_back(p, m.bytes);
+        s.bytes += m.bytes;
     }
 
-    RowBlock(std::size_t capacity, std::size_t items, std::size_t bytes)
-        : m_capacity(capacity), m_items(items), m_bytes(bytes) {}
+    void hold(Piece* piece) {
+        ++piece->holds;
+        m_pieces.push_back(piece);
+    }
+
+    RowBlock(std::size_t capacity, std::size_t items, const Memory& memory)
+        : m_capacity(capacity), m_items(items), m_memory(memory) {}
     ~RowBlock() {
-        while (m_pieces) {
-            Piece* next = m_pieces->next;
-            ::operator delete(m_pieces);
-            m_pieces = next;
+        for (Piece* piece : m_pieces) {
+            if (--piece->holds == 0) {
+                const Memory memory = piece->memory;
+                piece->~Piece();
+                deallocate(piece, memory);
+            }
         }
     }
 
     std::size_t m_capacity;
     std::size_t m_items;
-    std::size_t m_bytes; ///< the block's own memory, rows and items
+    Memory m_memory; ///< the block's own memory, rows and items
     std::size_t m_used = 0;
     std::size_t m_holds = 1; ///< rows alive, plus the maker's until it lets go
-    Piece* m_pieces = nullptr;
+    std::vector<Piece*> m_pieces;
     char* m_free = nullptr; ///< where the next kept bytes go
     std::size_t m_spare = 0;
 };
@@ -198,12 +299,18 @@ std::size_t DataStore::Row::heapBytes() const {
 std::size_t DataStore::rowBytes() const {
     std::size_t total = 0;
     std::unordered_set<const RowBlock*> blocks;
+    std::unordered_set<const void*> pieces;
     for (const std::vector<RowPtr>* b : {&m_primary, &m_filter, &m_delete}) {
         total += b->capacity() * sizeof(RowPtr);
         for (const RowPtr& row : *b) {
             total += row->heapBytes();
-            if (blocks.insert(row->block).second)
-                total += row->block->bytes();
+            if (!blocks.insert(row->block).second)
+                continue;
+            total += row->block->bytes();
+            row->block->forEachPiece([&](const void* piece, std::size_t bytes) {
+                if (pieces.insert(piece).second)
+                    total += bytes;
+            });
         }
     }
     return total;
@@ -377,19 +484,24 @@ long DataStore::Retrieve(const SqlParams& args) {
     struct Filling {
         RowBlock* block = nullptr;
         ~Filling() {
-            if (block)
+            if (block) {
+                block->settle();
                 block->release();
+            }
         }
     } filling;
     std::size_t blockRows = 8;
+    const std::size_t largest = RowBlock::largestCapacity(n);
     long rc;
     while ((rc = cursor.Step()) == 0) {
         if (!filling.block || filling.block->full()) {
             RowBlock* next = RowBlock::create(blockRows, n);
-            if (filling.block)
+            if (filling.block) {
+                filling.block->handTextRoomTo(*next);
                 filling.block->release();
+            }
             filling.block = next;
-            blockRows = std::min<std::size_t>(blockRows * 2, 1024);
+            blockRows = std::min(blockRows * 2, largest);
         }
         if (freed < previous.size())
             previous[freed++].reset();

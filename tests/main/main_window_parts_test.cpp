@@ -115,7 +115,6 @@ TEST_F(MainWindowParts, TheNotesUnderTheChartsAreGreyed) {
 // window's controls that take the focus follows the numbers, whatever the
 // order in which they were made.
 TEST_F(MainWindowParts, TabFollowsTheTabNumbers) {
-    choose(5);
     std::vector<std::pair<int, QWidget*>> numbered;
     for (qsizetype i = 0; i < window->control.size(); ++i) {
         const int number = mainwin::mainControls()[std::size_t(i)].tabOrder;
@@ -124,25 +123,48 @@ TEST_F(MainWindowParts, TabFollowsTheTabNumbers) {
     }
     std::stable_sort(numbered.begin(), numbered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    // The chain from the first control round the window, each control named
-    // once, where it first takes the focus.
     auto takesFocus = [](QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled(); };
-    QStringList chain;
-    QWidget* start = numbered.front().second;
-    QWidget* w = start;
-    do {
-        QWidget* owner = controlOf(w);
-        if (owner && takesFocus(w) && !chain.contains(owner->objectName()))
-            chain << owner->objectName();
-        w = w->nextInFocusChain();
-    } while (w && w != start);
-    QStringList expected;
-    for (const auto& [number, c] : numbered) {
-        if (chain.contains(c->objectName()))
-            expected << c->objectName();
-    }
+    auto holdsFocus = [&](QWidget* c) {
+        const QList<QWidget*> parts = c->findChildren<QWidget*>();
+        return takesFocus(c) || std::any_of(parts.begin(), parts.end(), takesFocus);
+    };
+    // The chain from the first control that takes the focus round the window
+    // (a list whose view is made when first shown has nothing to take it
+    // before), each control named once, where it first takes the focus.
+    auto chainOfControls = [&] {
+        QStringList chain;
+        const auto first = std::find_if(numbered.begin(), numbered.end(),
+                                        [&](const auto& entry) { return holdsFocus(entry.second); });
+        if (first == numbered.end())
+            return chain;
+        QWidget* start = first->second;
+        QWidget* w = start;
+        do {
+            QWidget* owner = controlOf(w);
+            if (owner && takesFocus(w) && !chain.contains(owner->objectName()))
+                chain << owner->objectName();
+            w = w->nextInFocusChain();
+        } while (w && w != start);
+        return chain;
+    };
+    auto byNumbers = [&](const QStringList& chain) {
+        QStringList expected;
+        for (const auto& [number, c] : numbered) {
+            if (chain.contains(c->objectName()))
+                expected << c->objectName();
+        }
+        return expected;
+    };
+    choose(5);
+    const QStringList chain = chainOfControls();
     EXPECT_GE(chain.size(), 5);
-    EXPECT_EQ(chain, expected);
+    EXPECT_EQ(chain, byNumbers(chain));
+    // A list shown for the first time takes its place among the others.
+    choose(2);
+    const QStringList withPurchases = chainOfControls();
+    EXPECT_TRUE(withPurchases.contains(QStringLiteral("dw_purchase")));
+    EXPECT_EQ(withPurchases, byNumbers(withPurchases));
+    choose(5);
 
     // As the user walks it: from the first period field to the second and back.
     QTest::mouseClick(window->em_1, Qt::LeftButton, {}, QPoint(5, window->em_1->height() / 2));

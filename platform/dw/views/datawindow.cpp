@@ -138,6 +138,40 @@ void DataWindow::rebuildView() {
     m_grid = nullptr;
     m_form = nullptr;
     m_graph = nullptr;
+    // The first column with a tab stop is current, as when the control is shown.
+    const auto& columns = m_store->definition().columns;
+    int best = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].tabOrder > 0 && (best == 0 || columns[i].tabOrder < columns[best - 1].tabOrder))
+            best = i + 1;
+    }
+    m_currentColumn = best;
+    // A control without an object yet shows an empty grid, made when it is
+    // needed: most controls are given their object before they are shown.
+    m_viewPending = (m_viewWhenShown || m_store->definition().name.isEmpty()) && !isVisible();
+    if (!m_viewPending)
+        makeView();
+}
+
+void DataWindow::makeViewWhenShown() {
+    m_viewWhenShown = true;
+}
+
+void DataWindow::ensureView() const {
+    if (!m_viewPending)
+        return;
+    auto* self = const_cast<DataWindow*>(this);
+    self->makeView();
+    emit self->viewMade();
+}
+
+void DataWindow::showEvent(QShowEvent* event) {
+    ensureView();
+    QWidget::showEvent(event);
+}
+
+void DataWindow::makeView() {
+    m_viewPending = false;
     if (m_store->definition().presentation == Presentation::Graph) {
         m_graph = new GraphView(*this, *m_store, this);
         m_stack->addWidget(m_graph);
@@ -151,19 +185,16 @@ void DataWindow::rebuildView() {
         m_stack->addWidget(m_grid);
         m_stack->setCurrentWidget(m_grid);
     }
+    // A view made while the control is shown takes the control's room at once,
+    // as one made with the control would have.
+    QWidget* view = m_stack->currentWidget();
+    if (view && isVisible())
+        view->setGeometry(contentsRect());
     // The wheel reaches `other` before the view scrolls.
     if (QTableView* table = gridTable())
         table->viewport()->installEventFilter(this);
     if (m_form)
         m_form->installEventFilter(this);
-    // The first column with a tab stop is current, as when the control is shown.
-    const auto& columns = m_store->definition().columns;
-    int best = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].tabOrder > 0 && (best == 0 || columns[i].tabOrder < columns[best - 1].tabOrder))
-            best = i + 1;
-    }
-    m_currentColumn = best;
 }
 
 void DataWindow::forgetOrigins() {
@@ -244,6 +275,7 @@ int DataWindow::ScrollToRow(long row) {
     if (row < 1 || row > m_store->RowCount())
         return -1;
     const int r = SetRow(row);
+    ensureView();
     if (m_grid)
         m_grid->scrollToRow(row);
     return r;
@@ -308,6 +340,7 @@ int DataWindow::SetColumn(const ColumnRef& column) {
     if (number != m_currentColumn && AcceptText() != 1 && m_editor && m_editor->isDirty())
         return -1;
     m_currentColumn = number;
+    ensureView();
     if (m_grid) {
         QTableView* table = m_grid->table();
         const auto& columns = m_grid->model()->gridColumns();
@@ -539,6 +572,7 @@ int DataWindow::Print() {
     }
     const double scale = std::min(page.width() / shown.width(), page.height() / shown.height());
     const QRectF target(QPointF(0, 0), shown * scale);
+    ensureView();
     if (m_graph) {
         // A graph prints as drawings, sharp at the printer's resolution.
         m_graph->render(&painter, target, m_graph->viewport()->rect());
@@ -550,10 +584,12 @@ int DataWindow::Print() {
 }
 
 QTableView* DataWindow::gridTable() const {
+    ensureView();
     return m_grid ? m_grid->table() : nullptr;
 }
 
 QWidget* DataWindow::editorWidget(const QString& column) const {
+    ensureView();
     if (!m_form)
         return nullptr;
     CellEditor* e = m_form->editor(column);
@@ -590,7 +626,7 @@ GraphView* shownGraph(GraphView* view, const QString& graph) {
 int DataWindow::ObjectAtPointer(const QString& graph, int& series, int& dataPoint) const {
     series = 0;
     dataPoint = 0;
-    GraphView* view = shownGraph(m_graph, graph);
+    GraphView* view = shownGraph(graphView(), graph);
     if (!view)
         return 0;
     std::tie(series, dataPoint) = view->hitTest(view->pointerPosition());
@@ -598,14 +634,14 @@ int DataWindow::ObjectAtPointer(const QString& graph, int& series, int& dataPoin
 }
 
 QString DataWindow::CategoryName(const QString& graph, int n) const {
-    GraphView* view = shownGraph(m_graph, graph);
+    GraphView* view = shownGraph(graphView(), graph);
     if (!view || n < 1 || n > view->data().categories.size())
         return {};
     return view->data().categories[n - 1];
 }
 
 double DataWindow::GetData(const QString& graph, int series, int dataPoint) const {
-    GraphView* view = shownGraph(m_graph, graph);
+    GraphView* view = shownGraph(graphView(), graph);
     if (!view || series < 1 || dataPoint < 1 || series > view->data().series.size() ||
         dataPoint > view->data().categories.size())
         return 0;
@@ -613,12 +649,12 @@ double DataWindow::GetData(const QString& graph, int series, int dataPoint) cons
 }
 
 int DataWindow::SeriesCount(const QString& graph) const {
-    GraphView* view = shownGraph(m_graph, graph);
+    GraphView* view = shownGraph(graphView(), graph);
     return view ? static_cast<int>(view->data().series.size()) : 0;
 }
 
 int DataWindow::CategoryCount(const QString& graph) const {
-    GraphView* view = shownGraph(m_graph, graph);
+    GraphView* view = shownGraph(graphView(), graph);
     return view ? static_cast<int>(view->data().categories.size()) : 0;
 }
 

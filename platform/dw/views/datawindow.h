@@ -215,10 +215,30 @@ public:
     int SeriesCount(const QString& graph) const;
     int CategoryCount(const QString& graph) const;
 
+    /// From now on the view (grid, free form or graph) of each data object is
+    /// made when the control is first shown or first asked for, not when the
+    /// object is set: a window holding many controls, most of them hidden,
+    /// opens without making the views it does not show.
+    void makeViewWhenShown();
+
+signals:
+    /// A view waiting to be shown was made.
+    void viewMade();
+
+public:
     // ---- for the views and for tests ---------------------------------------------------------
-    GridView* gridView() const { return m_grid; }
-    FreeFormView* freeFormView() const { return m_form; }
-    GraphView* graphView() const { return m_graph; }
+    GridView* gridView() const {
+        ensureView();
+        return m_grid;
+    }
+    FreeFormView* freeFormView() const {
+        ensureView();
+        return m_form;
+    }
+    GraphView* graphView() const {
+        ensureView();
+        return m_graph;
+    }
     /// The grid's table (nullptr for a free form).
     QTableView* gridTable() const;
     /// The free form's editor widget of a column (nullptr when there is none).
@@ -243,6 +263,7 @@ protected:
     /// The control takes no keys itself: focus given to it goes on to the
     /// editor of the current item (a free form's field, a grid's current cell).
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -250,6 +271,9 @@ private:
     enum class Outcome { Accepted, Refused, Dropped };
     Outcome commit(CellEditor* editor);
     void rebuildView();
+    /// Makes the view of the data object now when it waits to be shown.
+    void ensureView() const;
+    void makeView();
     void setStore(DataStore* store);
     void forgetOrigins();
     int changeRow(long row);
@@ -261,6 +285,8 @@ private:
     GridView* m_grid = nullptr;
     FreeFormView* m_form = nullptr;
     GraphView* m_graph = nullptr;
+    bool m_viewWhenShown = false;
+    bool m_viewPending = false;
     QPointer<CellEditor> m_editor;
     int m_currentColumn = 0;
     bool m_readOnly = false;

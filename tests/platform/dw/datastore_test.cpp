@@ -221,6 +221,143 @@ TEST_F(DataStoreTest, ReadingEveryItemLeavesTheRowsMemoryAsRetrieveLeftIt) {
     EXPECT_EQ(ds.GetItemValue(5, "name", dw::Buffer::Primary, true).toText(), "customer 5");
 }
 
+TEST_F(DataStoreTest, ALongReadKeepsEveryTextWhicheverRowsGoFirst) {
+    // Sixty thousand rows fill blocks of rows from a few to some thousands,
+    // whose texts go on in pieces of room the blocks share: whichever rows are
+    // given up first, the others keep their texts, and little room is left empty.
+    dw::DataWindowDefinition d;
+    d.select = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "SELECT i, 'customer ' || i || ' ' || substr('abcdefghijklmnopqrstuvwxyz', 1, i % 27), "
+        "printf('%06d', i) FROM n");
+    d.columns = {col("id", dw::ColumnType::Long, 0, ""), col("name", dw::ColumnType::Char, 60, ""),
+                 col("code", dw::ColumnType::Char, 10, "")};
+    // A short read leaves most of its last block and piece of text room empty:
+    // it gives that back.
+    for (const int rows : {5000, 20000}) {
+        dw::DataWindowDefinition shorter = d;
+        shorter.select.replace(QStringLiteral("i < 60000"), QStringLiteral("i < %1").arg(rows));
+        DataStore ds(shorter);
+        ds.SetTransObject(trans);
+        ASSERT_EQ(ds.Retrieve(), rows);
+        EXPECT_LT(ds.rowBytes(), std::size_t(rows) * (32u + 3u * 16u + 8u + 60u) + 64u * 1024u) << rows;
+    }
+    auto nameOf = [](long id) {
+        return QStringLiteral("customer %1 %2")
+            .arg(id)
+            .arg(QStringLiteral("abcdefghijklmnopqrstuvwxyz").left(id % 27));
+    };
+    const struct {
+        const char* order;
+        const char* kept;
+    } cases[] = {{"id D", "the rows read last"}, {"id A", "the rows read first"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        DataStore ds(d);
+        ds.SetTransObject(trans);
+        ASSERT_EQ(ds.Retrieve(), 60000);
+        std::size_t textBytes = 0;
+        for (long id = 1; id <= 60000; ++id)
+            textBytes += std::size_t(nameOf(id).toUtf8().size()) + 6;
+        // Rows and items, their texts, the buffers' pointers, and a few pages.
+        EXPECT_LT(ds.rowBytes(), 60000u * (32u + 3u * 16u + 8u) + textBytes + 64u * 1024u);
+
+        ASSERT_EQ(ds.SetSort(QString::fromLatin1(c.order)), 1);
+        ASSERT_EQ(ds.Sort(), 1);
+        for (long row = ds.RowCount(); row > 30000; --row)
+            ASSERT_EQ(ds.DeleteRow(row), 1);
+        ASSERT_EQ(ds.ResetUpdate(), 1);
+        ASSERT_EQ(ds.RowCount(), 30000);
+        for (long row = 1; row <= ds.RowCount(); ++row) {
+            const long id = ds.GetItemNumber(row, "id");
+            ASSERT_EQ(ds.GetItemString(row, "name"), nameOf(id)) << id;
+            ASSERT_EQ(ds.GetItemString(row, "code"), QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0')));
+        }
+        // Read again: the new rows take the room the old ones give back.
+        ASSERT_EQ(ds.SetSort(QString()), 1);
+        ASSERT_EQ(ds.Retrieve(), 60000);
+        EXPECT_EQ(ds.GetItemString(59999, "name"), nameOf(59999));
+    }
+}
+
+TEST_F(DataStoreTest, OneKeySortsOfNumbersAndTimesMatchAStableSortOfTheValues) {
+    // Two thousand rows of whole numbers (negative, the extremes, many equal),
+    // reals (negative, minus zero) and date-times, some null: every one-key
+    // sort, rising and falling, from the rows in their first order and back
+    // from a filter, gives what a stable sort of the values gives.
+    dw::DataWindowDefinition d;
+    d.select = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "SELECT i, "
+        "CASE WHEN i % 13 = 0 THEN NULL WHEN i % 97 = 0 THEN 9223372036854775807 "
+        "     WHEN i % 89 = 0 THEN -9223372036854775808 ELSE (i * 7919) % 101 - 50 END, "
+        "CASE WHEN i % 11 = 0 THEN NULL WHEN i % 17 = 0 THEN -0.0 WHEN i % 19 = 0 THEN 1e300 "
+        "     ELSE ((i * 104729) % 1000) / 7.0 - 60 END, "
+        "CASE WHEN i % 7 = 0 THEN NULL ELSE datetime('1999-12-31 23:00:00', '+' || ((i * 31) % 50000) || ' "
+        "minutes') END FROM n");
+    d.columns = {col("id", dw::ColumnType::Long, 0, ""), col("whole", dw::ColumnType::Long, 0, ""),
+                 col("real", dw::ColumnType::Real, 0, ""), col("at", dw::ColumnType::DateTime, 0, "")};
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 2000);
+
+    // The rows' ids in the order a stable sort of their values by `column` gives,
+    // starting from `ids` (nulls first rising, last falling).
+    auto stableOrder = [&](QList<long> ids, const char* column, bool descending) {
+        QHash<long, Value> values;
+        for (long row = 1; row <= ds.RowCount(); ++row)
+            values.insert(ds.GetItemNumber(row, "id"), ds.GetItemValue(row, column));
+        std::stable_sort(ids.begin(), ids.end(), [&](long a, long b) {
+            const Value& x = values[a];
+            const Value& y = values[b];
+            if (x.isNull() || y.isNull())
+                return descending ? (!x.isNull() && y.isNull()) : (x.isNull() && !y.isNull());
+            if (x.type() == Value::Type::DateTime)
+                return descending ? x.toDateTime() > y.toDateTime() : x.toDateTime() < y.toDateTime();
+            if (x.type() == Value::Type::Long)
+                return descending ? x.toLong() > y.toLong() : x.toLong() < y.toLong();
+            return descending ? x.toReal() > y.toReal() : x.toReal() < y.toReal();
+        });
+        return ids;
+    };
+    auto shownIds = [&] {
+        QList<long> ids;
+        for (long row = 1; row <= ds.RowCount(); ++row)
+            ids << ds.GetItemNumber(row, "id");
+        return ids;
+    };
+    for (const char* column : {"whole", "real", "at"}) {
+        for (const bool descending : {false, true}) {
+            const QString sort = QStringLiteral("%1 %2").arg(QLatin1String(column), descending ? "D" : "A");
+            SCOPED_TRACE(sort.toStdString());
+            ASSERT_EQ(ds.SetSort(QStringLiteral("id A")), 1);
+            ASSERT_EQ(ds.Sort(), 1);
+            const QList<long> byId = shownIds();
+            ASSERT_EQ(ds.SetSort(sort), 1);
+            ASSERT_EQ(ds.Sort(), 1);
+            const QList<long> expected = stableOrder(byId, column, descending);
+            EXPECT_EQ(shownIds(), expected);
+            // Sorted again, the rows stay as they are.
+            ASSERT_EQ(ds.Sort(), 1);
+            EXPECT_EQ(shownIds(), expected);
+            // A filter takes rows out; brought back, they follow the rows shown
+            // and the whole is sorted again: among equal keys the rows that
+            // were shown come first.
+            ASSERT_EQ(ds.SetFilter(QStringLiteral("mod(id, 3) = 0")), 1);
+            ASSERT_EQ(ds.Filter(), 1);
+            QList<long> returned = shownIds();
+            EXPECT_EQ(returned, stableOrder(returned, column, descending));
+            for (long id : expected) {
+                if (id % 3 != 0)
+                    returned << id;
+            }
+            ASSERT_EQ(ds.SetFilter(QString()), 1);
+            ASSERT_EQ(ds.Filter(), 1);
+            EXPECT_EQ(shownIds(), stableOrder(returned, column, descending));
+        }
+    }
+}
+
 TEST_F(DataStoreTest, RetrieveBindsArgumentsByName) {
     dw::DataWindowDefinition d;
     d.select = QStringLiteral("SELECT ID, DName FROM DictDetail WHERE Class = :sClass OR Class = 'All:x' "
