@@ -202,48 +202,48 @@ bool DataStore::sortByNumbers() {
     const SortKey& key = m_sortKeys.front();
     if (m_primary.size() > std::numeric_limits<std::uint32_t>::max())
         return false;
-    struct Read {
-        enum Kind : std::uint8_t { Null, Whole, Real } kind;
-        std::int64_t whole;
-        double real;
-    };
-    std::vector<Read> read;
-    read.reserve(m_primary.size());
-    bool wholes = true;
-    for (const RowPtr& row : m_primary) {
-        const Value& v = row->item(static_cast<std::size_t>(key.column));
-        if (v.isNull()) {
-            read.push_back({Read::Null, 0, 0.0});
-        } else if (v.type() == Value::Type::Long) {
-            read.push_back({Read::Whole, v.toLong(), 0.0});
-        } else if (v.type() == Value::Type::Real) {
-            read.push_back({Read::Real, 0, v.toReal()});
-            wholes = false;
-        } else if (const auto wall = v.type() == Value::Type::DateTime ? v.wallClock() : std::nullopt) {
-            read.push_back({Read::Whole, *wall, 0.0});
-        } else {
-            return false;
-        }
-    }
     // Nulls come first in rising order and last in falling order, in the order
-    // they stand; the others are sorted among themselves.
+    // they stand; the others are sorted among themselves. Whole numbers and
+    // date-times compare as whole numbers; once a real is met, every key is
+    // gathered again as a real.
+    enum class Gathered { Keys, RealMet, NotNumbers };
     std::vector<std::uint32_t> nulls;
     std::vector<NumberKey> keys;
-    keys.reserve(read.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        const Read& r = read[i];
-        if (r.kind == Read::Null) {
-            nulls.push_back(static_cast<std::uint32_t>(i));
-            continue;
+    const auto gather = [&](bool reals) {
+        nulls.clear();
+        keys.clear();
+        keys.reserve(m_primary.size());
+        for (std::size_t i = 0; i < m_primary.size(); ++i) {
+            const Value& v = m_primary[i]->item(static_cast<std::size_t>(key.column));
+            std::int64_t whole = 0;
+            if (v.isNull()) {
+                nulls.push_back(static_cast<std::uint32_t>(i));
+                continue;
+            }
+            if (v.type() == Value::Type::Real) {
+                if (!reals)
+                    return Gathered::RealMet;
+                const std::uint64_t bits = orderedBits(v.toReal());
+                keys.push_back({key.descending ? ~bits : bits, static_cast<std::uint32_t>(i)});
+                continue;
+            }
+            if (v.type() == Value::Type::Long) {
+                whole = v.toLong();
+            } else if (const auto wall = v.type() == Value::Type::DateTime ? v.wallClock() : std::nullopt) {
+                whole = *wall;
+            } else {
+                return Gathered::NotNumbers;
+            }
+            const std::uint64_t bits = reals ? orderedBits(static_cast<double>(whole)) : orderedBits(whole);
+            keys.push_back({key.descending ? ~bits : bits, static_cast<std::uint32_t>(i)});
         }
-        std::uint64_t bits = wholes
-                                 ? orderedBits(r.whole)
-                                 : orderedBits(r.kind == Read::Real ? r.real : static_cast<double>(r.whole));
-        if (key.descending)
-            bits = ~bits;
-        keys.push_back({bits, static_cast<std::uint32_t>(i)});
-    }
-    read = {};
+        return Gathered::Keys;
+    };
+    Gathered gathered = gather(false);
+    if (gathered == Gathered::RealMet)
+        gathered = gather(true);
+    if (gathered != Gathered::Keys)
+        return false;
     const auto before = [](const NumberKey& a, const NumberKey& b) { return a.key < b.key; };
     const bool inOrder =
         std::is_sorted(keys.begin(), keys.end(), before) &&

@@ -314,7 +314,7 @@ TEST_F(DataStoreTest, OneKeySortsOfNumbersAndTimesMatchAStableSortOfTheValues) {
                 return descending ? (!x.isNull() && y.isNull()) : (x.isNull() && !y.isNull());
             if (x.type() == Value::Type::DateTime)
                 return descending ? x.toDateTime() > y.toDateTime() : x.toDateTime() < y.toDateTime();
-            if (x.type() == Value::Type::Long)
+            if (x.type() == Value::Type::Long && y.type() == Value::Type::Long)
                 return descending ? x.toLong() > y.toLong() : x.toLong() < y.toLong();
             return descending ? x.toReal() > y.toReal() : x.toReal() < y.toReal();
         });
