@@ -1,5 +1,8 @@
 #include "platform/ui/date_mask_edit.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+
 namespace ui {
 
 DateMaskEdit::DateMaskEdit(QWidget* parent) : QDateEdit(parent) {
@@ -41,6 +44,51 @@ void DateMaskEdit::stepBy(int steps) {
     }
     if (next.isValid() && next >= minimumDate() && next <= maximumDate())
         setDate(next);
+}
+
+void DateMaskEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.front().isDigit() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        overtype(typed.front());
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void DateMaskEdit::overtype(QChar digit) {
+    QLineEdit* line = lineEdit();
+    const QString shown = line->text();
+    qsizetype at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    while (at < shown.size() && !shown[at].isDigit())
+        ++at;
+    if (at >= shown.size())
+        return; // past the last digit: nothing to type over
+    qsizetype partEnd = at;
+    while (partEnd < shown.size() && shown[partEnd].isDigit())
+        ++partEnd;
+    const auto dateOf = [this](const QString& text) {
+        const QDate d = QDate::fromString(text, displayFormat());
+        return d.isValid() && d >= minimumDate() && d <= maximumDate() ? d : QDate();
+    };
+    QString text = shown;
+    text[at] = digit;
+    QDate date = dateOf(text);
+    // A digit that makes no date with the digits after it in its part (1 over
+    // the 0 of 09 makes month 19) sets those to the first that make one (10).
+    for (const QChar last : {u'0', u'1'}) {
+        if (date.isValid() || at + 1 >= partEnd)
+            break;
+        for (qsizetype i = at + 1; i < partEnd; ++i)
+            text[i] = i + 1 == partEnd ? last : u'0';
+        date = dateOf(text);
+    }
+    if (!date.isValid())
+        return; // no date takes this digit here
+    setDate(date);
+    line->deselect();
+    line->setCursorPosition(static_cast<int>(at + 1));
 }
 
 QAbstractSpinBox::StepEnabled DateMaskEdit::stepEnabled() const {

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -67,35 +68,67 @@ TEST_F(MainWindowParts, EveryWindowShowsTheProgramsIcon) {
     gdi::setPictureFolders({});
 }
 
-// The period fields show months, take only months that exist and step through
-// the calendar with their spin control, over the end of a year too.
+// A click in a period field's text, on the left part of its character `n`
+// (from 0): the cursor goes before that character, as under a user's pointer.
+void clickOnCharacter(ui::DateMaskEdit* field, int n) {
+    QWidget* text = field->childAt(QPoint(field->width() / 4, field->height() / 2));
+    ASSERT_NE(text, nullptr);
+    const QFontMetrics metrics(text->font());
+    const QString shown = field->text();
+    const int x = text->contentsRect().left() + 2 + metrics.horizontalAdvance(shown.left(n)) +
+                  metrics.horizontalAdvance(shown.at(n)) / 4;
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+}
+
+// The period fields show months and take only months that exist: typed digits
+// take the places of the shown ones from the cursor on, passing over 年 and 月;
+// the spin control steps the part the cursor is in, over the end of a year too.
 TEST_F(MainWindowParts, ThePeriodFieldsTakeOnlyRealMonths) {
     choose(5);
     EXPECT_EQ(window->em_1->text(), QStringLiteral("2026年01月"));
     EXPECT_EQ(window->em_2->text(), QStringLiteral("2026年03月"));
 
     ui::DateMaskEdit* field = window->em_1;
-    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, field->height() / 2));
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("202613"));
-    EXPECT_NE(field->text(), QStringLiteral("2026年13月"));
-    QTest::keyClick(field, Qt::Key_Tab);
-    EXPECT_TRUE(field->date().isValid());
-    EXPECT_GE(field->date().month(), 1);
-    EXPECT_LE(field->date().month(), 12);
+    const struct {
+        int at;            // the character clicked
+        const char* typed; // then typed
+        const char* shown; // what the field shows
+    } cases[] = {
+        {3, "1", "2021年01月"},      // the year's last digit
+        {0, "2019", "2019年01月"},   // the whole year
+        {0, "202212", "2022年12月"}, // year and month, over 年
+        {5, "13", "2022年12月"},     // no 13th month: the 3 is not taken
+        {5, "09", "2022年09月"},     // the month's first digit, then its last
+        {5, "1", "2022年10月"},      // 1 over the 0 of 09: month 10, not 19
+        {6, "4", "2022年10月"},      // no 14th month either
+        {6, "1", "2022年11月"},      // the month's last digit alone
+        {0, "2026", "2026年11月"},   //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickOnCharacter(field, c.at);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(field->date(), QDate(2026, 11, 1));
 
     // The arrow keys and the spin buttons step the month, across the year's end.
     ui::DateMaskEdit* end = window->em_2;
-    QTest::mouseClick(end, Qt::LeftButton, {}, QPoint(5, end->height() / 2));
+    clickOnCharacter(end, 6);
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(end, Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(end->text(), QStringLiteral("2025年12月"));
-    QTest::keyClick(end, Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(end->text(), QStringLiteral("2026年01月"));
     EXPECT_NE(end->buttonSymbols(), QAbstractSpinBox::NoButtons);
     // The up button lies at the top of the field's right end.
     QTest::mouseClick(end, Qt::LeftButton, {}, QPoint(end->width() - 4, end->height() / 4));
     EXPECT_EQ(end->text(), QStringLiteral("2026年02月"));
+    // In the year, they step the year.
+    clickOnCharacter(end, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(end->text(), QStringLiteral("2025年02月"));
     EXPECT_EQ(boxes.count(), 0);
 }
 
