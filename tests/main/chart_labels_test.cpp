@@ -26,15 +26,8 @@ namespace {
 
 /// The main window on the sales charts; each test enters its own sales and
 /// reads them the way the user does, with the view's button.
-class ChartLabels : public MainWindowViews {
+class ChartLabels : public MainWindowCharts {
 protected:
-    void SetUp() override {
-        MainWindowViews::SetUp();
-        if (HasFatalFailure())
-            return;
-        choose(5);
-        ASSERT_EQ(window->ilfuncno, 5);
-    }
     /// Reads the charts again for the months from March of last year to this
     /// month, which hold every sale the tests enter, typed into the period
     /// fields and asked for with the view's button "统计".
@@ -46,21 +39,6 @@ protected:
                                  referred ? Value(QString::fromUtf8(referred)) : Value()}),
                   0)
             << sqlca.SQLErrText.toStdString();
-    }
-    void sale(int productId, double amount, const char* paid) {
-        ASSERT_EQ(sqlca.Execute("INSERT INTO Sale (ID, PName, Amount, PayTime) VALUES "
-                                "((SELECT coalesce(max(ID), 0) + 1 FROM Sale), ?, ?, ?)",
-                                {productId, amount, paid ? Value(QString::fromLatin1(paid)) : Value()}),
-                  0)
-            << sqlca.SQLErrText.toStdString();
-    }
-
-    using Shown = QList<std::pair<QString, double>>;
-    static Shown shown(const dw::DataWindow& dw) {
-        Shown out;
-        for (int p = 1; p <= dw.CategoryCount("gr_1"); ++p)
-            out << std::pair{dw.CategoryName("gr_1", p), std::round(dw.GetData("gr_1", 1, p) * 1000) / 1000};
-        return out;
     }
 
     /// The texts drawn along the chart's category axis (Qt::Horizontal, left
@@ -127,7 +105,7 @@ TEST_F(ChartLabels, EveryColumnHasItsAxisLabel) {
     QStringList months;
     for (int m = 0; m < 13; ++m) {
         const QDate d = QDate(2025, 3, 15).addMonths(m);
-        sale(11, 100 + m * 10, qPrintable(d.toString("yyyy-MM-dd 10:00:00")));
+        addSale(11, 100 + m * 10, qPrintable(d.toString("yyyy-MM-dd 10:00:00")));
         months << d.toString("yyyy年MM月");
     }
     ASSERT_EQ(sqlca.Commit(), 0);
@@ -181,7 +159,7 @@ TEST_F(ChartLabels, TheValueAxisReadsPlainDistinctNumbers) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(sqlca.Execute(QStringLiteral("DELETE FROM Sale")), 0);
         for (double amount : c.amounts)
-            sale(11, amount, "2025-06-01 10:00:00");
+            addSale(11, amount, "2025-06-01 10:00:00");
         ASSERT_EQ(sqlca.Commit(), 0);
         readCharts();
         const QStringList marks = axisTexts(*window->dw_report, Qt::Vertical);
@@ -218,10 +196,10 @@ TEST_F(ChartLabels, TheValueAxisReadsPlainDistinctNumbers) {
 // under "无付款时间", after the months, and has its label.
 TEST_F(ChartLabels, SalesWithoutAPayTimeStandUnderTheirOwnCategory) {
     product(11, "红富士苹果", "苹果");
-    sale(11, 100, "2025-05-03 10:00:00");
-    sale(11, 20, nullptr);
-    sale(11, 5, nullptr);
-    sale(11, 7, "2025-06-03 10:00:00");
+    addSale(11, 100, "2025-05-03 10:00:00");
+    addSale(11, 20, nullptr);
+    addSale(11, 5, nullptr);
+    addSale(11, 7, "2025-06-03 10:00:00");
     ASSERT_EQ(sqlca.Commit(), 0);
     readCharts();
     EXPECT_EQ(shown(*window->dw_report), (Shown{{"2025年05月", 100}, {"2025年06月", 7}, {"无付款时间", 25}}));
@@ -248,11 +226,11 @@ TEST_F(ChartLabels, AProductWithoutAShortNameShowsUnderItsOwnName) {
     product(13, "香蕉", nullptr);
     product(14, "雪梨", "");
     product(15, "葡萄", "  ");
-    sale(11, 10, "2025-05-03 10:00:00");
-    sale(12, 20, "2025-05-04 10:00:00");
-    sale(13, 30, "2025-05-05 10:00:00");
-    sale(14, 40, "2025-06-05 10:00:00");
-    sale(15, 50, "2025-05-06 10:00:00");
+    addSale(11, 10, "2025-05-03 10:00:00");
+    addSale(12, 20, "2025-05-04 10:00:00");
+    addSale(13, 30, "2025-05-05 10:00:00");
+    addSale(14, 40, "2025-06-05 10:00:00");
+    addSale(15, 50, "2025-05-06 10:00:00");
     ASSERT_EQ(sqlca.Commit(), 0);
     readCharts();
     EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 30}, {"葡萄", 50}, {"雪梨", 40}, {"香蕉", 30}}));
@@ -272,8 +250,8 @@ TEST_F(ChartLabels, AProductWithoutAShortNameShowsUnderItsOwnName) {
 TEST_F(ChartLabels, ThePieIsReadAgainWithTheColumnsAfterASave) {
     product(11, "红富士苹果", "苹果");
     product(12, "香蕉", "香蕉");
-    sale(11, 10, "2025-05-03 10:00:00");
-    sale(12, 20, "2025-05-04 10:00:00");
+    addSale(11, 10, "2025-05-03 10:00:00");
+    addSale(12, 20, "2025-05-04 10:00:00");
     ASSERT_EQ(sqlca.Commit(), 0);
     readCharts();
     ASSERT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 10}, {"香蕉", 20}}));
@@ -304,7 +282,7 @@ TEST_F(ChartLabels, ManyMonthsShowTextsThatDoNotOverlap) {
     QStringList months;
     for (int m = 0; m < 72; ++m) {
         const QDate d = QDate(2020, 4, 15).addMonths(m);
-        sale(11, 100 + m, qPrintable(d.toString("yyyy-MM-dd 10:00:00")));
+        addSale(11, 100 + m, qPrintable(d.toString("yyyy-MM-dd 10:00:00")));
         months << d.toString("yyyy年MM月");
     }
     ASSERT_EQ(sqlca.Commit(), 0);
@@ -358,7 +336,7 @@ TEST_F(ChartLabels, ThePieGathersTheSmallSharesIntoOne) {
     for (int i = 1; i <= 30; ++i) {
         const QByteArray name = QStringLiteral("商品%1").arg(i).toUtf8();
         product(100 + i, name.constData(), name.constData());
-        sale(100 + i, i * 10, "2026-02-03 10:00:00");
+        addSale(100 + i, i * 10, "2026-02-03 10:00:00");
         if (i > 18)
             expected << std::pair{QString::fromUtf8(name), i * 10.0};
         else

@@ -26,15 +26,8 @@ namespace {
 ///   2024年05月    1234.567   苹果 1000 + 184.567 (the 31st at 23:30 counts); 50 of product 99
 ///   2024年06月    10         香蕉 10
 ///   all sales: 苹果 1284.817, 香蕉 210, 梨 5
-class Charts : public MainWindowViews {
+class Charts : public MainWindowCharts {
 protected:
-    void SetUp() override {
-        MainWindowViews::SetUp();
-        if (HasFatalFailure())
-            return;
-        choose(5);
-        ASSERT_EQ(window->ilfuncno, 5);
-    }
     void addRecords() override {
         for (const auto& [id, name, referred] : {std::tuple{11, "红富士苹果", "苹果"},
                                                  {12, "香蕉", "香蕉"},
@@ -53,20 +46,6 @@ protected:
         ASSERT_EQ(sqlca.Commit(), 0);
     }
 
-    static void addSale(int product, double amount, const char* paid) {
-        exec(QStringLiteral("INSERT INTO Sale (ID, PName, Amount, PayTime) VALUES "
-                            "((SELECT coalesce(max(ID), 0) + 1 FROM Sale), ?, ?, ?)"),
-             {product, amount, QString::fromLatin1(paid)});
-    }
-
-    /// The categories and values a chart shows.
-    using Shown = QList<std::pair<QString, double>>;
-    static Shown shown(const dw::DataWindow& dw) {
-        Shown out;
-        for (int p = 1; p <= dw.CategoryCount("gr_1"); ++p)
-            out << std::pair{dw.CategoryName("gr_1", p), std::round(dw.GetData("gr_1", 1, p) * 1000) / 1000};
-        return out;
-    }
     QString pieTitle() const { return window->dw_pie->graphView()->chart()->title(); }
     QWidget* surface() const { return window->dw_report->graphView()->viewport(); }
     QPoint columnCentre(int point) const {

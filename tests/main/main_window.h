@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -71,23 +73,28 @@ protected:
         }
         QTest::mouseClick(window->uo_listbar, Qt::LeftButton, {}, centre + QPoint(1, 1));
     }
+    /// A click in a period field's text, on the left part of its character `n`
+    /// (from 0): the cursor goes before that character, as under a user's pointer.
+    static void clickOnCharacter(QDateEdit* field, int n) {
+        QWidget* text = field->childAt(QPoint(field->width() / 4, field->height() / 2));
+        ASSERT_NE(text, nullptr);
+        const QFontMetrics metrics(text->font());
+        const QString shown = field->text();
+        ASSERT_LT(n, shown.size());
+        const int x = text->contentsRect().left() + 2 + metrics.horizontalAdvance(shown.left(n)) +
+                      metrics.horizontalAdvance(shown.at(n)) / 4;
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+    }
     /// Types the period into the chart's two fields with the keys, digits only
-    /// ("202312" for 2023年12月), and asks for the charts with the button "统计".
-    /// Shift+Tab in the first field selects its year, and Tab from its month
-    /// enters the second field with its year selected, so the digits typed
-    /// replace the dates part by part.
+    /// ("202312" for 2023年12月), each from a click before its first digit, and
+    /// asks for the charts with the button "统计".
     void askPeriod(const QString& from, const QString& to) {
-        QTest::mouseClick(window->em_1, Qt::LeftButton, {}, QPoint(5, window->em_1->height() / 2));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        // A field of years alone is left by Shift+Tab: Tab enters it again, its year selected.
-        if (window->em_1->sectionCount() == 1)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        clickOnCharacter(window->em_1, 0);
         EXPECT_EQ(QApplication::focusWidget(), window->em_1);
         QTest::keyClicks(QApplication::focusWidget(), from);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        clickOnCharacter(window->em_2, 0);
         EXPECT_EQ(QApplication::focusWidget(), window->em_2);
         QTest::keyClicks(QApplication::focusWidget(), to);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::mouseClick(window->cb_report, Qt::LeftButton);
         QApplication::processEvents();
     }
@@ -112,6 +119,33 @@ protected:
     FreshDatabase m_db;
     MessageRecorder boxes;
     std::unique_ptr<w_main> window;
+};
+
+/// The main window on its sales charts, view 5, chosen on the side bar.
+class MainWindowCharts : public MainWindowViews {
+protected:
+    void SetUp() override {
+        MainWindowViews::SetUp();
+        if (HasFatalFailure())
+            return;
+        choose(5);
+        ASSERT_EQ(window->ilfuncno, 5);
+    }
+    /// A sale of `amount` of product `product` paid at `paid` (nullptr: not
+    /// paid); the caller commits.
+    static void addSale(int product, double amount, const char* paid) {
+        exec(QStringLiteral("INSERT INTO Sale (ID, PName, Amount, PayTime) VALUES "
+                            "((SELECT coalesce(max(ID), 0) + 1 FROM Sale), ?, ?, ?)"),
+             {product, amount, paid ? Value(QString::fromLatin1(paid)) : Value()});
+    }
+    /// The categories and values a chart shows, values to the thousandth.
+    using Shown = QList<std::pair<QString, double>>;
+    static Shown shown(const dw::DataWindow& dw) {
+        Shown out;
+        for (int p = 1; p <= dw.CategoryCount("gr_1"); ++p)
+            out << std::pair{dw.CategoryName("gr_1", p), std::round(dw.GetData("gr_1", 1, p) * 1000) / 1000};
+        return out;
+    }
 };
 
 /// Acts on the next modal window as soon as it is open, however long the

@@ -9,7 +9,6 @@
 
 #include <QColor>
 #include <QFile>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -66,18 +65,6 @@ TEST_F(MainWindowParts, EveryWindowShowsTheProgramsIcon) {
     login->close();
     QApplication::setWindowIcon(QIcon());
     gdi::setPictureFolders({});
-}
-
-// A click in a period field's text, on the left part of its character `n`
-// (from 0): the cursor goes before that character, as under a user's pointer.
-void clickOnCharacter(ui::DateMaskEdit* field, int n) {
-    QWidget* text = field->childAt(QPoint(field->width() / 4, field->height() / 2));
-    ASSERT_NE(text, nullptr);
-    const QFontMetrics metrics(text->font());
-    const QString shown = field->text();
-    const int x = text->contentsRect().left() + 2 + metrics.horizontalAdvance(shown.left(n)) +
-                  metrics.horizontalAdvance(shown.at(n)) / 4;
-    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
 }
 
 // The period fields show months and take only months that exist: typed digits
