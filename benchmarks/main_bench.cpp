@@ -29,8 +29,8 @@
 
 #include "app/globals.h"
 #include "benchmarks/shop_database.h"
-#include "main/charts_view.h"
 #include "main/list_definitions.h"
+#include "main/sales_charts.h"
 #include "main/w_main.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/sql/transaction.h"

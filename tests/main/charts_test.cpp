@@ -1,6 +1,6 @@
 #include "tests/main/main_window.h"
 
-#include "main/charts_view.h"
+#include "main/sales_charts.h"
 #include "platform/dw/views/graph_view.h"
 #include "platform/os/clock.h"
 #include "platform/ui/units.h"

@@ -1,6 +1,9 @@
-#include "main/charts_view.h"
+// The sales charts of the main window: the column chart d_report_sale, the share
+// pie d_pie, and what the two do together (ChartBehaviour).
+#include "main/sales_charts.h"
 
 #include "app/helpers.h"
+#include "platform/dw/columns.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/units.h"
@@ -31,14 +34,7 @@ const QString kMonthPieSelect =
         .arg(kPieName);
 const QString kPieTitle = QStringLiteral("销售金额占比");
 
-dw::Column column(const char* name, dw::ColumnType type, int size, const char* dbName) {
-    dw::Column c;
-    c.name = QString::fromLatin1(name);
-    c.type = type;
-    c.size = size;
-    c.dbName = QString::fromLatin1(dbName);
-    return c;
-}
+using dw::column;
 
 dw::DataWindowDefinition makeReportSale() {
     dw::DataWindowDefinition d;

@@ -1,3 +1,5 @@
+// The sales charts of the main window: the column chart d_report_sale, the share
+// pie d_pie, and what the two do together (ChartBehaviour).
 #pragma once
 
 #include "platform/dw/definition.h"
