@@ -1,5 +1,7 @@
 #include "access/access_definitions.h"
 
+#include "platform/dw/columns.h"
+
 namespace accessctl {
 
 namespace {
@@ -9,17 +11,9 @@ namespace {
 const QString kRowColor = QStringLiteral("if(mod(getrow(),2) <> 1,rgb(227,241,252),rgb(201,225,243))");
 constexpr std::uint32_t kHeaderBlue = 0x00C29964; // rgb(100,153,194) as 0x00BBGGRR
 
-dw::Column column(const char* name, dw::ColumnType type, int size, const char* dbName) {
-    dw::Column c;
-    c.name = QString::fromLatin1(name);
-    c.type = type;
-    c.size = size;
-    c.dbName = QString::fromLatin1(dbName);
-    c.height = 64;
-    c.y = 8;
-    c.format = QStringLiteral("[general]");
-    return c;
-}
+// Every column of the operator window's objects stands 8 units down a line
+// 64 high; a shown one gets its x and width with its label.
+constexpr QRect kLine(0, 8, 0, 64);
 
 dw::Column hidden(dw::Column c) {
     c.visible = false;
@@ -67,8 +61,8 @@ dw::DataWindowDefinition makeLogin() {
     d.presentation = dw::Presentation::FreeForm;
     d.readOnly = true;
     d.detailHeight = 576;
-    d.columns = {hidden(column("f_login", dw::ColumnType::Char, 10, "")),
-                 hidden(column("f_pass", dw::ColumnType::Char, 10, ""))};
+    d.columns = {hidden(dw::column("f_login", dw::ColumnType::Char, 10, "", kLine)),
+                 hidden(dw::column("f_pass", dw::ColumnType::Char, 10, "", kLine))};
     dw::Text caption;
     caption.name = QStringLiteral("t_caption");
     caption.band = dw::Band::Detail;
@@ -91,10 +85,10 @@ dw::DataWindowDefinition makeOperator() {
     d.computes[0].colorExpr.clear();
     d.texts = {
         {QStringLiteral("compute_1_t"), dw::Band::Header, QStringLiteral("序号"), 5, 8, 160, 64, 2, {}}};
-    d.columns = {hidden(column("id", dw::ColumnType::Long, 0, "Operators.ID")),
-                 shown(column("opname", dw::ColumnType::Char, 50, "Operators.OpName"),
+    d.columns = {hidden(dw::column("id", dw::ColumnType::Long, 0, "Operators.ID", kLine)),
+                 shown(dw::column("opname", dw::ColumnType::Char, 50, "Operators.OpName", kLine),
                        QStringLiteral("操作员"), 170, 500),
-                 hidden(column("autologin", dw::ColumnType::Long, 0, "Operators.AutoLogin"))};
+                 hidden(dw::column("autologin", dw::ColumnType::Long, 0, "Operators.AutoLogin", kLine))};
     d.columns[0].key = true;
     return d;
 }
@@ -102,15 +96,16 @@ dw::DataWindowDefinition makeOperator() {
 dw::DataWindowDefinition makeFunc() {
     dw::DataWindowDefinition d = list("d_func");
     d.select = QStringLiteral("SELECT Func.FuncID, Func.FuncName, 0 AS f_sel FROM Func ORDER BY Func.FuncID");
-    dw::Column sel = shown(column("f_sel", dw::ColumnType::Long, 0, ""), QStringLiteral("选择"), 960, 260, 2);
+    dw::Column sel =
+        shown(dw::column("f_sel", dw::ColumnType::Long, 0, "", kLine), QStringLiteral("选择"), 960, 260, 2);
     sel.edit.kind = dw::EditKind::CheckBox;
     sel.edit.checkOn = QStringLiteral("1");
     sel.edit.checkOff = QStringLiteral("0");
-    d.columns = {
-        shown(column("funcid", dw::ColumnType::Long, 0, "Func.FuncID"), QStringLiteral("编号"), 5, 240, 2),
-        shown(column("funcname", dw::ColumnType::Char, 50, "Func.FuncName"), QStringLiteral("功能名称"), 250,
-              700),
-        sel};
+    d.columns = {shown(dw::column("funcid", dw::ColumnType::Long, 0, "Func.FuncID", kLine),
+                       QStringLiteral("编号"), 5, 240, 2),
+                 shown(dw::column("funcname", dw::ColumnType::Char, 50, "Func.FuncName", kLine),
+                       QStringLiteral("功能名称"), 250, 700),
+                 sel};
     d.columns[0].key = true;
     dw::Computed all;
     all.name = QStringLiteral("f_all");
@@ -131,9 +126,10 @@ dw::DataWindowDefinition makePurview() {
     d.select =
         QStringLiteral("SELECT Purview.FuncId, Purview.Flag FROM Purview WHERE Purview.OperId = :plID");
     d.arguments = {{QStringLiteral("plID"), dw::ColumnType::Number}};
-    d.columns = {
-        shown(column("funcid", dw::ColumnType::Long, 0, "Purview.FuncId"), QStringLiteral("FuncId"), 5, 300),
-        shown(column("flag", dw::ColumnType::Long, 0, "Purview.Flag"), QStringLiteral("Flag"), 310, 300)};
+    d.columns = {shown(dw::column("funcid", dw::ColumnType::Long, 0, "Purview.FuncId", kLine),
+                       QStringLiteral("FuncId"), 5, 300),
+                 shown(dw::column("flag", dw::ColumnType::Long, 0, "Purview.Flag", kLine),
+                       QStringLiteral("Flag"), 310, 300)};
     return d;
 }
 

@@ -16,10 +16,12 @@
 //   the reads without which the view cannot be shown. Target 1.5 times or less.
 // - Opening the sales query window (made, its form read and painted). Target
 //   100 ms or less.
-// - The sales chart's SELECT (months by Format()) against the same grouping
-//   written with substr() on the stored text, both stepped raw on the same
-//   connection: the same rows grouped into the same months. Target 1.5 times
-//   or less.
+// - The sales charts' SELECTs as the window runs them at its opening: the
+//   columns (months by Format()) and the pie, with the period the window binds
+//   (this year's months). Baseline: the columns' statement with the months
+//   written with substr() on the stored text, and the same pie, both stepped
+//   raw on the same connection with the same period: the same rows grouped
+//   into the same months and products. Target 1.5 times or less.
 // - A switch of view, which reads nothing once a view has been shown.
 //
 // Pairs are interleaved (ours, then the baseline) and the median ratio is
@@ -29,8 +31,8 @@
 
 #include "app/globals.h"
 #include "benchmarks/shop_database.h"
-#include "main/charts_view.h"
 #include "main/list_definitions.h"
+#include "main/sales_charts.h"
 #include "main/w_main.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/sql/transaction.h"
@@ -52,6 +54,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,9 +123,12 @@ void connectShop() {
     records::registerDddwDefinitions();
 }
 
+/// Named values bound to a statement (":first_day" and its text).
+using Named = std::vector<std::pair<const char*, QByteArray>>;
+
 /// Steps one statement to its end, reading every column, with the code-table
-/// class bound when given.
-void stepAll(sqlite3* db, const QString& sql, const char* cls = nullptr) {
+/// class bound when given, and the named values.
+void stepAll(sqlite3* db, const QString& sql, const char* cls = nullptr, const Named& named = {}) {
     sqlite3_stmt* st = nullptr;
     QString text = sql;
     text.replace(QStringLiteral(":sClass"), QStringLiteral("?"));
@@ -132,6 +138,9 @@ void stepAll(sqlite3* db, const QString& sql, const char* cls = nullptr) {
     }
     if (cls)
         sqlite3_bind_text(st, 1, cls, -1, SQLITE_STATIC);
+    for (const auto& [name, value] : named)
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, name), value.constData(), int(value.size()),
+                          SQLITE_STATIC);
     // Every column of every row is read in the form SQLite holds it, as a
     // hand-written reader would before showing it.
     const int columns = sqlite3_column_count(st);
@@ -263,18 +272,44 @@ void BM_OpenSalesQueryWindow(benchmark::State& state) {
 
 void BM_ChartSelect_vs_Substr(benchmark::State& state) {
     connectShop();
-    const QString substr = QStringLiteral(
-        "SELECT substr(PayTime, 1, 4) || '年' || substr(PayTime, 6, 2) || '月' AS Stime, sum(Amount) "
-        "AS Samount FROM Sale GROUP BY substr(PayTime, 1, 4) || '年' || substr(PayTime, 6, 2) || '月'");
+    // The period the window binds at its opening, taken from the window itself.
+    Named period;
+    {
+        w_main window;
+        window.openStep();
+        period = {{":first_day", window.charts().firstDay().toUtf8()},
+                  {":last_day", window.charts().lastDay().toUtf8()}};
+    }
+    const QString months = QStringLiteral("Format(PayTime,'yyyy年mm月')");
+    QString substr = d_report_sale().select;
+    if (substr.count(months) != 2)
+        std::abort();
+    substr.replace(months, QStringLiteral("substr(PayTime, 1, 4) || '年' || substr(PayTime, 6, 2) || '月'"));
+    // The period must hold sales, or the step would time an empty sum.
+    long paid = 0;
+    if (sqlca.SelectInto(
+            QStringLiteral("SELECT count(*) FROM Sale WHERE PayTime >= ? AND PayTime <= ?"),
+            {Value(QString::fromUtf8(period[0].second)), Value(QString::fromUtf8(period[1].second))},
+            paid) != 0 ||
+        paid == 0)
+        std::abort();
+    std::printf("chart period %s to %s: %ld sales paid\n", period[0].second.constData(),
+                period[1].second.constData(), paid);
     Pairs pairs;
     for (auto _ : state) {
         for (int pair = 0; pair < 9; ++pair) {
-            const double ours = secondsOf([&] { stepAll(sqlca.handle(), d_report_sale().select); });
-            const double raw = secondsOf([&] { stepAll(sqlca.handle(), substr); });
+            const double ours = secondsOf([&] {
+                stepAll(sqlca.handle(), d_report_sale().select, nullptr, period);
+                stepAll(sqlca.handle(), d_pie().select, nullptr, period);
+            });
+            const double raw = secondsOf([&] {
+                stepAll(sqlca.handle(), substr, nullptr, period);
+                stepAll(sqlca.handle(), d_pie().select, nullptr, period);
+            });
             pairs.add(ours, raw);
         }
     }
-    pairs.report(state, "chart SELECT with Format()", 1.5);
+    pairs.report(state, "chart SELECTs with Format()", 1.5);
 }
 
 void BM_ViewSwitch(benchmark::State& state) {

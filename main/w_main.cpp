@@ -8,7 +8,7 @@
 #include "exchange/w_import_taobao.h"
 #include "kit/listbar/u_cst_buttonlistbar.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
-#include "main/charts_view.h"
+#include "main/sales_charts.h"
 #include "main/display_range.h"
 #include "main/help.h"
 #include "main/list_definitions.h"

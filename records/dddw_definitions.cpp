@@ -1,5 +1,7 @@
 #include "records/dddw_definitions.h"
 
+#include "platform/dw/columns.h"
+
 namespace records {
 
 namespace {
@@ -7,19 +9,16 @@ namespace {
 // Odd rows light grey-blue, even rows white.
 const QString kRowColor = QStringLiteral("if(mod(getrow(),2) = 1,rgb(243,244,248),rgb(255,255,255))");
 
-dw::Column column(const char* name, dw::ColumnType type, int size, const char* dbName, int x, int width,
-                  bool key = false) {
-    dw::Column c;
-    c.name = QString::fromLatin1(name);
-    c.type = type;
-    c.size = size;
-    c.dbName = QString::fromLatin1(dbName);
-    c.key = key;
-    c.x = x;
-    c.width = width;
-    c.height = 64;
-    c.y = 4;
-    c.format = QStringLiteral("[general]");
+/// A column on a pick-list's line: x and width given, 4 units down a line 64 high.
+constexpr QRect onLine(int x, int width) {
+    return {x, 4, width, 64};
+}
+
+/// The pick-list's key column, read and kept but never shown.
+dw::Column hiddenKey(const char* name, const char* dbName) {
+    dw::Column c = dw::column(name, dw::ColumnType::Long, 0, dbName, onLine(0, 0));
+    c.key = true;
+    c.visible = false;
     return c;
 }
 
@@ -41,10 +40,9 @@ dw::DataWindowDefinition makeDict() {
     d.arguments = {{QStringLiteral("sClass"), dw::ColumnType::Char}};
     // The name fills the line; the code stands to its right, beyond a drop-down
     // no wider than its column.
-    dw::Column id = column("id", dw::ColumnType::Long, 0, "DictDetail.ID", 0, 0, true);
-    id.visible = false;
-    d.columns = {id, column("dcode", dw::ColumnType::Long, 0, "DictDetail.DCode", 2414, 274),
-                 column("dname", dw::ColumnType::Char, 50, "DictDetail.DName", 9, 2391)};
+    d.columns = {hiddenKey("id", "DictDetail.ID"),
+                 dw::column("dcode", dw::ColumnType::Long, 0, "DictDetail.DCode", onLine(2414, 274)),
+                 dw::column("dname", dw::ColumnType::Char, 50, "DictDetail.DName", onLine(9, 2391))};
     return d;
 }
 
@@ -54,14 +52,13 @@ dw::DataWindowDefinition makeDictAll() {
                               "DictDetail.DZJM FROM DictDetail WHERE DictDetail.Class = :sClass OR "
                               "DictDetail.Class = 'All' ORDER BY DictDetail.DCode ASC");
     d.arguments = {{QStringLiteral("sClass"), dw::ColumnType::Char}};
-    dw::Column id = column("id", dw::ColumnType::Long, 0, "DictDetail.ID", 0, 0, true);
-    id.visible = false;
-    dw::Column cls = column("class", dw::ColumnType::Char, 20, "DictDetail.Class", 0, 0);
+    dw::Column cls = dw::column("class", dw::ColumnType::Char, 20, "DictDetail.Class", onLine(0, 0));
     cls.visible = false;
-    dw::Column dzjm = column("dzjm", dw::ColumnType::Char, 20, "DictDetail.DZJM", 0, 0);
+    dw::Column dzjm = dw::column("dzjm", dw::ColumnType::Char, 20, "DictDetail.DZJM", onLine(0, 0));
     dzjm.visible = false;
-    d.columns = {id, cls, column("dcode", dw::ColumnType::Long, 0, "DictDetail.DCode", 2414, 274),
-                 column("dname", dw::ColumnType::Char, 30, "DictDetail.DName", 9, 2391), dzjm};
+    d.columns = {hiddenKey("id", "DictDetail.ID"), cls,
+                 dw::column("dcode", dw::ColumnType::Long, 0, "DictDetail.DCode", onLine(2414, 274)),
+                 dw::column("dname", dw::ColumnType::Char, 30, "DictDetail.DName", onLine(9, 2391)), dzjm};
     return d;
 }
 
@@ -69,11 +66,10 @@ dw::DataWindowDefinition makeOperator() {
     dw::DataWindowDefinition d = pickList("d_dddw_operator");
     d.select = QStringLiteral("SELECT Operators.ID, Operators.OpName, Operators.Flag FROM Operators "
                               "ORDER BY Operators.Flag DESC");
-    dw::Column id = column("id", dw::ColumnType::Long, 0, "Operators.ID", 0, 0, true);
-    id.visible = false;
-    dw::Column flag = column("flag", dw::ColumnType::Char, 1, "Operators.Flag", 0, 0);
+    dw::Column flag = dw::column("flag", dw::ColumnType::Char, 1, "Operators.Flag", onLine(0, 0));
     flag.visible = false;
-    d.columns = {id, column("opname", dw::ColumnType::Char, 50, "Operators.OpName", 9, 2391), flag};
+    d.columns = {hiddenKey("id", "Operators.ID"),
+                 dw::column("opname", dw::ColumnType::Char, 50, "Operators.OpName", onLine(9, 2391)), flag};
     return d;
 }
 

@@ -1,24 +1,16 @@
 #include "records/record_definitions.h"
 
+#include "platform/dw/columns.h"
 #include "records/dddw_definitions.h"
 
 namespace records {
 
 namespace {
 
+using dw::column;
 using dw::ColumnType;
 
 const QString kFormBackground = QStringLiteral("rgb(227,241,252)");
-
-dw::Column column(const char* name, ColumnType type, int size, const char* dbName) {
-    dw::Column c;
-    c.name = QString::fromLatin1(name);
-    c.type = type;
-    c.size = size;
-    c.dbName = QString::fromLatin1(dbName);
-    c.format = QStringLiteral("[general]");
-    return c;
-}
 
 dw::Column hidden(const char* name, ColumnType type, int size, const char* dbName) {
     dw::Column c = column(name, type, size, dbName);

@@ -205,7 +205,7 @@ TEST_F(ChartLabels, SalesWithoutAPayTimeStandUnderTheirOwnCategory) {
     EXPECT_EQ(shown(*window->dw_report), (Shown{{"2025年05月", 100}, {"2025年06月", 7}, {"无付款时间", 25}}));
     EXPECT_EQ(axisTexts(*window->dw_report, Qt::Horizontal),
               (QStringList{"2025年05月", "2025年06月", "无付款时间"}));
-    // Its column shows its amount, and a click on it shows the shares of all sales.
+    // Its column shows its amount, and a click on it shows the shares of the period.
     const QRect column = window->dw_report->graphView()->dataPointRect(1, 3);
     QWidget* surface = window->dw_report->graphView()->viewport();
     QTest::mouseMove(surface, column.center());

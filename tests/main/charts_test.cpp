@@ -1,6 +1,6 @@
 #include "tests/main/main_window.h"
 
-#include "main/charts_view.h"
+#include "main/sales_charts.h"
 #include "platform/dw/views/graph_view.h"
 #include "platform/os/clock.h"
 #include "platform/ui/units.h"
@@ -25,6 +25,7 @@ namespace {
 ///   2024年02月    300.25     苹果 100.25, 香蕉 200 (the 29th counts)
 ///   2024年05月    1234.567   苹果 1000 + 184.567 (the 31st at 23:30 counts); 50 of product 99
 ///   2024年06月    10         香蕉 10
+///   2024 (the opening period): 苹果 1284.817, 香蕉 210
 ///   all sales: 苹果 1284.817, 香蕉 210, 梨 5
 class Charts : public MainWindowCharts {
 protected:
@@ -59,15 +60,30 @@ protected:
         return 0;
     }
     ChartBehaviour& behaviour() const { return window->charts(); }
+    static double total(const Shown& shownValues) {
+        double sum = 0;
+        for (const auto& [category, value] : shownValues)
+            sum += value;
+        return sum;
+    }
+    /// Rests the pointer on the month's column and clicks it, as a user does.
+    void clickMonth(const char* month) {
+        const int point = pointOf(QString::fromUtf8(month));
+        ASSERT_GT(point, 0) << month;
+        const QPoint at = columnCentre(point);
+        QTest::mouseMove(surface(), at);
+        ASSERT_TRUE(window->st_help->isVisible()) << month;
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, at);
+    }
 
     os::ClockOverride m_clock{QDateTime(QDate(2024, 7, 10), QTime(9, 0), Qt::UTC)};
 };
 
-TEST_F(Charts, OpeningShowsTheMonthsAndTheSharesOfAllSales) {
-    // The columns open on this year's months; the pie shows all sales.
+TEST_F(Charts, OpeningShowsTheMonthsAndTheSharesOfTheirSales) {
+    // The columns open on this year's months; the pie shows the same sales.
     EXPECT_EQ(shown(*window->dw_report),
               (Shown{{"2024年02月", 300.25}, {"2024年05月", 1234.567}, {"2024年06月", 10}}));
-    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 210}}));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 1284.817}, {"香蕉", 210}}));
     EXPECT_EQ(pieTitle(), "销售金额占比");
     EXPECT_EQ(window->dw_report->graphView()->chart()->title(), "销售分析");
     EXPECT_EQ(window->em_1->text(), "2024年01月");
@@ -129,7 +145,7 @@ TEST_F(Charts, TheValueLabelShowsTheColumnsAmountAboveThePointer) {
 }
 
 // A click on a column while its label shows turns the pie into that month's;
-// a click away from the columns back into all sales.
+// a click away from the columns back into the period's.
 TEST_F(Charts, ClickingAMonthShowsItsPie) {
     const struct {
         const char* month;
@@ -179,8 +195,8 @@ TEST_F(Charts, EveryReadForgetsTheColumnUnderThePointer) {
 }
 
 // The period kind's list is never shown in use; shown, it switches the columns
-// to years, and a year's column gives the pie of all sales.
-TEST_F(Charts, AYearColumnGivesThePieOfAllSales) {
+// to years, and a year's column gives the pie of the period's sales.
+TEST_F(Charts, AYearColumnGivesThePieOfThePeriod) {
     window->ddlb_graph->show();
     window->ddlb_graph->raise();
     window->ddlb_graph->setFocus();
@@ -196,6 +212,8 @@ TEST_F(Charts, AYearColumnGivesThePieOfAllSales) {
     QTest::mouseClick(surface(), Qt::LeftButton, {}, at);
     EXPECT_EQ(pieTitle(), "销售金额占比");
     EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 210}}));
+    askPeriod(QStringLiteral("2024"), QStringLiteral("2024"));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 1284.817}, {"香蕉", 210}}));
 }
 
 // The period typed into the fields and asked for with "统计" narrows the
@@ -228,6 +246,98 @@ TEST_F(Charts, TheTypedPeriodNarrowsTheColumns) {
     // A re-read from elsewhere keeps the period last taken.
     window->dw_report->Retrieve();
     EXPECT_EQ(shown(*window->dw_report), (Shown{{"2024年02月", 300.25}, {"2024年05月", 1234.567}}));
+}
+
+// The pie covers the sales the columns cover: those paid within the typed
+// period and those without a pay time, so the two add up to the same amount.
+// Every product has a code-table row here (a sale of a product without one
+// counts in its column only); a re-read from elsewhere, as after an import,
+// keeps the period.
+TEST_F(Charts, ThePieAddsUpToTheColumnsOfThePeriod) {
+    exec(QStringLiteral("INSERT INTO DictDetail (ID, Class, DCode, DName, DZJM, Referred) "
+                        "VALUES (99, 'pname', 99, '杂货', '', '杂货')"));
+    addSale(12, 8, nullptr);
+    ASSERT_EQ(sqlca.Commit(), 0);
+    const struct {
+        const char* from;
+        const char* to;
+        Shown slices;
+    } cases[] = {
+        {"202405", "202405", {{"杂货", 50}, {"苹果", 1184.567}, {"香蕉", 8}}},
+        {"202312", "202402", {{"梨", 5}, {"苹果", 100.25}, {"香蕉", 208}}},
+        {"202403", "202404", {{"香蕉", 8}}},
+        {"202401", "202407", {{"杂货", 50}, {"苹果", 1284.817}, {"香蕉", 218}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        askPeriod(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        EXPECT_EQ(shown(*window->dw_pie), c.slices);
+        EXPECT_NEAR(total(shown(*window->dw_pie)), total(shown(*window->dw_report)), 1e-9);
+        EXPECT_EQ(pieTitle(), "销售金额占比");
+        window->dw_pie->Retrieve();
+        EXPECT_EQ(shown(*window->dw_pie), c.slices);
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A month's pie stays while its month is among the columns; a period without
+// that month, one without any sale too, brings back the period's pie.
+TEST_F(Charts, AMonthsPieStandsOnlyBesideItsMonth) {
+    askPeriod(QStringLiteral("202312"), QStringLiteral("202407"));
+    clickMonth("2024年05月");
+    ASSERT_EQ(pieTitle(), "2024年05月 销售金额占比");
+    askPeriod(QStringLiteral("202405"), QStringLiteral("202406"));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 1184.567}}));
+    EXPECT_EQ(pieTitle(), "2024年05月 销售金额占比");
+
+    askPeriod(QStringLiteral("202403"), QStringLiteral("202403"));
+    EXPECT_EQ(shown(*window->dw_report), Shown{});
+    EXPECT_EQ(shown(*window->dw_pie), Shown{});
+    EXPECT_EQ(pieTitle(), "销售金额占比");
+    // The month's pie does not come back with its month: the period's shows.
+    askPeriod(QStringLiteral("202405"), QStringLiteral("202406"));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 1184.567}, {"香蕉", 10}}));
+    EXPECT_EQ(pieTitle(), "销售金额占比");
+
+    clickMonth("2024年06月");
+    ASSERT_EQ(pieTitle(), "2024年06月 销售金额占比");
+    askPeriod(QStringLiteral("202312"), QStringLiteral("202405"));
+    EXPECT_EQ(shown(*window->dw_pie), (Shown{{"梨", 5}, {"苹果", 1284.817}, {"香蕉", 200}}));
+    EXPECT_EQ(pieTitle(), "销售金额占比");
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A sale paid in the last second of the period's last day counts in its
+// month's column, in the period's pie and in the month's pie.
+TEST_F(Charts, ASalePaidInThePeriodsLastSecondCounts) {
+    addSale(12, 3, "2024-04-30 23:59:59");
+    addSale(13, 2, "2024-02-29 23:59:59");
+    addSale(14, 4, "2024-07-31 23:59:59");
+    ASSERT_EQ(sqlca.Commit(), 0);
+    const struct {
+        const char* from;
+        const char* to;
+        const char* month;
+        Shown columns;
+        Shown monthSlices;
+    } cases[] = {
+        {"202404", "202404", "2024年04月", {{"2024年04月", 3}}, {{"香蕉", 3}}},
+        {"202401",
+         "202402",
+         "2024年02月",
+         {{"2024年02月", 302.25}},
+         {{"梨", 2}, {"苹果", 100.25}, {"香蕉", 200}}},
+        {"202406", "202407", "2024年07月", {{"2024年06月", 10}, {"2024年07月", 4}}, {{"苹果", 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        askPeriod(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        EXPECT_EQ(shown(*window->dw_report), c.columns);
+        EXPECT_NEAR(total(shown(*window->dw_pie)), total(c.columns), 1e-9);
+        clickMonth(c.month);
+        EXPECT_EQ(shown(*window->dw_pie), c.monthSlices);
+    }
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 } // namespace

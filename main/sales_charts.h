@@ -1,3 +1,5 @@
+// The sales charts of the main window: the column chart d_report_sale, the share
+// pie d_pie, and what the two do together (ChartBehaviour).
 #pragma once
 
 #include "platform/dw/definition.h"
@@ -10,7 +12,10 @@ class QLabel;
 /// the bounds `first_day` and `last_day` (text times), and the sales without a
 /// pay time: categories from `stime`, values from `samount`.
 const dw::DataWindowDefinition& d_report_sale();
-/// The pie of each product's share of the sales amount, by short name.
+/// The pie of each product's share, by short name, of the sales amount the
+/// column chart covers for the same bounds: the sales paid within them and
+/// those without a pay time. A sale counts only when its product has a row in
+/// the code table.
 const dw::DataWindowDefinition& d_pie();
 
 /// What the sales charts do, on controls their owner made: the value label
@@ -19,8 +24,10 @@ const dw::DataWindowDefinition& d_pie();
 /// in the coordinates of its own parent, which also holds `dw_report`. Every
 /// read of the column chart forgets the column under the pointer, so the label
 /// never shows a column that is gone, and reads the pie again (once it is
-/// bound to a transaction), so the pie always agrees with the columns. The
-/// columns cover the period last taken from the fields `from` and `to`.
+/// bound to a transaction), so the pie always covers the sales of the columns:
+/// those of the period last taken from the fields `from` and `to`, or, after a
+/// click on a month's column, that month's. A month's pie whose month is no
+/// longer among the columns gives way to the period's.
 class ChartBehaviour {
 public:
     ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLabel& help, QDateEdit& from, QDateEdit& to);
@@ -36,6 +43,9 @@ public:
     /// period's text pattern ("yyyy年mm月" for "月"), or nothing for another
     /// entry.
     QString changePeriodKind(const QString& entry);
+    /// The period last taken, as the text times the charts are read with.
+    const QString& firstDay() const { return m_firstDay; }
+    const QString& lastDay() const { return m_lastDay; }
 
     // The value label's state.
     int ii_datapoint = 0;
@@ -48,6 +58,7 @@ private:
     void forgetColumn();
     void showPie(const QString& month);
     void readPie();
+    bool reportHolds(const QString& category) const;
     void readReport();
 
     dw::DataWindow& m_report;
@@ -59,6 +70,6 @@ private:
     QString m_firstDay;                              ///< the period's bounds, as text times
     QString m_lastDay;
     bool m_readingPeriod = false;
-    QString m_pieMonth; ///< the month the pie shows; empty: all sales
-    bool m_readingMonth = false;
+    QString m_pieMonth; ///< the month the pie shows; empty: the period's sales
+    bool m_readingPie = false;
 };

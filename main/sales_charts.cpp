@@ -1,6 +1,9 @@
-#include "main/charts_view.h"
+// The sales charts of the main window: the column chart d_report_sale, the share
+// pie d_pie, and what the two do together (ChartBehaviour).
+#include "main/sales_charts.h"
 
 #include "app/helpers.h"
+#include "platform/dw/columns.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/units.h"
@@ -12,18 +15,22 @@
 namespace {
 
 const QString kMonthPattern = QStringLiteral("yyyy年mm月");
-// Sales without a pay time have no period: they stand under a category of their
-// own, after the periods, whatever period is asked for. The period's bounds are
-// bound, never written into the text.
-const QString kReportSelect = QStringLiteral(
-    "SELECT coalesce(Format(PayTime,'yyyy年mm月'),'无付款时间') as Stime,sum(Amount) as Samount "
-    "FROM Sale WHERE PayTime IS NULL OR (PayTime >= :first_day AND PayTime <= :last_day) "
-    "GROUP BY Format(PayTime,'yyyy年mm月') ORDER BY Stime");
+// The sales both charts cover: those paid within the period, its first and last
+// moments included, and those without a pay time, which have no period and
+// stand under a category of their own after the periods. The period's bounds
+// are bound, never written into the text.
+const QString kPeriodSales =
+    QStringLiteral("(PayTime IS NULL OR (PayTime >= :first_day AND PayTime <= :last_day))");
+const QString kReportSelect =
+    QStringLiteral(
+        "SELECT coalesce(Format(PayTime,'yyyy年mm月'),'无付款时间') as Stime,sum(Amount) as Samount "
+        "FROM Sale WHERE %1 GROUP BY Format(PayTime,'yyyy年mm月') ORDER BY Stime")
+        .arg(kPeriodSales);
 // A product without a short name shows under its own name.
 const QString kPieName = QStringLiteral("coalesce(nullif(trim(DictDetail.Referred),''),DictDetail.DName)");
 const QString kPieSelect = QStringLiteral("SELECT %1 AS SName, SUM(Amount) AS SAmount FROM Sale,DictDetail  "
-                                          "WHERE Sale.PName = DictDetail.ID GROUP BY %1")
-                               .arg(kPieName);
+                                          "WHERE Sale.PName = DictDetail.ID AND %2 GROUP BY %1")
+                               .arg(kPieName, kPeriodSales);
 // The month's pie: the month's bounds are bound, never written into the text.
 const QString kMonthPieSelect =
     QStringLiteral("SELECT %1 AS SName, SUM(Amount) AS SAmount FROM Sale,DictDetail  WHERE Sale.PName = "
@@ -31,14 +38,7 @@ const QString kMonthPieSelect =
         .arg(kPieName);
 const QString kPieTitle = QStringLiteral("销售金额占比");
 
-dw::Column column(const char* name, dw::ColumnType type, int size, const char* dbName) {
-    dw::Column c;
-    c.name = QString::fromLatin1(name);
-    c.type = type;
-    c.size = size;
-    c.dbName = QString::fromLatin1(dbName);
-    return c;
-}
+using dw::column;
 
 dw::DataWindowDefinition makeReportSale() {
     dw::DataWindowDefinition d;
@@ -116,7 +116,12 @@ ChartBehaviour::ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLab
             return;
         }
         forgetColumn();
-        if (m_pie.store().transObject())
+        if (!m_pie.store().transObject())
+            return;
+        // A month's pie stands only beside the column of its month.
+        if (!m_pieMonth.isEmpty() && !reportHolds(m_pieMonth))
+            showPie({});
+        else
             readPie();
     };
     m_report.mousemove = [this](int x, int y) { reportMouseMove(x, y); };
@@ -124,10 +129,10 @@ ChartBehaviour::ChartBehaviour(dw::DataWindow& report, dw::DataWindow& pie, QLab
         reportClicked();
         return 0L;
     };
-    // Other parts of the window re-read the pie as they re-read any grid, without
-    // the month's bounds; a month's pie then reads itself again with them.
+    // Other parts of the window re-read the pie as they re-read any grid,
+    // without its bounds; the pie then reads itself again with them.
     m_pie.retrieveend = [this](long) {
-        if (!m_pieMonth.isEmpty() && !m_readingMonth)
+        if (!m_readingPie)
             readPie();
     };
 }
@@ -167,16 +172,24 @@ void ChartBehaviour::readReport() {
 }
 
 void ChartBehaviour::readPie() {
-    if (m_pieMonth.isEmpty()) {
-        m_pie.Retrieve();
-        return;
+    QString first = m_firstDay;
+    QString last = m_lastDay;
+    if (!m_pieMonth.isEmpty()) {
+        const QDate day(m_pieMonth.left(4).toInt(), m_pieMonth.mid(5, 2).toInt(), 1);
+        first = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        last = gf_getmonthlastday(day).value_or(day).toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
     }
-    const QDate first(m_pieMonth.left(4).toInt(), m_pieMonth.mid(5, 2).toInt(), 1);
-    const QDate last = gf_getmonthlastday(first).value_or(first);
-    m_readingMonth = true;
-    m_pie.Retrieve(first.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
-                   last.toString(QStringLiteral("yyyy-MM-dd 23:59:59")));
-    m_readingMonth = false;
+    m_readingPie = true;
+    m_pie.Retrieve(first, last);
+    m_readingPie = false;
+}
+
+bool ChartBehaviour::reportHolds(const QString& category) const {
+    for (long row = 1; row <= m_report.RowCount(); ++row) {
+        if (m_report.GetItemString(row, QStringLiteral("stime")) == category)
+            return true;
+    }
+    return false;
 }
 
 void ChartBehaviour::forgetColumn() {
@@ -242,13 +255,9 @@ void ChartBehaviour::reportClicked() {
 
 void ChartBehaviour::showPie(const QString& month) {
     m_pieMonth = month;
-    if (month.isEmpty()) {
-        m_pie.Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(kPieSelect));
-        m_pie.Retrieve();
-        m_pie.Modify(QStringLiteral("gr_1.title='%1'").arg(kPieTitle));
-        return;
-    }
-    m_pie.Modify(QStringLiteral("datawindow.table.select = \"%1\" ").arg(kMonthPieSelect));
+    m_pie.Modify(QStringLiteral("datawindow.table.select = \"%1\" ")
+                     .arg(month.isEmpty() ? kPieSelect : kMonthPieSelect));
     readPie();
-    m_pie.Modify(QStringLiteral("gr_1.title='%1 %2'").arg(month, kPieTitle));
+    m_pie.Modify(month.isEmpty() ? QStringLiteral("gr_1.title='%1'").arg(kPieTitle)
+                                 : QStringLiteral("gr_1.title='%1 %2'").arg(month, kPieTitle));
 }
