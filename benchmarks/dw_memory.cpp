@@ -105,8 +105,8 @@ int main() {
                     cached / kMegabyte);
         stores.push_back(std::move(ds));
     }
-    std::printf("the lists and their pick-lists hold %.1f MB; resident %.1f MB, heap %.1f MB\n", held / kMegabyte,
-                residentBytes() / kMegabyte, heapBytes() / kMegabyte);
+    std::printf("the lists and their pick-lists hold %.1f MB; resident %.1f MB, heap %.1f MB\n",
+                held / kMegabyte, residentBytes() / kMegabyte, heapBytes() / kMegabyte);
     const double residentRead = residentBytes();
     const double heapRead = heapBytes();
     for (const auto& ds : stores) {

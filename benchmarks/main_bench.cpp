@@ -158,6 +158,17 @@ long someProduct() {
     return id;
 }
 
+/// A sale of `product` INSERTed and committed by hand, as the baselines save one.
+void insertSaleByHand(long id, long product) {
+    if (sqlca.Execute(
+            QStringLiteral("INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
+                           "Status, PayTime, PreparedBy) VALUES (?, ?, '手工录入', 0, 1, 9.5, 9.5, '', "
+                           "'2025-06-01 00:00:00', 'Admin')"),
+            {Value(static_cast<std::int64_t>(id)), Value(static_cast<std::int64_t>(product))}) != 0 ||
+        sqlca.Commit() != 0)
+        std::abort();
+}
+
 void BM_SaveSale_vs_RawSalesListRead(benchmark::State& state) {
     connectShop();
     auto window = std::make_unique<w_main>();
@@ -180,14 +191,7 @@ void BM_SaveSale_vs_RawSalesListRead(benchmark::State& state) {
                 QApplication::processEvents();
             });
             const double raw = secondsOf([&] {
-                if (sqlca.Execute(
-                        QStringLiteral("INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
-                                       "Status, PayTime, PreparedBy) VALUES (?, ?, '手工录入', 0, 1, 9.5, "
-                                       "9.5, '', '2025-06-01 00:00:00', 'Admin')"),
-                        {Value(static_cast<std::int64_t>(--rawId)),
-                         Value(static_cast<std::int64_t>(product))}) != 0 ||
-                    sqlca.Commit() != 0)
-                    std::abort();
+                insertSaleByHand(--rawId, product);
                 stepSalesList(sqlca.handle());
             });
             pairs.add(ours, raw);
@@ -353,13 +357,7 @@ void BM_FirstSwitchAfterSave_vs_RawReads(benchmark::State& state) {
                 std::abort();
             window->selectionchanged(window->ilfuncno, mainwin::Sales);
             QApplication::processEvents();
-            if (sqlca.Execute(QStringLiteral("INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
-                                             "Status, PayTime, PreparedBy) VALUES (?, ?, '手工录入', 0, 1, 9.5, "
-                                             "9.5, '', '2025-06-01 00:00:00', 'Admin')"),
-                              {Value(static_cast<std::int64_t>(--rawId)),
-                               Value(static_cast<std::int64_t>(product))}) != 0 ||
-                sqlca.Commit() != 0)
-                std::abort();
+            insertSaleByHand(--rawId, product);
             const QString select = grid->Describe(QStringLiteral("datawindow.table.select"));
             const double raw = secondsOf([&] {
                 for (const char* cls : pickListClasses(view))
