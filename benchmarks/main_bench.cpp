@@ -343,7 +343,7 @@ void BM_FirstSwitchAfterSave_vs_RawReads(benchmark::State& state) {
     static long rawId = -1000000;
     Pairs pairs;
     for (auto _ : state) {
-        for (int pair = 0; pair < 7; ++pair) {
+        for (int pair = 0; pair < 9; ++pair) {
             sale.dw_1->SetItem(1, "pname", QString::number(product));
             sale.dw_1->SetItem(1, "price", 9.5);
             sale.dw_1->SetItem(1, "amount", 9.5);
