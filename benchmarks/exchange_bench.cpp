@@ -3,10 +3,21 @@
 //
 // Import: 999 orders (new buyers, known products and statuses) into a
 // delivered database that already holds 100,000 sales, 20,000 buyers and their
-// code rows, against the same rows (code rows, clients, sales) inserted with
-// raw prepared statements in one transaction, on a connection set up as the
-// import's (the same pragmas). Each run starts from a fresh copy of the
-// database; copying is not timed.
+// code rows, through the import the window runs (exchange::importOrders on the
+// grid the file was read into), against the same rows (code rows, clients,
+// sales) inserted with raw prepared statements in one transaction, on a
+// connection set up as the import's (the same pragmas). Fair because both
+// start from equal fresh copies of the database, each on a connection of its
+// own opened before the clock starts, and end with the same rows committed:
+// after each turn the two copies are checked to hold the same number of code
+// rows, clients, sales and purchases. What the import pays beyond it is
+// finding each buyer and code by name, which the baseline knows beforehand.
+//
+// The machine is shared, so the two are timed in turns (import, baseline,
+// import, …) by the processor time of this thread, and the median of the
+// pairs' ratios is reported with its smallest and largest (KORVANE_BENCH_PAIRS
+// pairs, 9 by default, each side of a pair the mean of three runs). Copying
+// and connecting are not timed.
 
 #include "app/schema.h"
 #include "benchmarks/bench_support.h"
@@ -25,6 +36,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -33,7 +45,6 @@ namespace {
 
 using bench::exec;
 using bench::prepare;
-using bench::RatioReporter;
 using bench::step;
 
 constexpr int kSales = 100000;
@@ -43,6 +54,12 @@ constexpr int kOrders = 999;
 
 void bindText(sqlite3_stmt* st, int i, const QByteArray& s) {
     sqlite3_bind_text(st, i, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+double wallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 QString productName(int p) {
@@ -182,34 +199,13 @@ struct Copy {
     Transaction trans;
     Copy() {
         path = dir.filePath(QStringLiteral("copy.wdf"));
-        QFile::copy(books().path, path);
+        if (!QFile::copy(books().path, path))
+            std::abort();
         trans.DBParm = QStringLiteral("DATASOURCE='%1'").arg(path);
         if (trans.Connect() != 0)
             std::abort();
     }
 };
-
-void BM_ImportOrders(benchmark::State& state) {
-    dw::DataStore grid(exchange::d_sale_import());
-    if (grid.ImportString(orderFile(orders()), 2, 1000, 1, exchange::kOrderFileColumns) != kOrders)
-        std::abort();
-    exchange::OrderImportOptions options;
-    options.operatorName = QStringLiteral("Admin");
-    options.today = QDate(2024, 5, 6);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = std::make_unique<Copy>();
-        state.ResumeTiming();
-        const exchange::OrderImportResult r = exchange::importOrders(copy->trans, grid, {}, options);
-        if (!r.ok || r.imported != kOrders) {
-            std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
-            std::abort();
-        }
-        state.PauseTiming();
-        copy.reset();
-        state.ResumeTiming();
-    }
-}
 
 /// The same rows with prepared statements in one transaction on the same kind
 /// of connection as the import's: two code rows, the client and the sale per
@@ -268,21 +264,88 @@ void BM_ImportOrders(benchmark::State& state) {
     exec(db, "COMMIT");
 }
 
-void BM_RawInserts(benchmark::State& state) {
-    const std::vector<OrderValues> list = orders();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = std::make_unique<Copy>();
-        state.ResumeTiming();
-        insertRaw(copy->trans.handle(), list);
-        state.PauseTiming();
-        copy.reset();
-        state.ResumeTiming();
-    }
+constexpr int kRunsPerPair = 3;
+
+int pairCount() {
+    const QByteArray env = qgetenv("KORVANE_BENCH_PAIRS");
+    return env.toInt() > 0 ? env.toInt() : 9;
 }
 
-BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_ImportOrders)->Unit(benchmark::kMillisecond)->Iterations(15);
+/// The rows of the tables both sides write, for the check that they wrote the same.
+std::vector<long> rowCounts(Transaction& trans) {
+    std::vector<long> counts;
+    for (const char* table : {"DictDetail", "Client", "Sale", "Purchase"}) {
+        long n = 0;
+        if (trans.SelectInto(QStringLiteral("SELECT count(1) FROM %1").arg(QLatin1String(table)), {}, n) != 0)
+            std::abort();
+        counts.push_back(n);
+    }
+    return counts;
+}
+
+void BM_ImportOrders_vs_RawInserts(benchmark::State& state) {
+    const std::vector<OrderValues> list = orders();
+    dw::DataStore grid(exchange::d_sale_import());
+    if (grid.ImportString(orderFile(list), 2, 1000, 1, exchange::kOrderFileColumns) != kOrders)
+        std::abort();
+    exchange::OrderImportOptions options;
+    options.operatorName = QStringLiteral("Admin");
+    options.today = QDate(2024, 5, 6);
+    std::vector<long> oursRows, rawRows;
+    // Each run has its copy to itself: the other side's copy is closed and its
+    // memory given back before it starts, so that neither runs in the room the
+    // other left.
+    auto runOurs = [&](double* wall) {
+        Copy copy;
+        exchange::OrderImportResult r;
+        const double started = wallSeconds();
+        const double seconds =
+            bench::secondsOf([&] { r = exchange::importOrders(copy.trans, grid, {}, options); });
+        *wall += wallSeconds() - started;
+        if (!r.ok || r.imported != kOrders) {
+            std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
+            std::abort();
+        }
+        oursRows = rowCounts(copy.trans);
+        return seconds;
+    };
+    auto runRaw = [&](double* wall) {
+        Copy copy;
+        const double started = wallSeconds();
+        const double seconds = bench::secondsOf([&] { insertRaw(copy.trans.handle(), list); });
+        *wall += wallSeconds() - started;
+        rawRows = rowCounts(copy.trans);
+        return seconds;
+    };
+    bench::Pairs pairs;
+    std::vector<double> wallOurs, wallRaw;
+    for (auto _ : state) {
+        // The first pair warms the caches and the allocator up and is not counted.
+        for (int i = 0; i <= pairCount(); ++i) {
+            // A run takes some 50 ms, short enough for a burst of others' load
+            // to double it, so each side of a pair is kRunsPerPair runs, in turns.
+            double a = 0, b = 0, wallA = 0, wallB = 0;
+            for (int run = 0; run < kRunsPerPair; ++run) {
+                a += runOurs(&wallA);
+                b += runRaw(&wallB);
+                if (oursRows != rawRows) {
+                    std::fprintf(stderr, "the import and the baseline wrote different rows\n");
+                    std::abort();
+                }
+            }
+            if (i == 0)
+                continue;
+            pairs.add(a / kRunsPerPair, b / kRunsPerPair);
+            wallOurs.push_back(wallA / kRunsPerPair);
+            wallRaw.push_back(wallB / kRunsPerPair);
+        }
+    }
+    pairs.report(state, "import of 999 orders into 100,000 sales", 2.0);
+    std::printf("  wall seconds per run: import %.3f, baseline %.3f\n", bench::median(wallOurs),
+                bench::median(wallRaw));
+}
+
+BENCHMARK(BM_ImportOrders_vs_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -291,11 +354,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     books();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto t = [&](const char* n) { return reporter.times[n]; };
-    std::printf("\nratio (target <= 2): import/raw inserts %.2f\n",
-                t("BM_ImportOrders") / t("BM_RawInserts"));
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -23,6 +23,18 @@
 //   raw on the same connection with the same period: the same rows grouped
 //   into the same months and products. Target 1.5 times or less.
 // - A switch of view, which reads nothing once a view has been shown.
+// - The first switch to the purchase list, and to the stock list, after a
+//   save of a sale: a save refreshes only the view shown and leaves the
+//   others to be read when next shown, so this switch pays for those reads
+//   (the view's pick-lists, then its rows) and the repaint. The save goes
+//   through the sale window's own save and is not timed. Baseline: the same
+//   statements stepped by hand after a sale INSERTed and committed by hand,
+//   every column of every row read: the view's pick-list SELECTs and the
+//   SELECT the grid holds, taken from the grid itself. Fair because those are
+//   exactly the reads without which the view cannot show what an immediate
+//   read would, on the same data after the same kind of change; the check
+//   below keeps the hand-written pick-lists those of the view's columns.
+//   Target 1.5 times or less.
 //
 // Pairs are interleaved (ours, then the baseline) and the median ratio is
 // reported with the range of the ratios. Times are the processor time of this
@@ -30,8 +42,10 @@
 // machine is not counted; the saves change a copy of the shop database.
 
 #include "app/globals.h"
+#include "benchmarks/bench_support.h"
 #include "benchmarks/shop_database.h"
 #include "main/list_definitions.h"
+#include "main/main_views.h"
 #include "main/sales_charts.h"
 #include "main/w_main.h"
 #include "platform/dw/views/datawindow.h"
@@ -59,41 +73,9 @@
 
 namespace {
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double secondsOf(const std::function<void()>& f) {
-    const double start = threadSeconds();
-    f();
-    return threadSeconds() - start;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-/// Interleaved pairs of ours and the baseline: the medians and the ratios.
-struct Pairs {
-    std::vector<double> ours, raw, ratios;
-    void add(double o, double r) {
-        ours.push_back(o);
-        raw.push_back(r);
-        ratios.push_back(o / r);
-    }
-    void report(benchmark::State& state, const char* what, double target) const {
-        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-        state.counters["ratio"] = median(ratios);
-        state.counters["ours_ms"] = median(ours) * 1e3;
-        state.counters["raw_ms"] = median(raw) * 1e3;
-        std::printf(
-            "%s: %.1f ms, baseline %.1f ms, ratio %.2f (range %.2f-%.2f, %zu pairs; target <= %.1f)\n", what,
-            median(ours) * 1e3, median(raw) * 1e3, median(ratios), *low, *high, ratios.size(), target);
-    }
-};
+using bench::median;
+using bench::Pairs;
+using bench::secondsOf;
 
 /// A copy of the shop database, so that the saves leave the kept one as it was.
 struct ShopCopy {
@@ -185,6 +167,17 @@ long someProduct() {
     return id;
 }
 
+/// A sale of `product` INSERTed and committed by hand, as the baselines save one.
+void insertSaleByHand(long id, long product) {
+    if (sqlca.Execute(
+            QStringLiteral("INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
+                           "Status, PayTime, PreparedBy) VALUES (?, ?, '手工录入', 0, 1, 9.5, 9.5, '', "
+                           "'2025-06-01 00:00:00', 'Admin')"),
+            {Value(static_cast<std::int64_t>(id)), Value(static_cast<std::int64_t>(product))}) != 0 ||
+        sqlca.Commit() != 0)
+        std::abort();
+}
+
 void BM_SaveSale_vs_RawSalesListRead(benchmark::State& state) {
     connectShop();
     auto window = std::make_unique<w_main>();
@@ -207,14 +200,7 @@ void BM_SaveSale_vs_RawSalesListRead(benchmark::State& state) {
                 QApplication::processEvents();
             });
             const double raw = secondsOf([&] {
-                if (sqlca.Execute(
-                        QStringLiteral("INSERT INTO Sale (ID, PName, OrderNo, ClientID, Qty, Price, Amount, "
-                                       "Status, PayTime, PreparedBy) VALUES (?, ?, '手工录入', 0, 1, 9.5, "
-                                       "9.5, '', '2025-06-01 00:00:00', 'Admin')"),
-                        {Value(static_cast<std::int64_t>(--rawId)),
-                         Value(static_cast<std::int64_t>(product))}) != 0 ||
-                    sqlca.Commit() != 0)
-                    std::abort();
+                insertSaleByHand(--rawId, product);
                 stepSalesList(sqlca.handle());
             });
             pairs.add(ours, raw);
@@ -347,11 +333,93 @@ void BM_ViewSwitch(benchmark::State& state) {
     window.reset();
 }
 
+/// The pick-list classes a view reads, written out by hand: the coded
+/// columns of its list in column order.
+std::vector<const char*> pickListClasses(long view) {
+    if (view == mainwin::Purchases)
+        return {"pname", "supplier", "remark"};
+    if (view == mainwin::Stock)
+        return {"pname"};
+    std::abort();
+}
+
+void BM_FirstSwitchAfterSave_vs_RawReads(benchmark::State& state) {
+    const long view = state.range(0);
+    connectShop();
+    auto window = std::make_unique<w_main>();
+    window->openStep();
+    QApplication::processEvents();
+    dw::DataWindow* grid = view == mainwin::Purchases ? window->dw_purchase : window->dw_stock;
+    // The view seen once before, as a user has, then the sales list shown again.
+    for (long v : {view, static_cast<long>(mainwin::Sales)}) {
+        window->selectionchanged(window->ilfuncno, v);
+        QApplication::processEvents();
+    }
+    // The baseline reads the pick-lists of exactly the coded columns the view shows.
+    QStringList coded;
+    for (const dw::Column& c : grid->store().definition().columns) {
+        if (c.edit.kind == dw::EditKind::DropDownDW)
+            coded << c.name;
+    }
+    QStringList written;
+    for (const char* cls : pickListClasses(view))
+        written << QString::fromLatin1(cls);
+    if (coded != written) {
+        std::fprintf(stderr, "the view's pick-lists are %s\n", qPrintable(coded.join(u',')));
+        std::abort();
+    }
+    const QString dict = records::d_dddw_dict().select;
+    records::w_sale sale(QStringLiteral("new"), window.get());
+    sale.show();
+    QApplication::processEvents();
+    const long product = someProduct();
+    // The baseline's sales take IDs of their own, clear of the window's max(ID)
+    // + 1 and of the save benchmark's, and go on from one view to the next.
+    static long rawId = -1000000;
+    Pairs pairs;
+    for (auto _ : state) {
+        for (int pair = 0; pair < 9; ++pair) {
+            sale.dw_1->SetItem(1, "pname", QString::number(product));
+            sale.dw_1->SetItem(1, "price", 9.5);
+            sale.dw_1->SetItem(1, "amount", 9.5);
+            sale.cb_save->click();
+            QApplication::processEvents();
+            const double ours = secondsOf([&] {
+                window->selectionchanged(window->ilfuncno, view);
+                QApplication::processEvents();
+            });
+            if (grid->isHidden() || grid->RowCount() == 0)
+                std::abort();
+            window->selectionchanged(window->ilfuncno, mainwin::Sales);
+            QApplication::processEvents();
+            insertSaleByHand(--rawId, product);
+            const QString select = grid->Describe(QStringLiteral("datawindow.table.select"));
+            const double raw = secondsOf([&] {
+                for (const char* cls : pickListClasses(view))
+                    stepAll(sqlca.handle(), dict, cls);
+                stepAll(sqlca.handle(), select);
+            });
+            pairs.add(ours, raw);
+        }
+    }
+    pairs.report(state,
+                 view == mainwin::Purchases ? "first switch to the purchase list after a save"
+                                            : "first switch to the stock list after a save",
+                 1.5);
+    sale.close();
+    window.reset();
+}
+
 BENCHMARK(BM_ChartSelect_vs_Substr)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSalesQueryWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Login_vs_RawSalesListRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSale_vs_RawSalesListRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewSwitch)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSwitchAfterSave_vs_RawReads)
+    ->Arg(mainwin::Purchases)
+    ->Arg(mainwin::Stock)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
