@@ -1,3 +1,5 @@
+// The main window: its controls made from the control table and wired to the views and commands.
+
 #include "main/w_main.h"
 
 #include "access/permissions.h"
