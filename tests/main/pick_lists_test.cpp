@@ -25,7 +25,8 @@ private:
 
 TEST_F(MainFixture, NarrowingPickListsKeepsEachToItsOwnClassAndReadsNothing) {
     lists::registerListDefinitions();
-    exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (21, 'supplier', 1, '果园'), (31, 'remark', 1, "
+    exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (21, 'supplier', 1, '果园'), (31, "
+         "'remark', 1, "
          "'加急'), (41, 'billremark', 1, '月结')");
     ASSERT_EQ(trans.Commit(), 0);
 

@@ -58,12 +58,13 @@ TEST_F(WindowControls, EveryWindowShowsTheProgramsIcon) {
 TEST_F(WindowControls, TabFollowsTheTabNumbers) {
     // The controls with a tab number, by their numbers: 10, 20, ... 200.
     const char* const byTabNumber[] = {
-        "dw_button",   "ddlb_graph", "em_1",       "em_2",     "dw_status_bar", "ddlb_show", "uo_toolbar",
-        "dw_sale",     "cb_report",  "cb_print",   "dw_module", "uo_listbar",   "dw_purchase", "dw_analyse",
-        "dw_stock",    "dw_client",  "sle_alarm",  "gb_graph", "dw_pie",        "dw_report"};
+        "dw_button", "ddlb_graph", "em_1",      "em_2",      "dw_status_bar", "ddlb_show",   "uo_toolbar",
+        "dw_sale",   "cb_report",  "cb_print",  "dw_module", "uo_listbar",    "dw_purchase", "dw_analyse",
+        "dw_stock",  "dw_client",  "sle_alarm", "gb_graph",  "dw_pie",        "dw_report"};
     std::vector<QWidget*> numbered;
     for (const char* name : byTabNumber) {
-        auto* c = window->centralWidget()->findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        auto* c =
+            window->centralWidget()->findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
         ASSERT_NE(c, nullptr) << name;
         numbered.push_back(c);
     }

@@ -212,7 +212,8 @@ TEST(StripText, LineHeightIsOneLineOfTheStripsFont) {
         host->of_setfontsize(f.size);
         QFont font(QString::fromUtf8(f.face));
         font.setPixelSize(f.size);
-        EXPECT_EQ(host->il_textheight, gdi::PixelsToUnitsY(QFontMetrics(font).height())) << f.face << " " << f.size;
+        EXPECT_EQ(host->il_textheight, gdi::PixelsToUnitsY(QFontMetrics(font).height()))
+            << f.face << " " << f.size;
         heights.push_back(host->il_textheight);
     }
     EXPECT_GT(heights[1], heights[0]);
