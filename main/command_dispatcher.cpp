@@ -61,18 +61,18 @@ void CommandDispatcher::wf_button(const QString& ps_button, long ilfuncno) {
     dw::DataWindow* vdw = m_grids.grid(vlseltab);
     if (ps_button == QStringLiteral("导入")) {
         if (m_windows.openImport() == QStringLiteral("ok")) {
-            wf_retrieve_dddw(vdw, m_trans);
-            reread(vdw);
+            m_grids.readPickLists(vdw, m_trans);
+            m_grids.reread(vdw);
             rereadDerived();
-            reread(m_grids.dw_pie);
-            reread(m_grids.dw_client);
+            m_grids.reread(m_grids.dw_pie);
+            m_grids.reread(m_grids.dw_client);
         }
     } else if (ps_button == QStringLiteral("新增")) {
         const ViewCommands* view = commandsOf(vlseltab);
         if (!view || !view->entry)
             return;
         if (m_windows.openEntry(vlseltab, QStringLiteral("new")) == QStringLiteral("ok")) {
-            reread(vdw);
+            m_grids.reread(vdw);
             rereadDerived();
         }
     } else if (ps_button == QStringLiteral("修改")) {
@@ -87,8 +87,8 @@ void CommandDispatcher::wf_button(const QString& ps_button, long ilfuncno) {
             m_windows.exportGrid(*vdw, QString::fromUtf8(view->exportTitle));
     } else if (ps_button == QStringLiteral("刷新")) {
         if (vlseltab != Charts)
-            wf_retrieve_dddw(vdw, m_trans);
-        reread(vdw);
+            m_grids.readPickLists(vdw, m_trans);
+        m_grids.reread(vdw);
     }
 }
 
@@ -102,9 +102,9 @@ long CommandDispatcher::currentId(dw::DataWindow* grid) const {
 }
 
 void CommandDispatcher::rereadDerived() {
-    reread(m_grids.dw_stock);
-    reread(m_grids.dw_analyse);
-    reread(m_grids.dw_report);
+    m_grids.reread(m_grids.dw_stock);
+    m_grids.reread(m_grids.dw_analyse);
+    m_grids.reread(m_grids.dw_report);
 }
 
 void CommandDispatcher::edit(long view) {
@@ -115,7 +115,7 @@ void CommandDispatcher::edit(long view) {
         return;
     if (m_windows.openEntry(view, QString::number(vlid)) != QStringLiteral("ok"))
         return;
-    reread(vdw);
+    m_grids.reread(vdw);
     if (view != Clients)
         rereadDerived();
 }
@@ -156,7 +156,7 @@ void CommandDispatcher::remove(long view) {
         ui::MessageBox(QStringLiteral("提示信息"), QStringLiteral("删除失败：\n%1").arg(error),
                        ui::Icon::StopSign);
     }
-    reread(vdw);
+    m_grids.reread(vdw);
     rereadDerived();
 }
 

@@ -33,7 +33,7 @@ public:
 /// list keeps its filter.
 class CommandDispatcher {
 public:
-    CommandDispatcher(const MainGrids& grids, CommandWindows& windows, Transaction& trans)
+    CommandDispatcher(MainGrids& grids, CommandWindows& windows, Transaction& trans)
         : m_grids(grids), m_windows(windows), m_trans(trans) {}
 
     /// The command named by the toolbar label `ps_button` in view `ilfuncno`;
@@ -53,7 +53,7 @@ private:
     long currentId(dw::DataWindow* grid) const;
     void rereadDerived();
 
-    const MainGrids& m_grids;
+    MainGrids& m_grids;
     CommandWindows& m_windows;
     Transaction& m_trans;
 };

@@ -5,7 +5,6 @@
 #include "platform/ui/busy_pointer.h"
 #include "platform/ui/message_box.h"
 
-#include <QHash>
 #include <QStringList>
 
 namespace mainwin {
@@ -51,32 +50,17 @@ template <class Act> void forEachPickList(dw::DataWindow* pdw, const QStringList
     }
 }
 
+long readNow(dw::DataWindow* grid) {
+    // A grid without its DataWindow object yet has nothing to read.
+    if (!grid || grid->DataObject().isEmpty())
+        return -1;
+    ui::BusyPointer busy;
+    return grid->Retrieve();
+}
+
 } // namespace
 
-namespace {
-
-/// The reads a grid that reads when shown was spared while it was hidden.
-struct Spared {
-    Transaction* trans = nullptr;
-    bool pickLists = false;
-    bool read = false;
-};
-
-QHash<const dw::DataWindow*, Spared>& sparedReads() {
-    static QHash<const dw::DataWindow*, Spared> spared;
-    return spared;
-}
-
-/// What a grid that reads when shown, and is hidden now, was spared; nullptr
-/// when the grid reads at once.
-Spared* sparedWhileHidden(const dw::DataWindow* grid) {
-    if (!grid || !grid->isHidden())
-        return nullptr;
-    const auto it = sparedReads().find(grid);
-    return it == sparedReads().end() ? nullptr : &*it;
-}
-
-void readPickLists(dw::DataWindow* pdw, Transaction& trans) {
+void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
     ui::BusyPointer busy;
     static const QStringList coded{
         QStringLiteral("status"),     QStringLiteral("shippingmethod"), QStringLiteral("deliverycmp"),
@@ -89,26 +73,34 @@ void readPickLists(dw::DataWindow* pdw, Transaction& trans) {
     });
 }
 
-long readNow(dw::DataWindow* grid) {
-    // A grid without its DataWindow object yet has nothing to read.
-    if (!grid || grid->DataObject().isEmpty())
-        return -1;
-    ui::BusyPointer busy;
-    return grid->Retrieve();
+void wf_repare_dddw(dw::DataWindow* pdw) {
+    static const QStringList narrowed{QStringLiteral("pname"), QStringLiteral("supplier"),
+                                      QStringLiteral("remark"), QStringLiteral("measureunit"),
+                                      QStringLiteral("billremark")};
+    forEachPickList(pdw, narrowed, [](dw::DataStore& dw_child, const QString& scol) {
+        // A list without a class column refuses the filter and keeps its rows.
+        dw_child.SetFilter(QStringLiteral(" class = '%1' ").arg(scol));
+        dw_child.Filter();
+    });
 }
 
-} // namespace
+MainGrids::Spared* MainGrids::sparedWhileHidden(const dw::DataWindow* grid) {
+    if (!grid || !grid->isHidden())
+        return nullptr;
+    const auto it = m_spared.find(grid);
+    return it == m_spared.end() ? nullptr : &*it;
+}
 
-void wf_retrieve_dddw(dw::DataWindow* pdw, Transaction& trans) {
+void MainGrids::readPickLists(dw::DataWindow* pdw, Transaction& trans) {
     if (Spared* spared = sparedWhileHidden(pdw)) {
         spared->trans = &trans;
         spared->pickLists = true;
         return;
     }
-    readPickLists(pdw, trans);
+    wf_retrieve_dddw(pdw, trans);
 }
 
-long reread(dw::DataWindow* grid) {
+long MainGrids::reread(dw::DataWindow* grid) {
     if (Spared* spared = sparedWhileHidden(grid)) {
         spared->read = true;
         return 0;
@@ -116,38 +108,36 @@ long reread(dw::DataWindow* grid) {
     return readNow(grid);
 }
 
-void readWhenShown(dw::DataWindow* grid, Transaction& trans) {
-    if (!grid || sparedReads().contains(grid))
-        return;
-    sparedReads().insert(grid, Spared{&trans});
-    QObject::connect(grid, &QObject::destroyed, [grid] { sparedReads().remove(grid); });
+void MainGrids::readWhenShown(dw::DataWindow* grid, Transaction& trans) {
+    if (grid && !m_spared.contains(grid))
+        m_spared.insert(grid, Spared{&trans});
 }
 
-void markOutOfDate(dw::DataWindow* grid, bool pickLists) {
-    const auto it = sparedReads().find(grid);
-    if (it == sparedReads().end())
+void MainGrids::markOutOfDate(dw::DataWindow* grid, bool pickLists) {
+    const auto it = m_spared.find(grid);
+    if (it == m_spared.end())
         return;
     it->read = true;
     it->pickLists = it->pickLists || pickLists;
 }
 
-bool catchUp(dw::DataWindow* grid) {
-    const auto it = sparedReads().find(grid);
-    if (it == sparedReads().end() || !(it->pickLists || it->read))
+bool MainGrids::catchUp(dw::DataWindow* grid) {
+    const auto it = m_spared.find(grid);
+    if (it == m_spared.end() || !(it->pickLists || it->read))
         return false;
     const Spared spared = *it;
     it->pickLists = it->read = false;
     if (spared.pickLists)
-        readPickLists(grid, *spared.trans);
+        wf_retrieve_dddw(grid, *spared.trans);
     if (spared.read)
         readNow(grid);
     return true;
 }
 
-void ue_afteradd(const MainGrids& grids, long ilfuncno, Transaction& trans) {
-    auto withPickLists = [&trans](dw::DataWindow* grid) {
-        wf_retrieve_dddw(grid, trans);
-        reread(grid);
+void ue_afteradd(MainGrids& grids, long ilfuncno, Transaction& trans) {
+    auto withPickLists = [&grids, &trans](dw::DataWindow* grid) {
+        grids.readPickLists(grid, trans);
+        grids.reread(grid);
     };
     const long vlseltab = ilfuncno;
     dw::DataWindow* vdw = vlseltab == Sales       ? grids.dw_sale
@@ -162,7 +152,7 @@ void ue_afteradd(const MainGrids& grids, long ilfuncno, Transaction& trans) {
     withPickLists(grids.dw_stock);
     withPickLists(grids.dw_analyse);
     withPickLists(grids.dw_client);
-    reread(grids.dw_report);
+    grids.reread(grids.dw_report);
 }
 
 } // namespace mainwin

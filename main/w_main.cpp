@@ -1,3 +1,5 @@
+// The main window: its controls made from the control table and wired to the views and commands.
+
 #include "main/w_main.h"
 
 #include "access/permissions.h"
@@ -15,7 +17,6 @@
 #include "main/main_composition.h"
 #include "main/status_strip.h"
 #include "platform/dw/views/datawindow.h"
-#include "platform/gdi/picture.h"
 #include "platform/os/clock.h"
 #include "platform/ui/answer_dialog.h"
 #include "platform/ui/busy_pointer.h"
@@ -37,7 +38,6 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -177,7 +177,6 @@ template <class T> T* controlNamed(const QList<QWidget*>& controls, const char* 
 w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("w_main"));
     setWindowTitle(kMainWindowTitle);
-    setWindowIcon(QIcon(gdi::findPicture(kProgramIcon)));
     setFont(ui::makeFont(QStringLiteral("微软雅黑"), 10));
     mainwin::registerMainDefinitions();
     lists::registerListDefinitions();
@@ -193,7 +192,13 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     m_space->setAutoFillBackground(true);
     setCentralWidget(m_space);
     createControls();
-    m_grids = {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_report, dw_pie, dw_client};
+    m_grids.dw_sale = dw_sale;
+    m_grids.dw_purchase = dw_purchase;
+    m_grids.dw_stock = dw_stock;
+    m_grids.dw_analyse = dw_analyse;
+    m_grids.dw_report = dw_report;
+    m_grids.dw_pie = dw_pie;
+    m_grids.dw_client = dw_client;
     m_charts = std::make_unique<ChartBehaviour>(*dw_report, *dw_pie, *st_help, *em_1, *em_2);
     m_dispatcher = std::make_unique<mainwin::CommandDispatcher>(
         m_grids, static_cast<mainwin::CommandWindows&>(*this), sqlca);
@@ -334,7 +339,7 @@ void w_main::connectControls() {
     connect(cb_report, &QPushButton::clicked, this, [this] {
         // The charts are read for the period the fields show.
         if (m_charts->takePeriod())
-            mainwin::reread(dw_report);
+            m_grids.reread(dw_report);
     });
     // The chart prints with the default print settings; a failed print is not reported.
     connect(cb_print, &QPushButton::clicked, this, [this] { (void)dw_report->Print(); });
@@ -510,10 +515,10 @@ void w_main::selectionchanged(long /*oldindex*/, long newindex) {
 
 void w_main::readShownView() {
     if (ilfuncno == mainwin::Charts) {
-        mainwin::catchUp(dw_report);
-        mainwin::catchUp(dw_pie);
+        m_grids.catchUp(dw_report);
+        m_grids.catchUp(dw_pie);
     } else if (dw::DataWindow* grid = m_grids.grid(ilfuncno)) {
-        mainwin::catchUp(grid);
+        m_grids.catchUp(grid);
     }
 }
 
@@ -581,8 +586,8 @@ void w_main::openStep() {
         if (view->DataObject().isEmpty())
             return;
         view->SetTransObject(sqlca);
-        mainwin::readWhenShown(view, sqlca);
-        mainwin::markOutOfDate(view, list);
+        m_grids.readWhenShown(view, sqlca);
+        m_grids.markOutOfDate(view, list);
         if (list)
             view->setReadOnly(true);
     };
@@ -626,14 +631,14 @@ void w_main::paintNow() {
 void w_main::rereadAll() {
     // The views not shown are read when they are next shown.
     for (dw::DataWindow* view : {dw_sale, dw_purchase, dw_stock, dw_analyse, dw_client}) {
-        mainwin::wf_retrieve_dddw(view, sqlca);
-        mainwin::reread(view);
+        m_grids.readPickLists(view, sqlca);
+        m_grids.reread(view);
     }
     if (ilfuncno == mainwin::Charts) {
         m_charts->reread();
     } else {
-        mainwin::reread(dw_report);
-        mainwin::reread(dw_pie);
+        m_grids.reread(dw_report);
+        m_grids.reread(dw_pie);
     }
 }
 
@@ -648,7 +653,7 @@ void w_main::periodKindChanged() {
     em_1->setDate(QDate(today.year(), 1, 1));
     em_2->setDate(today);
     m_charts->takePeriod();
-    mainwin::reread(dw_report);
+    m_grids.reread(dw_report);
 }
 
 void w_main::wf_button(const QString& ps_button) {

@@ -137,6 +137,7 @@ private:
     ui::EventTable m_events;
     m_main* m_menu = nullptr;
     QWidget* m_space = nullptr;
+    /// The views, with the reads that those hidden now wait for until shown.
     mainwin::MainGrids m_grids;
     std::unique_ptr<mainwin::CommandDispatcher> m_dispatcher;
     /// The sales charts' value label, month pie and period kind, on this

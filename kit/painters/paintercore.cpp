@@ -1,3 +1,5 @@
+// The drawing core of the control kit's painters: gradients, fonts, text drawn and measured, lines.
+
 #include "kit/painters/paintercore.h"
 
 #include "platform/gdi/imagelist.h"

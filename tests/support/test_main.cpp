@@ -1,3 +1,5 @@
+#include "tests/support/clean_slate.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,5 +11,8 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A test that fails or leaves a window or hook behind does not take the
+    // tests after it down with it.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CleanSlate);
     return RUN_ALL_TESTS();
 }

@@ -1,3 +1,5 @@
+// The DataWindow control: its views, its edits, rows and events over the DataStore it shows.
+
 #include "platform/dw/views/datawindow.h"
 
 #include "platform/dw/views/freeform_view.h"

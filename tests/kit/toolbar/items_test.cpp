@@ -1,12 +1,12 @@
 #include "tests/kit/toolbar/strip_fixture.h"
 
-#include "kit/painters/n_cst_xplistbar_gradient.h"
-
 #include "platform/gdi/imagelist.h"
 #include "platform/gdi/picture.h"
 #include "platform/gdi/theme.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -198,9 +198,9 @@ TEST(StripText, BlankTextMeasuresAsTheEmptyBox) {
     EXPECT_GT(label.py, 4 + 8);
 }
 
-// The line height is what the second list-bar painter measures for the 52
-// letters in the strip's font, in layout units, after every font change.
-TEST(StripText, LineHeightIsTheSecondListBarPaintersMeasureOfTheAlphabet) {
+// The line height is the height of one line of the strip's font, at its size
+// in pixels, in layout units, and follows every font change.
+TEST(StripText, LineHeightIsOneLineOfTheStripsFont) {
     Hosted host;
     const struct {
         const char* face;
@@ -210,14 +210,10 @@ TEST(StripText, LineHeightIsTheSecondListBarPaintersMeasureOfTheAlphabet) {
     for (const auto& f : fonts) {
         host->of_setfontname(QString::fromUtf8(f.face));
         host->of_setfontsize(f.size);
-        const gdi::Handle dc = gdi::CreateCompatibleDC(0);
-        n_cst_xplistbar_gradient painter;
-        painter.of_sethdc(std::int32_t(dc));
-        painter.of_drawtext(host.strip, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 0,
-                            QString::fromUtf8(f.face), f.size, false, 0, 0, 0, 0, 50, false, false, false,
-                            false);
-        gdi::DeleteDC(dc);
-        EXPECT_EQ(host->il_textheight, painter.il_newheight) << f.face << " " << f.size;
+        QFont font(QString::fromUtf8(f.face));
+        font.setPixelSize(f.size);
+        EXPECT_EQ(host->il_textheight, gdi::PixelsToUnitsY(QFontMetrics(font).height()))
+            << f.face << " " << f.size;
         heights.push_back(host->il_textheight);
     }
     EXPECT_GT(heights[1], heights[0]);

@@ -156,9 +156,9 @@ TEST_F(StripPointer, MouseEnterFiresOncePerChangeOfTheHotItem) {
     EXPECT_EQ(host->il_index, -1);
 }
 
-// The owner may listen for a move over and a leave from an item, but the strip
-// raises neither: hover, press and leave report only the hot item's entry.
-TEST_F(StripPointer, MoveAndLeaveOwnerEventsAreDeclaredButNeverRaised) {
+// Hover, press, a drag onto another item and leaving the strip tell the owner
+// only of the hot item's entry: neither a move over an item nor a leave.
+TEST_F(StripPointer, PointerOverAndOffTheStripTellsTheOwnerOnlyOfEntries) {
     QSignalSpy moves(host.strip, &u_cst_toolbarstrip::ue_mousemove);
     QSignalSpy leaves(host.strip, &u_cst_toolbarstrip::ue_mouseleave);
     ASSERT_TRUE(moves.isValid());

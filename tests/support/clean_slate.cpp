@@ -1,0 +1,112 @@
+#include "tests/support/clean_slate.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+template <class T> bool among(const QList<QPointer<T>>& before, const T* object) {
+    return std::any_of(before.begin(), before.end(), [object](const QPointer<T>& p) { return p == object; });
+}
+
+/// Ends a modal window: a dialog as its Cancel would, bypassing its own close
+/// checks; any other window by closing it, or hiding it when it refuses.
+void endWindow(QWidget* w) {
+    if (auto* dialog = qobject_cast<QDialog*>(w)) {
+        dialog->reject();
+        return;
+    }
+    if (!w->close())
+        w->hide();
+}
+
+} // namespace
+
+void CleanSlate::OnTestStart(const ::testing::TestInfo&) {
+    if (!m_rescue) {
+        m_rescue = std::make_unique<QTimer>();
+        m_rescue->setInterval(100);
+        QObject::connect(m_rescue.get(), &QTimer::timeout, [this] { rescue(); });
+    }
+    m_windowsBefore.clear();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        m_windowsBefore << w;
+    m_hooksBefore.clear();
+    for (QObject* o : qApp->children())
+        m_hooksBefore << o;
+}
+
+void CleanSlate::OnTestPartResult(const ::testing::TestPartResult& result) {
+    if (!result.failed() || !m_rescue)
+        return;
+    // Called inside the failing assertion, perhaps in a modal window's loop:
+    // the timer runs in that loop once the assertion has returned. An
+    // assertion on another thread starts it through the user-interface thread.
+    if (QThread::currentThread() != m_rescue->thread()) {
+        QMetaObject::invokeMethod(m_rescue.get(), qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        return;
+    }
+    if (!m_rescue->isActive())
+        m_rescue->start();
+}
+
+void CleanSlate::OnTestProgramEnd(const ::testing::UnitTest&) {
+    m_rescue.reset();
+}
+
+void CleanSlate::rescue() {
+    QWidget* open = QApplication::activePopupWidget();
+    if (!open)
+        open = QApplication::activeModalWidget();
+    if (!open || open != m_stuck) {
+        m_stuck = open;
+        m_stuckTicks = 0;
+        return;
+    }
+    // A script that is still at work acts within a few milliseconds; one that
+    // stays open this long waits for a script that gave up.
+    if (++m_stuckTicks < 3)
+        return;
+    ADD_FAILURE() << "closed the window left open: " << open->metaObject()->className() << " \""
+                  << open->windowTitle().toStdString() << "\"";
+    m_stuckTicks = 0;
+    endWindow(open);
+}
+
+void CleanSlate::OnTestEnd(const ::testing::TestInfo&) {
+    if (m_rescue)
+        m_rescue->stop();
+    m_stuck = nullptr;
+    m_stuckTicks = 0;
+    // The hooks first, so that none of them acts on the windows closed below.
+    QList<QObject*> hooks;
+    for (QObject* o : qApp->children()) {
+        if (qobject_cast<QTimer*>(o) && !among(m_hooksBefore, o))
+            hooks << o;
+    }
+    qDeleteAll(hooks);
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            popup->hide();
+    }
+    // Hidden, not closed: a window's own close checks could ask a question
+    // that no script answers any more.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || among(m_windowsBefore, w))
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->hide();
+    }
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        grabber->releaseKeyboard();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

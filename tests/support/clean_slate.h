@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+/// Keeps what one test leaves behind from reaching the next, whether the test
+/// passed or failed:
+///
+/// - once a test has failed, a modal window or pop-up that then stays open
+///   (its script gave up on it at the failure) is closed, so the test body
+///   waiting on it runs to its end instead of waiting for ever;
+/// - when a test ends, the timers it hung on the application (the scripts that
+///   act on the next modal window, watchers) are deleted before they can act
+///   in a later test on what the ended test left, and the windows it left
+///   open, pop-ups, grabs and override cursors are closed and released.
+///
+/// Windows and timers that were there before the test began are left alone.
+class CleanSlate : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo& test) override;
+    void OnTestPartResult(const ::testing::TestPartResult& result) override;
+    void OnTestEnd(const ::testing::TestInfo& test) override;
+    void OnTestProgramEnd(const ::testing::UnitTest& unit) override;
+
+private:
+    void rescue();
+
+    QList<QPointer<QWidget>> m_windowsBefore;
+    QList<QPointer<QObject>> m_hooksBefore;
+    std::unique_ptr<QTimer> m_rescue;
+    QPointer<QWidget> m_stuck;
+    int m_stuckTicks = 0;
+};
