@@ -50,8 +50,12 @@ qint64 statusKb(const std::string& field) {
 /// How far the process's resident memory rose above where it stood while
 /// `run` ran, in kB. The high-water mark is first brought down to the present.
 template <typename Run> qint64 residentGrowthKb(Run run) {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5" << std::flush;
     const qint64 before = statusKb("VmRSS");
+    // Where the mark cannot be brought down, an earlier test's peak would hide
+    // this one's.
+    EXPECT_TRUE(reset.good() && statusKb("VmHWM") - before < 1024) << "the high-water mark was not reset";
     run();
     return statusKb("VmHWM") - before;
 }
