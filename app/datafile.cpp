@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,32 @@ qint64 sqlitePageSize(const char* header) {
     return versionsKnown && fractionsFixed && usable ? pageSize : 0;
 }
 
+/// The page count that the header keeps, or 0 when it keeps none: SQLite
+/// trusts the count only while the version-valid-for number (offset 92) equals
+/// the change counter (offset 24), as every SQLite since 3.7.0 leaves it.
+qint64 headerPageCount(const char* header) {
+    const auto word = [header](int at) {
+        const auto byte = [header](int i) {
+            return static_cast<quint32>(static_cast<unsigned char>(header[i]));
+        };
+        return (byte(at) << 24) | (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
+    };
+    return word(92) == word(24) ? word(28) : 0;
+}
+
+/// Whether the header in `header` describes a database of exactly `length` bytes.
+bool exactDatabase(const QByteArray& header, qint64 length) {
+    if (header.size() < kSqliteHeaderLength)
+        return false;
+    const qint64 pageSize = sqlitePageSize(header.constData());
+    const qint64 pages = pageSize > 0 ? headerPageCount(header.constData()) : 0;
+    return pages > 0 && pageSize * pages == length;
+}
+
+bool marked(const QByteArray& header) {
+    return header.startsWith(QByteArray(kSqliteMagic, sizeof kSqliteMagic));
+}
+
 /// Whether a database of `length` bytes, whose header is `header`, stands there.
 bool databaseAt(const QByteArray& header, qint64 length) {
     if (header.size() < kSqliteHeaderLength || length < kSqliteHeaderLength)
@@ -91,25 +118,26 @@ QString writeProblem(const QString& path) {
     };
     if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
         return refused(path);
-    const QString folder = QFileInfo(path).absolutePath();
+    // SQLite makes its journal beside the file that a link names.
+    const QString folder = QFileInfo(os::resolvedPath(path)).absolutePath();
     if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
         return refused(folder);
     return {};
 }
 
-/// Why the database in the data file is not this program's: the tables of the
-/// schema that it lacks. Empty when it is, and when its tables cannot be read
-/// at all: the connection then reports what is wrong in its own words.
-QString foreignDatabase(const QString& path, DataFileForm form) {
-    std::optional<QStringList> tables;
-    if (form == DataFileForm::Plain) {
-        tables = sql::tableNames(path);
-    } else {
-        QByteArray bytes;
-        if (f_read_file(path, bytes) < 0)
+/// Why the database in the data file is not one this program may open: the
+/// tables of the schema that it lacks, or code that would run inside it and
+/// that the schema does not have. Empty when it may, and when its definitions
+/// cannot be read at all: the connection then reports what is wrong in its
+/// own words. Nothing is changed, and the database is read without its journal.
+QString databaseProblem(const QString& path, DataFileForm form) {
+    std::optional<QByteArray> image;
+    if (form == DataFileForm::Wrapped) {
+        image = readFileBytes(path, kFillerLength, os::FileLength(path) - kFillerLength);
+        if (!image)
             return {};
-        tables = sql::tableNames(bytes.mid(kFillerLength));
     }
+    const std::optional<QStringList> tables = image ? sql::tableNames(*image) : sql::tableNames(path);
     if (!tables)
         return {};
     QStringList present;
@@ -120,11 +148,22 @@ QString foreignDatabase(const QString& path, DataFileForm form) {
         if (!present.contains(table.toLower()))
             missing << table;
     }
-    if (missing.isEmpty())
+    if (!missing.isEmpty())
+        return QStringLiteral("%1 是其他程序的数据库，不是本系统的数据文件（缺少数据表 %2）。"
+                              "没有打开它，也没有改动它。")
+            .arg(path, missing.join(QStringLiteral("、")));
+
+    const std::optional<QList<sql::CodeObject>> code = image
+                                                           ? sql::foreignCode(*image, deliveredSchemaScript())
+                                                           : sql::foreignCode(path, deliveredSchemaScript());
+    if (!code || code->isEmpty())
         return {};
-    return QStringLiteral("%1 是其他程序的数据库，不是本系统的数据文件（缺少数据表 %2）。"
+    QStringList named;
+    for (const sql::CodeObject& object : *code)
+        named << codeObjectText(object.type, object.name);
+    return QStringLiteral("%1 含有会在数据文件中运行的代码（%2），本系统的数据文件没有这样的代码。"
                           "没有打开它，也没有改动它。")
-        .arg(path, missing.join(QStringLiteral("、")));
+        .arg(path, named.join(QStringLiteral("、")));
 }
 
 /// Takes the group's and others' rights away from the data file: it holds the
@@ -152,6 +191,46 @@ DataFileForm f_datafileform(const QString& as_datafile) {
     return formOf(head, afterFiller, length);
 }
 
+DatabaseClaim databaseClaim(const QString& file) {
+    QFile f(localPath(file));
+    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly))
+        return {DataFileForm::Unreadable};
+    const qint64 length = f.size();
+    const QByteArray head = f.read(kSqliteHeaderLength);
+    QByteArray afterFiller;
+    if (length > kFillerLength && f.seek(kFillerLength))
+        afterFiller = f.read(kSqliteHeaderLength);
+    if (f.error() != QFileDevice::NoError)
+        return {DataFileForm::Unreadable};
+    DatabaseClaim claim;
+    claim.marked = marked(head) || marked(afterFiller);
+    if (exactDatabase(head, length))
+        claim = {DataFileForm::Plain, 0, length, true};
+    else if (exactDatabase(afterFiller, length - kFillerLength))
+        claim = {DataFileForm::Wrapped, kFillerLength, length - kFillerLength, true};
+    return claim;
+}
+
+std::optional<QByteArray> readFileBytes(const QString& file, qint64 offset, qint64 length) {
+    if (offset < 0 || length < 0)
+        return std::nullopt;
+    QFile f(localPath(file));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return std::nullopt;
+    try {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (qint64 done = 0; done < length;) {
+            const qint64 got = f.read(bytes.data() + done, std::min(kFileChunk, length - done));
+            if (got <= 0)
+                return std::nullopt;
+            done += got;
+        }
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
 DataFileForm f_datafileform(const QByteArray& ablob) {
     return formOf(ablob.left(kSqliteHeaderLength), ablob.mid(kFillerLength, kSqliteHeaderLength),
                   ablob.size());
@@ -172,21 +251,27 @@ int f_read_file(const QString& as_file, QByteArray& ablob) {
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     ui::BusyPointer busy;
-    QByteArray result;
-    result.reserve(length);
-    const qint64 chunks = f_chunkcount(length);
-    for (qint64 i = 0; i < chunks; ++i) {
-        const qint64 want = std::min(kFileChunk, length - i * kFileChunk);
-        const QByteArray chunk = file.read(want);
-        // A short chunk means the file changed or the read failed: the buffer
-        // would not be the file, so it is not handed out.
-        if (chunk.size() != want)
+    // The length is only what the file says of itself: a file too large for
+    // memory fails like one that cannot be read.
+    try {
+        QByteArray result;
+        result.reserve(length);
+        const qint64 chunks = f_chunkcount(length);
+        for (qint64 i = 0; i < chunks; ++i) {
+            const qint64 want = std::min(kFileChunk, length - i * kFileChunk);
+            const QByteArray chunk = file.read(want);
+            // A short chunk means the file changed or the read failed: the buffer
+            // would not be the file, so it is not handed out.
+            if (chunk.size() != want)
+                return -1;
+            result += chunk;
+        }
+        if (!file.atEnd())
             return -1;
-        result += chunk;
-    }
-    if (!file.atEnd())
+        ablob = result;
+    } catch (const std::bad_alloc&) {
         return -1;
-    ablob = result;
+    }
     return 1;
 }
 
@@ -274,8 +359,8 @@ int prepareDataFile(const QString& as_datafile, const QString& as_statefile) {
         showNoConnection(problem);
         return -1;
     }
-    if (const QString foreign = foreignDatabase(path, form); !foreign.isEmpty()) {
-        showNoConnection(foreign);
+    if (const QString problem = databaseProblem(path, form); !problem.isEmpty()) {
+        showNoConnection(problem);
         return -1;
     }
     // The first start (no state recorded yet) makes the data file its owner's
@@ -296,6 +381,13 @@ int prepareDataFile(const QString& as_datafile, const QString& as_statefile) {
     os::removeLeftoverCopies(path);
     os::removeLeftoverCopies(localPath(as_statefile));
     return 1;
+}
+
+QString codeObjectText(const QString& type, const QString& name) {
+    const QString kind = type == QLatin1String("trigger") ? QStringLiteral("触发器")
+                         : type == QLatin1String("view")  ? QStringLiteral("视图")
+                                                          : QStringLiteral("虚拟表");
+    return kind + QLatin1Char(' ') + name;
 }
 
 int f_wrapdatafile(const QString& as_datafile, const QString& as_statefile, const QString& as_lockfile) {

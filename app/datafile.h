@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 /// The data file and its state file.
 ///
 /// Between runs the data file lies on disk wrapped: 12034 filler bytes stand in
@@ -40,13 +42,40 @@ DataFileForm f_datafileform(const QString& as_datafile);
 /// The same for a whole file held in memory.
 DataFileForm f_datafileform(const QByteArray& ablob);
 
+/// Where a file holds a database, as the SQLite header at the start or behind
+/// the filler describes it.
+struct DatabaseClaim {
+    /// Plain or Wrapped when the bytes from `offset` to the end are exactly the
+    /// database the header there describes (its page size times the page count
+    /// it keeps); Unknown when neither header fits the file; Unreadable when the
+    /// file is missing or cannot be read.
+    DataFileForm form = DataFileForm::Unknown;
+    qint64 offset = 0;
+    qint64 length = 0;
+    /// Whether the file begins like a database (SQLite's mark at the start or
+    /// behind the filler), whatever the rest holds.
+    bool marked = false;
+};
+
+/// What the file's headers claim, read without reading the file: a database
+/// whose header does not keep its page count, or whose size is not exactly
+/// what the header says, is Unknown. Stricter than f_datafileform, which the
+/// data file itself needs: its page count may lag until SQLite rolls a hot
+/// journal back. For files from outside, which are read without a journal.
+DatabaseClaim databaseClaim(const QString& file);
+
+/// `length` bytes of `file` from `offset`, read in one buffer of that size;
+/// nothing when the file cannot be opened or read that far, or when there is
+/// no memory for the buffer.
+std::optional<QByteArray> readFileBytes(const QString& file, qint64 offset, qint64 length);
+
 /// Number of chunks for a file of `length` bytes: 1 up to one chunk, else
 /// length / 32765 rounded up.
 qint64 f_chunkcount(qint64 length);
 
 /// Reads the whole file into `ablob`, chunk by chunk, checking every chunk's byte
-/// count. 1 on success; -1 when the file is missing, cannot be opened or reads
-/// short, and then `ablob` is unchanged.
+/// count. 1 on success; -1 when the file is missing, cannot be opened, reads
+/// short or does not fit in memory, and then `ablob` is unchanged.
 int f_read_file(const QString& as_file, QByteArray& ablob);
 
 /// Replaces the contents of `as_file` with `ablob` atomically. 1 after writing;
@@ -94,10 +123,18 @@ int f_unwrapdatafile(const QString& as_datafile, const QString& as_statefile);
 /// - "读取数据文件错误 0010 !" when it cannot be read,
 /// - "数据文件错误：" with the reason when it holds no database, when it holds
 ///   another program's database (one without the tables of this program's
-///   schema, plain or wrapped), or when it or its folder can only be opened
-///   read-only (a save would fail later),
+///   schema, plain or wrapped), when it holds code that would run inside it
+///   (a trigger, a view or a virtual table that the schema does not have), or
+///   when it or the folder of the file it names can only be opened read-only
+///   (a save would fail later),
 /// - the unwrap step's own messages when unwrapping fails.
+/// Every refusal comes before anything is changed: bytes, state and rights. A
+/// data file that is a symbolic link is worked on where the link points.
 int prepareDataFile(const QString& as_datafile, const QString& as_statefile);
+
+/// How a refusal names a definition that would run code inside a database:
+/// "触发器 <name>", "视图 <name>" or "虚拟表 <name>".
+QString codeObjectText(const QString& type, const QString& name);
 
 /// The wrap step: puts a filler in front of the plain data file and records "F".
 /// When the read fails it deletes the lock file and ends silently; when the write

@@ -11,6 +11,7 @@
 #include "platform/ui/message_box.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 namespace {
@@ -27,6 +28,38 @@ void report(const QString& text) {
     ui::MessageBox(kTitle, text, ui::Icon::StopSign);
 }
 
+/// What is wrong with a value that the schema refused, from the database's
+/// own text: "超过 n 个字符的文字", "重复的值" and so on.
+QString refusedValueText(const QString& error) {
+    static const QRegularExpression tooLong(
+        QStringLiteral(R"(^CHECK constraint failed: length\s*\(\s*"?\w+"?\s*\)\s*<=\s*(\d+)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression date(
+        QStringLiteral(R"(^CHECK constraint failed: .*\b(datetime|julianday)\s*\()"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression range(QStringLiteral(R"(^CHECK constraint failed: .*\bBETWEEN\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression wrongType(QStringLiteral(R"(^cannot store \w+ value in (\w+) column )"));
+    if (const auto m = tooLong.match(error); m.hasMatch())
+        return QStringLiteral("超过 %1 个字符的文字").arg(m.captured(1));
+    if (date.match(error).hasMatch())
+        return QStringLiteral("不是有效日期时间的值");
+    if (range.match(error).hasMatch())
+        return QStringLiteral("超出范围的数值");
+    if (error.startsWith(QLatin1String("UNIQUE constraint failed")))
+        return QStringLiteral("与其他行重复的值");
+    if (const auto m = wrongType.match(error); m.hasMatch())
+        return m.captured(1).compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("不是数字的值")
+               : m.captured(1).startsWith(QLatin1String("INT"), Qt::CaseInsensitive)
+                   ? QStringLiteral("不是整数的值")
+                   : QStringLiteral("类型不符的值");
+    // A row ID that is no whole number.
+    if (error == QLatin1String("datatype mismatch"))
+        return QStringLiteral("不是整数的值");
+    return QStringLiteral("数据文件不接受的值");
+}
+
 /// The first line of a refused restore: why the chosen file cannot be restored.
 QString refusalText(const sql::RebuildResult& result) {
     switch (result.refusal) {
@@ -41,21 +74,20 @@ QString refusalText(const sql::RebuildResult& result) {
     case sql::Refusal::MissingColumn:
         return QStringLiteral("所选文件不是本系统的数据备份：数据表 %1 缺少字段 %2，不能用来恢复。")
             .arg(result.table, result.column);
-    case sql::Refusal::HoldsCode: {
-        const QString kind = result.column == QLatin1String("trigger") ? QStringLiteral("触发器")
-                             : result.column == QLatin1String("view")  ? QStringLiteral("视图")
-                                                                       : QStringLiteral("虚拟表");
-        return QStringLiteral("所选文件含有会在数据文件中运行的代码（%1 %2），不能用来恢复。")
-            .arg(kind, result.table);
-    }
+    case sql::Refusal::HoldsCode:
+        return QStringLiteral("所选文件含有会在数据文件中运行的代码（%1），不能用来恢复。")
+            .arg(codeObjectText(result.column, result.table));
     case sql::Refusal::ValueRefused:
         return result.column.isEmpty()
-                   ? QStringLiteral("所选文件的数据表 %1 中有数据文件不接受的值（类型、长度或日期不符），"
-                                    "不能用来恢复。")
-                         .arg(result.table)
-                   : QStringLiteral(
-                         "所选文件的数据表 %1 的字段 %2 中有数据文件不接受的值（类型、长度或日期不符），"
-                         "不能用来恢复。")
+                   ? QStringLiteral("所选文件的数据表 %1 中有%2，不能用来恢复。")
+                         .arg(result.table, refusedValueText(result.error))
+                   : QStringLiteral("所选文件的数据表 %1 的字段 %2 中有%3，不能用来恢复。")
+                         .arg(result.table, result.column, refusedValueText(result.error));
+    case sql::Refusal::Uncheckable:
+        return result.column.isEmpty()
+                   ? QStringLiteral("所选文件含有本系统无法读取的定义，无法检查它是否完好，不能用来恢复。")
+                   : QStringLiteral("所选文件的索引 %1 按本系统没有的排序规则 %2 排序，"
+                                    "无法检查它是否完好，不能用来恢复。")
                          .arg(result.table, result.column);
     }
     return QStringLiteral("恢复备份失败，数据没有改变：");
@@ -66,34 +98,30 @@ QString withDetail(const QString& cause, const QString& detail) {
     return detail.isEmpty() ? cause : cause + QLatin1Char('\n') + detail;
 }
 
-/// Whether `bytes` begin with the mark of a SQLite database, at the start or
-/// behind the data file's filler: a file that only lost its end.
-bool startsLikeADatabase(const QByteArray& bytes) {
-    static const QByteArray mark("SQLite format 3", 16);
-    return bytes.startsWith(mark) || bytes.mid(kFillerLength, mark.size()) == mark;
-}
-
 /// The database the chosen file holds, unwrapped when it is a wrapped data
-/// file; empty after a refusal, which has been shown. The file is only read.
+/// file; empty after a refusal, which has been shown. The file is looked at
+/// before it is read: only a file that is exactly the database its header
+/// describes is read, and then only that database, never more.
 QByteArray candidateFrom(const QString& chosen) {
-    QByteArray bytes;
-    if (f_read_file(chosen, bytes) < 0) {
+    const DatabaseClaim claim = databaseClaim(chosen);
+    switch (claim.form) {
+    case DataFileForm::Plain:
+    case DataFileForm::Wrapped:
+        break;
+    case DataFileForm::Unreadable:
+        refuse(QStringLiteral("无法读取所选文件，不能用来恢复。\n%1").arg(chosen));
+        return {};
+    case DataFileForm::Unknown:
+        refuse(claim.marked ? QStringLiteral("所选文件已损坏或不完整，不能用来恢复。\n%1").arg(chosen)
+                            : QStringLiteral("所选文件不是数据库，不能用来恢复。\n%1").arg(chosen));
+        return {};
+    }
+    std::optional<QByteArray> bytes = readFileBytes(chosen, claim.offset, claim.length);
+    if (!bytes) {
         refuse(QStringLiteral("无法读取所选文件，不能用来恢复。\n%1").arg(chosen));
         return {};
     }
-    switch (f_datafileform(bytes)) {
-    case DataFileForm::Plain:
-        return bytes;
-    case DataFileForm::Wrapped:
-        return bytes.mid(kFillerLength);
-    case DataFileForm::Unknown:
-    case DataFileForm::Unreadable:
-        break;
-    }
-    refuse(startsLikeADatabase(bytes)
-               ? QStringLiteral("所选文件已损坏或不完整，不能用来恢复。\n%1").arg(chosen)
-               : QStringLiteral("所选文件不是数据库，不能用来恢复。\n%1").arg(chosen));
-    return {};
+    return *std::move(bytes);
 }
 
 } // namespace

@@ -65,12 +65,15 @@ ReadResult readWholeFile(const QString& path) {
     return r;
 }
 
-WriteResult writeWholeFile(const QString& path, const QByteArray& data) {
+WriteResult writeWholeFile(const QString& linkOrFile, const QByteArray& data) {
     WriteResult r;
-    if (path.isEmpty()) {
+    if (linkOrFile.isEmpty()) {
         r.error = QStringLiteral("no file name");
         return r;
     }
+    // A link stays a link: renaming over it would put a file in its place and
+    // leave the file it names with the old contents.
+    const QString path = resolvedPath(linkOrFile);
     const QFileInfo target(path);
     if (target.isDir()) {
         r.error = QStringLiteral("%1: is a folder").arg(path);
@@ -104,6 +107,19 @@ WriteResult writeWholeFile(const QString& path, const QByteArray& data) {
     return moved;
 }
 
+QString resolvedPath(const QString& path) {
+    // Linux follows at most 40 links in one path; more means a loop.
+    constexpr int kMaxLinks = 40;
+    QString at = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            return at;
+        at = info.symLinkTarget();
+    }
+    return path;
+}
+
 QString temporaryCopyTemplate(const QString& path) {
     const QFileInfo target(path);
     return QDir(target.absolutePath()).filePath(temporaryCopyPrefix(target) + kTemporaryCopySuffix);
@@ -129,7 +145,9 @@ bool SameFile(const QString& a, const QString& b) {
            first.st_ino == second.st_ino;
 }
 
-int removeLeftoverCopies(const QString& path) {
+namespace {
+
+int removeCopiesBeside(const QString& path) {
     const QFileInfo target(path);
     const QString prefix = temporaryCopyPrefix(target);
     static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}(-journal)?$"));
@@ -140,6 +158,16 @@ int removeLeftoverCopies(const QString& path) {
         if (name.startsWith(prefix) && suffix.match(name.mid(prefix.size())).hasMatch() && dir.remove(name))
             ++removed;
     }
+    return removed;
+}
+
+} // namespace
+
+int removeLeftoverCopies(const QString& path) {
+    const QString resolved = resolvedPath(path);
+    int removed = removeCopiesBeside(path);
+    if (QFileInfo(resolved).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
+        removed += removeCopiesBeside(resolved);
     return removed;
 }
 

@@ -25,13 +25,21 @@ struct [[nodiscard]] WriteResult {
 ReadResult readWholeFile(const QString& path);
 /// Replaces `path` with `data` atomically (temp file + flush + fsync + rename).
 /// The new file keeps the permissions of the file it replaces; a file that did
-/// not exist is made readable and writable by its owner only.
+/// not exist is made readable and writable by its owner only. A `path` that is
+/// a symbolic link stays one: the file it names is replaced, with the temporary
+/// file beside that file.
 WriteResult writeWholeFile(const QString& path, const QByteArray& data);
 
+/// The file that `path` names in the end: the path itself when it is no
+/// symbolic link, else the target of the link (of the last link, when links
+/// name links), whether or not that exists. A loop of links answers `path`.
+QString resolvedPath(const QString& path);
+
 /// Removes the hidden temporary copies ".<name>.XXXXXX" that writeWholeFile
-/// leaves beside `path` when the process dies before its rename, and the
-/// journal SQLite may have left beside such a copy. Only call it while no other
-/// writer of `path` runs. Answers how many files were removed.
+/// leaves beside `path` (and beside the file a link at `path` names) when the
+/// process dies before its rename, and the journal SQLite may have left beside
+/// such a copy. Only call it while no other writer of `path` runs. Answers how
+/// many files were removed.
 int removeLeftoverCopies(const QString& path);
 
 /// The QTemporaryFile template of a hidden temporary copy of `path` beside it,

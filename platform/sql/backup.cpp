@@ -52,8 +52,9 @@ public:
         return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(m_rc));
     }
     /// Runs a fixed statement (no values of any kind go into it).
-    bool run(const char* statement) {
-        return sqlite3_exec(m_db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool run(const char* statement) { return runOn(m_db, statement); }
+    static bool runOn(sqlite3* db, const char* statement) {
+        return sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     /// Closes the connection; false when SQLite could not close it cleanly.
     bool close() {
@@ -276,46 +277,107 @@ QString refusedColumn(const SchemaTable& table, const QString& error, int code) 
     return found;
 }
 
+// The triggers, views and virtual tables of the attached database "candidate"
+// that the main database does not have in the same words.
+const char kForeignCode[] =
+    "SELECT iif(c.type = 'table', 'virtual table', c.type), c.name FROM candidate.sqlite_master c "
+    "WHERE (c.type IN ('trigger', 'view') OR (c.type = 'table' AND c.sql LIKE 'CREATE VIRTUAL TABLE%')) "
+    "AND NOT EXISTS (SELECT 1 FROM main.sqlite_master s "
+    "WHERE s.type = c.type AND s.name = c.name AND s.sql IS c.sql) "
+    "ORDER BY c.rowid";
+
+std::optional<QList<CodeObject>> attachedForeignCode(sqlite3* db) {
+    Statement code(db, QString::fromLatin1(kForeignCode));
+    QList<CodeObject> out;
+    int rc;
+    while ((rc = code.step()) == SQLITE_ROW)
+        out.append({code.text(0), code.text(1)});
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return out;
+}
+
+/// Whether SQLite's code means the file itself is no sound database.
+bool damagedCode(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+/// The first index of the candidate that sorts by a collation this connection
+/// does not have: the quick check cannot read it. Nothing when there is none.
+std::optional<RebuildResult> unknownCollation(sqlite3* db) {
+    Statement index(db, QStringLiteral("SELECT i.name, x.coll FROM candidate.sqlite_master i, "
+                                       "pragma_index_xinfo(i.name, 'candidate') x "
+                                       "WHERE i.type = 'index' AND x.coll IS NOT NULL "
+                                       "AND NOT EXISTS (SELECT 1 FROM pragma_collation_list k "
+                                       "WHERE k.name = x.coll COLLATE NOCASE) "
+                                       "ORDER BY i.rowid LIMIT 1"));
+    if (index.step() == SQLITE_ROW)
+        return refusal(Refusal::Uncheckable, index.text(0), index.text(1),
+                       QStringLiteral("no such collation sequence: %1").arg(index.text(1)));
+    return std::nullopt;
+}
+
+/// Whether a line of the quick check is about the candidate's own rules for
+/// values (its CHECK, NOT NULL and STRICT types) rather than its structure:
+/// the schema's rules judge the values when they are copied.
+bool ruleLine(const QString& line) {
+    static const QRegularExpression rule(
+        QStringLiteral(R"(^(CHECK constraint failed in \S+|NULL value in \S+|non-\S+ value in \S+)$)"));
+    return rule.match(line).hasMatch();
+}
+
 /// Why the attached database "candidate" cannot give the rows of `tables`,
 /// or nothing when it can.
 std::optional<RebuildResult> candidateProblem(sqlite3* db, const QList<SchemaTable>& tables) {
-    const auto damaged = [db] {
-        return refusal(Refusal::Damaged, {}, {}, QString::fromUtf8(sqlite3_errmsg(db)));
+    const auto unreadable = [db] {
+        const int code = sqlite3_extended_errcode(db);
+        return refusal(damagedCode(code) ? Refusal::Damaged : Refusal::Uncheckable, {}, {},
+                       QString::fromUtf8(sqlite3_errmsg(db)));
     };
+    // Reading the definitions parses them: a file whose definitions do not
+    // parse is damaged.
+    const std::optional<QList<CodeObject>> code = attachedForeignCode(db);
+    if (!code)
+        return unreadable();
+    if (!code->isEmpty())
+        return refusal(Refusal::HoldsCode, code->front().name, code->front().type);
+
+    if (std::optional<RebuildResult> collation = unknownCollation(db))
+        return collation;
+    // The candidate's own CHECK expressions are not run: they are not the
+    // program's, and the schema's checks judge every row that is copied.
+    Connection::runOn(db, "PRAGMA ignore_check_constraints = ON");
     const std::optional<QStringList> check =
         Statement(db, QStringLiteral("PRAGMA candidate.quick_check")).column();
+    const RebuildResult checkFailed = unreadable();
+    if (!Connection::runOn(db, "PRAGMA ignore_check_constraints = OFF"))
+        return refusal(Refusal::Failed, {}, {}, QString::fromUtf8(sqlite3_errmsg(db)));
     if (!check)
-        return damaged();
-    if (check != QStringList{QStringLiteral("ok")})
+        return checkFailed;
+    QStringList damage;
+    for (const QString& line : *check) {
+        if (line != QLatin1String("ok") && !ruleLine(line))
+            damage << line;
+    }
+    if (!damage.isEmpty())
         return refusal(Refusal::Damaged, {}, {},
                        QStringLiteral("database disk image is malformed (%1)")
-                           .arg(check->mid(0, 3).join(QStringLiteral("; "))));
-
-    Statement code(db, QStringLiteral("SELECT name, iif(type = 'table', 'virtual table', type) "
-                                      "FROM candidate.sqlite_master WHERE type IN ('trigger', 'view') "
-                                      "OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%')"));
-    switch (code.step()) {
-    case SQLITE_ROW:
-        return refusal(Refusal::HoldsCode, code.text(0), code.text(1));
-    case SQLITE_DONE:
-        break;
-    default:
-        return damaged();
-    }
+                           .arg(damage.mid(0, 3).join(QStringLiteral("; "))));
 
     for (const SchemaTable& t : tables) {
         Statement present(db, QStringLiteral("SELECT count(*) FROM candidate.sqlite_master "
                                              "WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
         present.bind(1, t.name);
         if (present.step() != SQLITE_ROW)
-            return damaged();
+            return unreadable();
         if (present.integer(0) == 0)
             return refusal(Refusal::MissingTable, t.name);
         Statement columns(db, QStringLiteral("SELECT lower(name) FROM pragma_table_info(?1, 'candidate')"));
         columns.bind(1, t.name);
         const std::optional<QStringList> names = columns.column();
         if (!names)
-            return damaged();
+            return unreadable();
         for (const QString& column : t.columns) {
             if (!names->contains(column.toLower()))
                 return refusal(Refusal::MissingColumn, t.name, column);
@@ -325,7 +387,8 @@ std::optional<RebuildResult> candidateProblem(sqlite3* db, const QList<SchemaTab
 }
 
 /// Moves the candidate's AUTOINCREMENT counter of `table` into the new
-/// database where it is ahead of what the copied rows set.
+/// database where it is ahead of what the copied rows set, unless no use of
+/// the program can have reached it.
 bool keepCounter(sqlite3* db, const QString& table) {
     Statement seq(db, QStringLiteral("SELECT seq FROM candidate.sqlite_sequence "
                                      "WHERE name = ?1 COLLATE NOCASE AND typeof(seq) = 'integer'"));
@@ -336,6 +399,9 @@ bool keepCounter(sqlite3* db, const QString& table) {
     if (rc != SQLITE_ROW)
         return false;
     const sqlite3_int64 value = seq.integer(0);
+    // The copied rows have set the counter to the table's largest ID.
+    if (value > kLargestRestoredCounter)
+        return true;
     return Statement(db,
                      QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 "
                                     "WHERE NOT EXISTS (SELECT 1 FROM main.sqlite_sequence WHERE name = ?1)"))
@@ -524,6 +590,45 @@ std::optional<QStringList> tableNames(const QByteArray& image) {
     if (!db.isOpen() || !deserializeReadOnly(db.handle(), "main", image))
         return std::nullopt;
     return tablesOf(db);
+}
+
+namespace {
+
+/// A connection in memory holding the database `schemaScript` builds, with
+/// nothing of an attached database allowed to run with side effects.
+bool openSchema(Connection& db, const QString& schemaScript) {
+    if (!db.isOpen())
+        return false;
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // The script is a constant of the program, not built from data.
+    return sqlite3_exec(db.handle(), schemaScript.toUtf8().constData(), nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+}
+
+} // namespace
+
+std::optional<QList<CodeObject>> foreignCode(const QString& path, const QString& schemaScript) {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    Connection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
+    if (!openSchema(db, schemaScript))
+        return std::nullopt;
+    // Read only and immutable, as tableNames reads it: nothing of the file changes.
+    const QString uri =
+        QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()) +
+        QStringLiteral("?mode=ro&immutable=1");
+    if (!Statement(db.handle(), QStringLiteral("ATTACH DATABASE ?1 AS candidate")).bind(1, uri).run())
+        return std::nullopt;
+    return attachedForeignCode(db.handle());
+}
+
+std::optional<QList<CodeObject>> foreignCode(const QByteArray& image, const QString& schemaScript) {
+    Connection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
+    if (!openSchema(db, schemaScript) || !db.run("ATTACH DATABASE ':memory:' AS candidate") ||
+        !deserializeReadOnly(db.handle(), "candidate", image))
+        return std::nullopt;
+    return attachedForeignCode(db.handle());
 }
 
 } // namespace sql

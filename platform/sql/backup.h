@@ -54,6 +54,9 @@ enum class Refusal {
                    ///< view or a virtual table (`table` names it, `column` its type)
     ValueRefused,  ///< a row the schema refuses: wrong type, too long, no real date,
                    ///< a duplicate (`table`, `column` where SQLite's text names one)
+    Uncheckable,   ///< it cannot be checked: an index sorts by a collation this
+                   ///< program does not have (`table` names the index, `column`
+                   ///< the collation), or another definition the check cannot use
     Failed,        ///< the new database could not be written
 };
 
@@ -65,6 +68,10 @@ struct [[nodiscard]] RebuildResult {
     explicit operator bool() const { return refusal == Refusal::None; }
 };
 
+/// The largest AUTOINCREMENT counter a restore takes over above its table's
+/// largest ID: the largest ID of the `long` that every ID of the program is.
+inline constexpr qint64 kLargestRestoredCounter = 2147483647;
+
 /// Builds a database in the empty file `target` from `schemaScript` (a script
 /// of the program, never of the candidate) and copies into it the rows of the
 /// database image `candidate`, which is held in memory and only read. Only the
@@ -72,19 +79,40 @@ struct [[nodiscard]] RebuildResult {
 /// new database carries exactly the schema's tables, checks and indexes and
 /// nothing of the candidate's definitions; tables and columns the schema does
 /// not know are ignored. A candidate that holds a trigger, a view or a virtual
-/// table, lacks a table or a column of the schema, fails SQLite's quick check,
-/// or holds a row that the schema refuses is refused as a whole. Rows that the
-/// script itself inserts are replaced by the candidate's; the candidate's
-/// AUTOINCREMENT counters are kept, so IDs it has handed out are not reused.
+/// table that the schema lacks, lacks a table or a column of the schema, has an
+/// index the check cannot read, fails SQLite's quick check, or holds a row that
+/// the schema refuses is refused as a whole. The quick check judges the file's
+/// structure; the candidate's own CHECK, NOT NULL and type rules are not the
+/// program's, so its rows are judged by the schema's alone, while they are
+/// copied. Rows that the script itself inserts are replaced by the candidate's;
+/// the candidate's AUTOINCREMENT counters are kept, so IDs it has handed out
+/// are not reused, unless a counter lies above both its table's largest ID and
+/// kLargestRestoredCounter: no use of the program reaches such a counter, and
+/// at the end of the range it would refuse every new row, so the table's
+/// largest ID counts instead.
 /// The file is written without a journal and without syncs: it is nobody's
 /// database until the caller has copied it where it belongs.
-RebuildResult rebuildDatabase(const QByteArray& candidate, const QString& schemaScript, const QString& target);
+RebuildResult rebuildDatabase(const QByteArray& candidate, const QString& schemaScript,
+                              const QString& target);
 
 /// The names of the tables in the database `path`, read without locks, without
 /// its journal and without changing anything; nothing when it cannot be read.
 std::optional<QStringList> tableNames(const QString& path);
 /// The same for a database image held in memory.
 std::optional<QStringList> tableNames(const QByteArray& image);
+
+/// A definition that makes code run inside a database.
+struct CodeObject {
+    QString type; ///< "trigger", "view" or "virtual table"
+    QString name;
+};
+/// The triggers, views and virtual tables of the database `path` (read as
+/// tableNames reads it) that a database built from `schemaScript` does not
+/// have in the same words, in the order they were made; nothing when its
+/// definitions cannot be read.
+std::optional<QList<CodeObject>> foreignCode(const QString& path, const QString& schemaScript);
+/// The same for a database image held in memory.
+std::optional<QList<CodeObject>> foreignCode(const QByteArray& image, const QString& schemaScript);
 
 /// Replaces the database of the open connection `trans` with the database in
 /// `sourceFile`, through the backup API into the connection itself: other

@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstring>
@@ -632,6 +635,103 @@ TEST_F(DataDir, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedBeforeAnyChange) {
         EXPECT_EQ(readAll(data), wrapped) << c.what;
         EXPECT_EQ(f_readstate(state), u"F"_qs) << c.what;
     }
+}
+
+/// The delivered database with `script` run on it.
+QByteArray deliveredWith(const char* script) {
+    FreshDatabase db;
+    EXPECT_TRUE(db.isValid());
+    sqlite3* h = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(db.path()).constData(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    sqlite3_close(h);
+    return readAll(db.path());
+}
+
+// A data file that carries code of its own (a trigger that empties the sales
+// at the next client save, one that blanks every password, a view) is refused
+// at the start whatever its form and state, before anything changes: its
+// bytes, its state and its rights stay as they were.
+TEST_F(DataDir, ADataFileWithCodeOfItsOwnIsRefusedUntouched) {
+    const QByteArray wipe =
+        deliveredWith("CREATE TRIGGER wipe AFTER INSERT ON Client BEGIN DELETE FROM Sale; END;");
+    const QByteArray blank = deliveredWith(
+        "CREATE TRIGGER blank AFTER INSERT ON Sale BEGIN UPDATE Operators SET OpPassword = 'x'; END;");
+    const QByteArray view =
+        deliveredWith("CREATE VIEW Everyone AS SELECT OpName, OpPassword FROM Operators;");
+    const std::optional<QString> none;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::optional<QString> state;
+        const char* code;
+    } cases[] = {
+        {"trigger on Client, plain", wipe, u"T"_qs, "触发器 wipe"},
+        {"trigger on Client, wrapped", f_wrapbytes(wipe, 3), u"F"_qs, "触发器 wipe"},
+        {"trigger on Sale, plain, first start", blank, none, "触发器 blank"},
+        {"trigger on Sale, wrapped, first start", f_wrapbytes(blank, 250), none, "触发器 blank"},
+        {"view, wrapped", f_wrapbytes(view, 1), u"F"_qs, "视图 Everyone"},
+    };
+    for (const auto& c : cases) {
+        writeRaw(data, c.bytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0644), 0);
+        putState(state, c.state);
+        messages.clear();
+        EXPECT_EQ(prepareDataFile(data, state), -1) << c.what;
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"数据文件错误："_qs + data + u" 含有会在数据文件中运行的代码（"_qs +
+                              QString::fromUtf8(c.code) +
+                              u"），本系统的数据文件没有这样的代码。没有打开它，也没有改动它。"_qs})
+            << c.what;
+        EXPECT_EQ(readAll(data), c.bytes) << c.what;
+        EXPECT_EQ(stateOf(state), c.state) << c.what;
+        EXPECT_EQ(modeOf(data), 0644u) << c.what;
+        EXPECT_EQ(QDir(m_dir.path() + "/dat").entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"korvane.wdf"})
+            << c.what;
+    }
+}
+
+// A data file that is a symbolic link stays one through the start, the work
+// and the close: the file it names is unwrapped, worked on and wrapped, with
+// every temporary copy beside that file, and nothing takes the link's place.
+TEST_F(DataDir, ADataFileThatIsALinkIsWorkedOnWhereItPoints) {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("shop.wdf");
+    writeRaw(target, f_wrapbytes(deliveredBytes(), 8));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(data).constData()), 0);
+    ASSERT_EQ(f_writestate(state, u"F"_qs), 1);
+    // What a crash of an earlier whole-file write left beside the target.
+    writeRaw(elsewhere.filePath(".shop.wdf.Q1w2E3"), "copy");
+
+    ASSERT_EQ(prepareDataFile(data, state), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo(data).isSymLink());
+    EXPECT_EQ(readAll(target), deliveredBytes());
+    EXPECT_FALSE(QFile::exists(elsewhere.filePath(".shop.wdf.Q1w2E3")));
+
+    Transaction t;
+    t.DBParm = QStringLiteral("DATASOURCE='%1'").arg(data);
+    ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
+    ASSERT_EQ(t.Execute(u"INSERT INTO Client (ID, Username) VALUES (1, 'carol')"_qs), 0);
+    ASSERT_EQ(t.Commit(), 0);
+    t.Disconnect();
+    ASSERT_EQ(f_wrapdatafile(data, state, lock), 1);
+
+    EXPECT_TRUE(QFileInfo(data).isSymLink());
+    EXPECT_EQ(QFileInfo(data).symLinkTarget(), target);
+    EXPECT_EQ(f_datafileform(target), DataFileForm::Wrapped);
+    EXPECT_EQ(QDir(m_dir.path() + "/dat").entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"korvane.wdf"});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shop.wdf"});
+    ASSERT_EQ(prepareDataFile(data, state), 1);
+    EXPECT_TRUE(QFileInfo(data).isSymLink());
+    Transaction again;
+    again.DBParm = QStringLiteral("DATASOURCE='%1'").arg(target);
+    ASSERT_EQ(again.Connect(), 0) << again.SQLErrText.toStdString();
+    QString name;
+    EXPECT_EQ(again.SelectInto(u"SELECT Username FROM Client WHERE ID = 1"_qs, {}, name), 0);
+    EXPECT_EQ(name, u"carol"_qs);
+    again.Disconnect();
 }
 
 } // namespace

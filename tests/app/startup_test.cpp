@@ -19,7 +19,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -331,6 +333,76 @@ TEST_F(StartUp, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
         delete m_login;
         guextfunset.reset();
     }
+}
+
+// A data file copied in with a trigger planted in it is refused at login, and
+// neither unwrapped, connected, nor wrapped at the close: byte for byte as it was.
+TEST_F(StartUp, ADataFileWithAPlantedTriggerIsRefusedAndLeftAsItWas) {
+    ASSERT_TRUE(m_delivered.isValid());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(m_delivered.path()).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER wipe AFTER INSERT ON Client BEGIN DELETE FROM Sale; END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray wrapped = f_wrapbytes(fileBytes(m_delivered.path()), 33);
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(u"dat"_qs)));
+    const QString data = m_dir.filePath(u"dat/korvane.wdf"_qs);
+    const QString state = m_dir.filePath(u"korvane.chc"_qs);
+    putFileBytes(data, wrapped);
+    ASSERT_EQ(f_writestate(state, u"F"_qs), 1);
+    useTheRealLoginWindow();
+    korvane app;
+    app.create();
+    ASSERT_TRUE(app.open());
+    auto* login = qobject_cast<w_login*>(m_login.data());
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->cb_ok->isEnabled());
+    EXPECT_FALSE(gbconnect);
+    EXPECT_FALSE(sqlca.isConnected());
+    EXPECT_EQ(messages.texts(), QStringList{u"数据文件错误："_qs + data +
+                                            u" 含有会在数据文件中运行的代码（触发器 wipe），本系统的数据文件"
+                                            u"没有这样的代码。没有打开它，也没有改动它。"_qs});
+    login->close();
+    app.close();
+    app.destroy();
+    EXPECT_EQ(fileBytes(data), wrapped);
+    EXPECT_EQ(f_readstate(state), u"F"_qs);
+}
+
+// The close step wraps a data file that is a symbolic link where the link
+// points: the link stays, and the file it names holds the run's data.
+TEST_F(StartUp, TheCloseLeavesADataFileThatIsALinkALink) {
+    ASSERT_TRUE(m_delivered.isValid());
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"shop.wdf"_qs);
+    ASSERT_TRUE(QFile::copy(m_delivered.path(), target));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(u"dat"_qs)));
+    const QString data = m_dir.filePath(u"dat/korvane.wdf"_qs);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(data).constData()), 0);
+
+    korvane app;
+    app.create();
+    ASSERT_TRUE(app.open());
+    ASSERT_EQ(prepareDataFile(data, f_statefilepath(gscurdir, app.appname)), 1);
+    sqlca.DBMS = u"OLE DB"_qs;
+    sqlca.DBParm = u"PROVIDER='Microsoft.Jet.OLEDB.4.0',DATASOURCE='"_qs + data + u"'"_qs;
+    ASSERT_EQ(sqlca.Connect(), 0) << sqlca.SQLErrText.toStdString();
+    gbconnect = true;
+    ASSERT_EQ(sqlca.Execute(u"INSERT INTO Client (ID, Username) VALUES (1, 'carol')"_qs), 0);
+    ASSERT_EQ(sqlca.Commit(), 0);
+    app.close();
+
+    EXPECT_TRUE(QFileInfo(data).isSymLink());
+    EXPECT_EQ(QFileInfo(data).symLinkTarget(), target);
+    EXPECT_EQ(f_datafileform(target), DataFileForm::Wrapped);
+    EXPECT_EQ(QDir(m_dir.filePath(u"dat"_qs)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{u"korvane.wdf"_qs});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"shop.wdf"_qs});
+    const QByteArray wrapped = fileBytes(target);
+    putFileBytes(m_dir.filePath(u"copy.wdf"_qs), wrapped.mid(kFillerLength));
+    EXPECT_EQ(firstColumnIn(m_dir.filePath(u"copy.wdf"_qs), u"SELECT Username FROM Client"_qs),
+              QStringList{u"carol"_qs});
 }
 
 TEST_F(StartUp, CloseWithoutConnectionLeavesTheDataFile) {

@@ -21,6 +21,10 @@
 #include <QTimeZone>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +35,30 @@ namespace {
 const QString kTitle = QStringLiteral("提示信息");
 const QString kOverwrite = QStringLiteral("文件已存在，是否覆盖原有文件？");
 const QString kConfirm = QStringLiteral("恢复备份，将把数据恢复为之前备份的数据，是否继续？");
+
+/// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
+qint64 statusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ':', 0) == 0)
+            return std::stoll(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+/// How far the process's resident memory rose above where it stood while
+/// `run` ran, in kB. The high-water mark is first brought down to the present.
+template <typename Run> qint64 residentGrowthKb(Run run) {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5" << std::flush;
+    const qint64 before = statusKb("VmRSS");
+    // Where the mark cannot be brought down, an earlier test's peak would hide
+    // this one's.
+    EXPECT_TRUE(reset.good() && statusKb("VmHWM") - before < 1024) << "the high-water mark was not reset";
+    run();
+    return statusKb("VmHWM") - before;
+}
 
 /// A delivered database on `sqlca` with a few clients, a folder for backup
 /// files, and a client list on the connection that the restore's re-read
@@ -251,6 +279,12 @@ protected:
         ASSERT_TRUE(QFile::copy(m_db.path(), file));
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        // A collation of another program, which this one does not have.
+        sqlite3_create_collation(db, "pinyin", SQLITE_UTF8, nullptr,
+                                 [](void*, int n1, const void* a, int n2, const void* b) {
+                                     const int c = std::memcmp(a, b, std::min(n1, n2));
+                                     return c != 0 ? c : n1 - n2;
+                                 });
         if (loose) {
             for (const QString& table : schemaTables()) {
                 const QStringList columns = firstColumnIn(
@@ -306,39 +340,60 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
     craft(path("toolong.wbp"), true,
           "UPDATE Client SET Username = printf('%.101c', 'x') WHERE Username = 'bob';");
     craft(path("nodate.wbp"), true, "INSERT INTO Purchase (ID, DealTime) VALUES (1, '2024-02-30 00:00:00');");
+    // The program's own tables, with rows their checks refuse, stored while
+    // the checks were switched off: the file is sound, its values are not.
+    craft(path("checklength.wbp"), false,
+          "PRAGMA ignore_check_constraints = ON;"
+          "INSERT INTO Sale (ID, OrderNo, Remark) VALUES (1, 'A1', 'eleven char');");
+    craft(path("checkdate.wbp"), false,
+          "PRAGMA ignore_check_constraints = ON;"
+          "INSERT INTO Purchase (ID, DealTime) VALUES (1, '2024-13-01 00:00:00');");
+    craft(path("duplicate.wbp"), true, "INSERT INTO Operators (ID, OpName) VALUES (2, 'admin');");
+    craft(path("collation.wbp"), false, "CREATE INDEX ClientSorted ON Client (Username COLLATE pinyin);");
     craft(path("nocolumn.wbp"), true, "ALTER TABLE Client DROP COLUMN Email;");
     craft(path("notable.wbp"), true, "DROP TABLE Func;");
     putFileBytes(path("text.wbp"), "鹿鸣簿记数据\n这不是数据库\n" + QByteArray(6000, 'x'));
     putFileBytes(path("truncated.wbp"), plain.left(plain.size() - 2 * pageSize));
     putFileBytes(path("cut.wbp"), plain.left(plain.size() / 2 + 7));
     putFileBytes(path("wrappedcut.wbp"), f_wrapbytes(plain, 3).left(plain.size()));
+    // Whole in size, but a table's page is overwritten.
+    QByteArray scribbled = plain;
+    scribbled.replace(pageSize, pageSize, QByteArray(pageSize, '\x5a'));
+    putFileBytes(path("scribbled.wbp"), scribbled);
     ASSERT_EQ(::symlink(QFile::encodeName(m_db.path()).constData(),
                         QFile::encodeName(path("link.wbp")).constData()),
               0);
     ASSERT_TRUE(QDir(m_files.path()).mkdir(QStringLiteral("folder.wbp")));
 
+    // The database's own text follows the cause on the next line.
     const struct {
         const char* file;
         const char* cause;
+        const char* detail = "";
     } cases[] = {
         {"trigger.wbp", "所选文件含有会在数据文件中运行的代码（触发器 wipe），不能用来恢复。"},
         {"password.wbp", "所选文件含有会在数据文件中运行的代码（触发器 keep），不能用来恢复。"},
         {"view.wbp", "所选文件含有会在数据文件中运行的代码（视图 RecentItem），不能用来恢复。"},
-        {"wrongtype.wbp",
-         "所选文件的数据表 Sale 的字段 Amount 中有数据文件不接受的值（类型、长度或日期不符），"
-         "不能用来恢复。"},
-        {"toolong.wbp",
-         "所选文件的数据表 Client 的字段 Username 中有数据文件不接受的值（类型、长度或日期不符），"
-         "不能用来恢复。"},
-        {"nodate.wbp",
-         "所选文件的数据表 Purchase 的字段 DealTime 中有数据文件不接受的值（类型、长度或日期不符），"
-         "不能用来恢复。"},
+        {"wrongtype.wbp", "所选文件的数据表 Sale 的字段 Amount 中有不是数字的值，不能用来恢复。"},
+        {"toolong.wbp", "所选文件的数据表 Client 的字段 Username 中有超过 100 个字符的文字，不能用来恢复。"},
+        {"nodate.wbp", "所选文件的数据表 Purchase 的字段 DealTime 中有不是有效日期时间的值，不能用来恢复。"},
+        {"checklength.wbp", "所选文件的数据表 Sale 的字段 Remark 中有超过 10 个字符的文字，不能用来恢复。",
+         "CHECK constraint failed: length(Remark) <= 10"},
+        {"checkdate.wbp",
+         "所选文件的数据表 Purchase 的字段 DealTime 中有不是有效日期时间的值，不能用来恢复。",
+         "CHECK constraint failed: DealTime IS datetime(julianday(DealTime))"},
+        {"duplicate.wbp", "所选文件的数据表 Operators 的字段 OpName 中有与其他行重复的值，不能用来恢复。",
+         "UNIQUE constraint failed: Operators.OpName"},
+        {"collation.wbp",
+         "所选文件的索引 ClientSorted 按本系统没有的排序规则 pinyin 排序，无法检查它是否完好，不能用来恢复。",
+         "no such collation sequence: pinyin"},
         {"nocolumn.wbp", "所选文件不是本系统的数据备份：数据表 Client 缺少字段 Email，不能用来恢复。"},
         {"notable.wbp", "所选文件不是本系统的数据备份：缺少数据表 Func，不能用来恢复。"},
         {"text.wbp", "所选文件不是数据库，不能用来恢复。"},
         {"truncated.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
         {"cut.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
         {"wrappedcut.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
+        {"scribbled.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
         {"link.wbp", "所选文件就是正在使用的数据文件本身，不能用来恢复。"},
         {"folder.wbp", "所选的是一个文件夹，不是数据备份文件，不能用来恢复。"},
     };
@@ -351,6 +406,10 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
         EXPECT_EQ(m_boxes.last().title, kTitle);
         EXPECT_EQ(m_boxes.last().text.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.cause))
             << c.file << ": " << m_boxes.last().text.toStdString();
+        if (*c.detail) {
+            EXPECT_EQ(m_boxes.last().text.section(QLatin1Char('\n'), 1), QString::fromUtf8(c.detail))
+                << c.file;
+        }
         EXPECT_EQ(m_rereads, 0) << c.file;
         EXPECT_EQ(fileBytes(m_db.path()), plain) << c.file;
         EXPECT_EQ(listed(), (QStringList{"alice", "bob"})) << c.file;
@@ -456,6 +515,92 @@ TEST_F(BackupRestore, RestoreEndsQuietlyWhenThereIsNothingToDo) {
         EXPECT_EQ(m_rereads, 0);
         EXPECT_EQ(fileBytes(m_db.path()), before);
         EXPECT_EQ(listed(), (QStringList{"alice", "bob"}));
+    }
+}
+
+// An AUTOINCREMENT counter that only damage or a planted file can have put at
+// the end of the range would refuse every later new row: it is restored as
+// the table's largest ID. A counter the program can have reached is kept, so
+// no ID handed out before is handed out again.
+TEST_F(BackupRestore, ACounterNoUseCanReachIsRestoredAsTheTablesLargestId) {
+    makeBackup(path("counter.wbp"), {"carol"});
+    const struct {
+        qint64 counter;
+        qint64 nextId;
+    } cases[] = {
+        {9223372036854775807LL, 2},
+        {2147483648LL, 2},
+        {2147483647LL, 2147483648LL},
+        {500, 501},
+    };
+    for (const auto& c : cases) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path("counter.wbp")).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = ?1 WHERE name = 'DictDetail'", -1,
+                                     &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_int64(st, 1, c.counter);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+
+        FileDialogScript dialogs;
+        MessageRecorder boxes;
+        dialogs.answer(path("counter.wbp"));
+        boxes.answer(1);
+        ASSERT_EQ(restore(), 1) << c.counter << ": " << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(boxes.last().text, QStringLiteral("恢复备份成功！"));
+        // A later save of a new code works and takes the next ID.
+        ASSERT_EQ(
+            sqlca.Execute(QStringLiteral("INSERT INTO DictDetail (Class, DCode, DName) VALUES (?, ?, ?)"),
+                          {QStringLiteral("Product"), 2, QStringLiteral("新品")}),
+            0)
+            << c.counter << ": " << sqlca.SQLErrText.toStdString();
+        ASSERT_EQ(sqlca.Commit(), 0) << sqlca.SQLErrText.toStdString();
+        EXPECT_EQ(
+            firstColumnIn(m_db.path(), QStringLiteral("SELECT ID FROM DictDetail WHERE DName = '新品'")),
+            QStringList{QString::number(c.nextId)})
+            << c.counter;
+    }
+}
+
+// A file of any size is looked at before it is read: one that does not hold
+// exactly the database its header describes is refused, and the restore takes
+// no memory for it.
+TEST_F(HostileBackups, AHugeFileIsRefusedWithoutBeingRead) {
+    const QByteArray plain = fileBytes(m_db.path());
+    const qint64 huge = 4LL * 1024 * 1024 * 1024;
+    const struct {
+        const char* file;
+        QByteArray head;
+        const char* cause;
+    } cases[] = {
+        {"zeros.wbp", QByteArray(), "所选文件不是数据库，不能用来恢复。"},
+        {"header.wbp", plain.left(4096), "所选文件已损坏或不完整，不能用来恢复。"},
+        {"wrapped.wbp", f_wrapbytes(plain, 5).left(kFillerLength + 4096),
+         "所选文件已损坏或不完整，不能用来恢复。"},
+    };
+    for (const auto& c : cases) {
+        {
+            QFile f(path(QString::fromUtf8(c.file)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.head), c.head.size());
+            // Sparse: the file takes no room on the disk.
+            ASSERT_TRUE(f.resize(huge));
+        }
+        FileDialogScript dialogs;
+        m_boxes.clear();
+        dialogs.answer(path(QString::fromUtf8(c.file)));
+        const qint64 grownKb = residentGrowthKb([this] { chooseRestore(); });
+        ASSERT_EQ(m_boxes.count(), 1) << c.file << ": " << m_boxes.texts().join('|').toStdString();
+        EXPECT_EQ(m_boxes.last().text.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.cause)) << c.file;
+        EXPECT_GE(grownKb, 0) << c.file;
+        EXPECT_LT(grownKb, 64 * 1024) << c.file;
+        EXPECT_EQ(fileBytes(m_db.path()), plain) << c.file;
+        EXPECT_EQ(listed(), (QStringList{"alice", "bob"})) << c.file;
+        QFile::remove(path(QString::fromUtf8(c.file)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,36 @@ TEST_F(FileIo, WriteReplacesAndKeepsPermissions) {
     EXPECT_EQ(contents(path("state.chc")), "new");
     const auto ownerGroupOther = QFile::permissions(path("state.chc")) & 0xF0FF;
     EXPECT_EQ(ownerGroupOther, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A write through a link, or a chain of links, replaces the file at its end:
+// every link stays, with nothing written beside the links. A link in a loop
+// names itself.
+TEST_F(FileIo, AWriteThroughLinksReplacesTheFileTheyName) {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("shop.wdf");
+    put(target, "old");
+    ASSERT_TRUE(QFile::link(target, path("middle")));
+    // A relative link, resolved against its own folder.
+    ASSERT_EQ(::symlink("middle", QFile::encodeName(path("data.wdf")).constData()), 0);
+    EXPECT_EQ(os::resolvedPath(path("data.wdf")), target);
+    EXPECT_EQ(os::resolvedPath(target), target);
+
+    ASSERT_TRUE(os::writeWholeFile(path("data.wdf"), "new").ok);
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_TRUE(QFileInfo(path("data.wdf")).isSymLink());
+    EXPECT_TRUE(QFileInfo(path("middle")).isSymLink());
+    EXPECT_EQ(
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{"data.wdf", "middle"}));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shop.wdf"});
+
+    // Copies a killed write left beside the file a link names are found from the link.
+    put(elsewhere.filePath(".shop.wdf.a1B2c3"), "copy");
+    EXPECT_EQ(os::removeLeftoverCopies(path("data.wdf")), 1);
+
+    ASSERT_EQ(::symlink("loop", QFile::encodeName(path("loop")).constData()), 0);
+    EXPECT_EQ(os::resolvedPath(path("loop")), path("loop"));
 }
 
 TEST_F(FileIo, ANewFileIsItsOwnersAlone) {
