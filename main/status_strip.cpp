@@ -1,10 +1,23 @@
 #include "main/status_strip.h"
 
 #include "platform/dw/views/datawindow.h"
+#include "platform/dw/views/freeform_view.h"
+#include "platform/dw/views/view_support.h"
+#include "platform/ui/units.h"
+
+#include <QFontMetrics>
+#include <QLabel>
 
 namespace mainwin {
 
 namespace {
+
+/// A text as a quoted value of Modify.
+QString quotedForModify(const QString& text) {
+    QString quoted = text;
+    quoted.replace(u'~', QStringLiteral("~~")).replace(u'"', QStringLiteral("~\""));
+    return quoted;
+}
 
 dw::Column external(const char* name, dw::ColumnType type, int size) {
     dw::Column c;
@@ -114,9 +127,31 @@ void registerMainDefinitions() {
 }
 
 void setObjectText(dw::DataWindow& control, const QString& object, const QString& text) {
-    QString quoted = text;
-    quoted.replace(u'~', QStringLiteral("~~")).replace(u'"', QStringLiteral("~\""));
-    control.Modify(QStringLiteral("%1.Text=\"%2\"").arg(object, quoted));
+    control.Modify(QStringLiteral("%1.Text=\"%2\"").arg(object, quotedForModify(text)));
+}
+
+void setFittedText(dw::DataWindow& strip, const QString& object, const QStringList& forms) {
+    if (forms.isEmpty())
+        return;
+    // Measured in the font the object is shown in: the view's own text widget
+    // once the view is made, else the object's definition font.
+    const dw::FreeFormView* view = strip.freeFormView();
+    const QLabel* shown = view ? view->findChild<QLabel*>(object) : nullptr;
+    const QFontMetrics metrics(shown ? shown->font() : dw::definitionFont(strip.store().definition()));
+    const int room = ui::unitsToPixelsX(strip.Describe(object + QStringLiteral(".width")).toInt());
+    QString text = forms.back();
+    for (const QString& form : forms) {
+        if (metrics.horizontalAdvance(form) <= room) {
+            text = form;
+            break;
+        }
+    }
+    strip.Modify(QStringLiteral("%1.Text=\"%2\" %1.Tooltip.Tip=\"%3\"")
+                     .arg(object, quotedForModify(text), quotedForModify(forms.front())));
+}
+
+void clearTip(dw::DataWindow& strip, const QString& object) {
+    strip.Modify(QStringLiteral("%1.Tooltip.Tip=\"\"").arg(object));
 }
 
 int wf_setmicrohelp(dw::DataWindow& strip, const QString& ps_mess1, const QString& ps_mess2,

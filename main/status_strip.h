@@ -3,6 +3,7 @@
 #include "platform/dw/definition.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace dw {
 class DataWindow;
@@ -28,5 +29,15 @@ int wf_setmicrohelp(dw::DataWindow& strip, const QString& ps_mess1, const QStrin
 
 /// Sets the `Text` of a text object of a DataWindow, quoting it for Modify.
 void setObjectText(dw::DataWindow& control, const QString& object, const QString& text);
+
+/// Writes a note into the strip's text object `object` in the longest of its
+/// `forms` (the whole note first, shorter ones after it) that fits the object's
+/// width in the font it is shown in, the shortest when none does, and puts the
+/// whole note in the object's tip, so a narrow panel still says something
+/// readable and the rest is a hover away.
+void setFittedText(dw::DataWindow& strip, const QString& object, const QStringList& forms);
+
+/// Empties the tip of the strip's text object `object`.
+void clearTip(dw::DataWindow& strip, const QString& object);
 
 } // namespace mainwin

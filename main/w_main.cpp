@@ -152,7 +152,10 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
 }
 
 const QString kWelcome = QStringLiteral("欢迎使用 禾曜软件");
-const QString kFilteredNote = QStringLiteral("已按查询条件筛选，查询时不填条件可显示全部");
+/// The note while a query filters the list shown, whole first, then the
+/// shorter forms a narrow first panel shows instead.
+const QStringList kFilteredNote{QStringLiteral("已按查询条件筛选，查询时不填条件可显示全部"),
+                                QStringLiteral("已按查询条件筛选"), QStringLiteral("已筛选")};
 
 /// Whether a list shows only the rows of a query: a query form left empty
 /// answers "1=1", which keeps every row.
@@ -184,6 +187,8 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     dw::DefinitionRegistry::instance().add(d_pie());
     m_events.define(QStringLiteral("ue_select"),
                     [this](const ui::EventParms& parms) { ue_select(static_cast<qint16>(parms.wordParm)); });
+    m_events.define(QStringLiteral("ue_query"),
+                    [this](const ui::EventParms& parms) { ue_query(parms.stringParm); });
     m_events.define(QStringLiteral("ue_help"), [](const ui::EventParms&) { openHelp(); });
     m_menu = new m_main(*this, m_events);
     m_menu->setAfterRestore([this] { rereadAll(); });
@@ -421,13 +426,60 @@ void w_main::ue_select(long n) {
     m_menu->checkView(n);
 }
 
+void w_main::ue_query(const QString& filter) {
+    // The menu's numbering, not the side bar's: 1 is the purchase list.
+    dw::DataWindow* const views[] = {dw_purchase, dw_sale, dw_stock, dw_analyse};
+    if (filter.isEmpty() || ilfuncno < 1 || ilfuncno > 4)
+        return;
+    dw::DataWindow* view = views[ilfuncno - 1];
+    (void)view->SetFilter(filter);
+    (void)view->Filter();
+    showFilterState();
+}
+
+void w_main::wf_select(int index) {
+    dw_button->setVisible(true);
+    ddlb_show->setVisible(false);
+    auto enableEditing = [this](bool enabled) {
+        const QString value = enabled ? QStringLiteral("yes") : QStringLiteral("no");
+        for (const char* button : {"b_new", "b_modify", "b_delete"})
+            dw_button->Modify(QStringLiteral("%1.Enabled=%2").arg(QLatin1String(button), value));
+    };
+    switch (index) {
+    case 1:
+    case 2:
+        enableEditing(true);
+        ddlb_show->setVisible(true);
+        break;
+    case 3:
+    case 4:
+        enableEditing(false);
+        break;
+    case 5:
+        dw_button->setVisible(false);
+        break;
+    default:
+        break;
+    }
+}
+
 void w_main::showFilterState() {
     const bool filtered = ilfuncno != mainwin::Charts && hasQueryFilter(m_grids.grid(ilfuncno));
     // Written only when the state changes, so the open step's texts stand until a query.
     if (filtered == m_filterNoted)
         return;
     m_filterNoted = filtered;
-    mainwin::setObjectText(*dw_status_bar, QStringLiteral("st_1"), filtered ? kFilteredNote : kWelcome);
+    writeFilterNote();
+}
+
+void w_main::writeFilterNote() {
+    const QString panel = QStringLiteral("st_1");
+    if (m_filterNoted) {
+        mainwin::setFittedText(*dw_status_bar, panel, kFilteredNote);
+    } else {
+        mainwin::setObjectText(*dw_status_bar, panel, kWelcome);
+        mainwin::clearTip(*dw_status_bar, panel);
+    }
 }
 
 void w_main::bringToTop(QWidget* w) {
@@ -556,6 +608,9 @@ void w_main::layoutControls() {
     for (const mainwin::PanelAssignment& p : layout.panels)
         panels << QStringLiteral("%1.%2=%3").arg(p.object, p.property).arg(p.value);
     dw_status_bar->Modify(panels.join(u' '));
+    // The note takes the form that fits the first panel's new width.
+    if (m_filterNoted)
+        writeFilterNote();
     m_space->setUpdatesEnabled(true);
 }
 

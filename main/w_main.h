@@ -38,7 +38,7 @@ public:
     ~w_main() override;
 
     m_main& menu() { return *m_menu; }
-    /// The events the menu raises by name (`ue_select`, `ue_help`).
+    /// The events raised by name (`ue_select`, `ue_query`, `ue_help`).
     ui::EventTable& events() { return m_events; }
 
     /// The open step: shows the window, closes the login window when it is
@@ -58,6 +58,18 @@ public:
     /// sales, 3 stock, 4 profit analysis, 5 sales charts) switches as the side
     /// bar does and selects its button; any other number only clears the marks.
     void ue_select(long n);
+    /// Filters view `ilfuncno`, counted as the menu counts the views (1
+    /// purchases, 2 sales, 3 stock, 4 profit analysis), by `filter` and applies
+    /// it to the rows the view has read. An empty filter, or any other number,
+    /// changes nothing; the filter's outcome is not looked at. Raised by name
+    /// with the filter as its text parameter.
+    void ue_query(const QString& filter);
+    /// Sets the button panel `dw_button` for view `index`, counted as the menu
+    /// counts the views: shows the panel and hides the display range, then for
+    /// 1 or 2 enables the new, edit and delete buttons and shows the display
+    /// range again, for 3 or 4 disables those buttons, and for 5 hides the
+    /// panel; any other number leaves the buttons as they are.
+    void wf_select(int index);
     /// Lays every control out for the work space's current size.
     void layoutControls();
     /// The work space's size in layout units.
@@ -126,6 +138,9 @@ private:
     /// only the rows of a query: a note while it does, the welcome once it
     /// shows all again.
     void showFilterState();
+    /// Writes the first text for the state noted: the welcome, or the filter
+    /// note in the form that fits the panel, whole in its tip.
+    void writeFilterNote();
     /// Every view read again, after a restore has replaced the database (the
     /// views not shown when they are next shown).
     void rereadAll();

@@ -1,6 +1,7 @@
 #include "queries/query_window.h"
 
 #include "app/globals.h"
+#include "platform/dw/views/cell_editor.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/freeform_view.h"
 #include "platform/text/runtime.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -42,7 +44,11 @@ QueryWindow::QueryWindow(const QString& parameter, const QString& title, const Q
     // OK answers from what the form holds: the text being typed comes first.
     // An entry the form refuses has been through its input rules (a bound
     // becomes 0), and OK carries on with the values the form then holds.
+    // A date the form cannot take stops the query: the user is told which
+    // field, and the window stays open for the correction.
     connect(cb_ok, &QPushButton::clicked, this, [this] {
+        if (!takeTypedEntry())
+            return;
         dw::acceptPendingText(this);
         cb_ok_clicked();
     });
@@ -96,7 +102,64 @@ void QueryWindow::done(int result) {
 long QueryWindow::openForm() {
     dw_1->SetTransObject(sqlca);
     wf_retrieve_dddw(dw_1);
+    // Enter in a date field is the window's OK, refused date or not (the form
+    // itself would keep a refused one back without a word).
+    const long columns = rt::Long(dw_1->Describe(QStringLiteral("datawindow.column.count")));
+    for (long i = 1; i <= columns; ++i) {
+        const QString column = dw_1->Describe(QStringLiteral("#%1.name").arg(i));
+        if (dw_1->Describe(column + QStringLiteral(".coltype")) != QLatin1String("date"))
+            continue;
+        if (QWidget* field = dw_1->editorWidget(column)) {
+            m_dateFields.insert(field);
+            field->installEventFilter(this);
+        }
+    }
     return dw_1->InsertRow(0);
+}
+
+bool QueryWindow::takeTypedEntry() {
+    const dw::CellEditor* editor = dw_1->activeEditor();
+    if (!editor || !editor->isDirty())
+        return true;
+    const QString column = editor->columnName();
+    const QString entry = editor->dataText();
+    // A bound the form refuses holds 0 by the input rules, and the query goes on.
+    if (dw_1->AcceptText() == 1 || isBound(column))
+        return true;
+    ui::MessageBox(kInfoTitle, refusalText(column, entry), ui::Icon::Exclamation);
+    if (QWidget* field = dw_1->editorWidget(column))
+        field->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+QString QueryWindow::fieldLabel(const QString& column) const {
+    auto caption = [this](const QString& name) {
+        QString text = dw_1->Describe(name + QStringLiteral("_t.text"));
+        if (text == QLatin1String("!"))
+            return QString();
+        while (text.endsWith(u'：') || text.endsWith(u':'))
+            text.chop(1);
+        return text;
+    };
+    auto exists = [this](const QString& name) {
+        return dw_1->Describe(name + QStringLiteral(".name")) != QLatin1String("!");
+    };
+    // The two ends of a range share the caption before the first; the second
+    // has only the dash between them.
+    const QString stem = column.chopped(1);
+    if (column.endsWith(u'1') && exists(stem + u'2'))
+        return caption(column) + QStringLiteral("（起始）");
+    if (column.endsWith(u'2') && exists(stem + u'1'))
+        return caption(stem + u'1') + QStringLiteral("（截止）");
+    const QString own = caption(column);
+    return own.isEmpty() ? column : own;
+}
+
+QString QueryWindow::refusalText(const QString& column, const QString& entry) const {
+    if (dw_1->Describe(column + QStringLiteral(".coltype")) == QLatin1String("date"))
+        return QStringLiteral("%1“%2”不是有效的日期，请按“年-月-日”改正后再点确定。")
+            .arg(fieldLabel(column), entry.trimmed());
+    return QStringLiteral("%1“%2”无法接受，请改正后再点确定。").arg(fieldLabel(column), entry);
 }
 
 void QueryWindow::wf_retrieve_dddw(dw::DataWindow* pdw) {
@@ -135,6 +198,13 @@ void QueryWindow::wf_retrieve_dddw(dw::DataWindow* pdw) {
 }
 
 bool QueryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_dateFields.contains(watched)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cb_ok->click();
+            return true;
+        }
+    }
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::MouseButtonPress:

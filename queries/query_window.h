@@ -3,6 +3,7 @@
 #include "platform/ui/answer_dialog.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,9 @@ namespace queries {
 /// The window answers one text: "cancel" unless OK closed it (the cancel
 /// button, Esc and the close box all answer "cancel"), or from OK a filter
 /// expression that begins "1=1" with one clause per condition. A refused OK
-/// (negative or inverted bounds) shows its message and leaves the window open.
+/// (negative or inverted bounds, or a typed date the form cannot take, named
+/// by its caption) shows its message and leaves the window open; Enter in a
+/// date field is OK.
 /// Each of the form's pick-lists is read once, when its field is first used,
 /// and kept while the window is open: a buyer list of ten thousand names costs
 /// nothing until it is wanted. The OK command reads the code table once more,
@@ -104,6 +107,19 @@ protected:
     QStringList m_classNames;
 
 private:
+    /// Takes the entry being typed into the form. An entry the form refuses
+    /// (a date that does not exist) is reported, naming its field, and the
+    /// field gets the focus back: false, and the OK goes no further. A bound
+    /// the form refuses holds 0 and passes.
+    bool takeTypedEntry();
+    /// A field as the form's captions name it: "卖出时间（起始）" for the first
+    /// end of a range, "卖出时间（截止）" for the second.
+    QString fieldLabel(const QString& column) const;
+    /// The message for an entry the form refused.
+    QString refusalText(const QString& column, const QString& entry) const;
+
+    /// The form's date fields, whose Enter is the OK.
+    QSet<QObject*> m_dateFields;
     /// A pick-list bound but not read yet, by its field's widgets.
     struct UnreadPickList {
         dw::DataWindow* form;

@@ -396,6 +396,10 @@ QString DataStore::describeOne(const QString& request) const {
                 return t.colorExpr;
             if (prop == QLatin1String("visible"))
                 return t.visible ? QStringLiteral("1") : QStringLiteral("0");
+            if (prop == QLatin1String("enabled"))
+                return yesNo(t.enabled);
+            if (prop == QLatin1String("tooltip.tip"))
+                return t.tooltip;
             return bad;
         }
         if (o.type == QLatin1String("compute")) {
@@ -557,6 +561,10 @@ QString DataStore::modifyOne(const QString& target, const QString& value) {
             t.text = value;
         else if (prop == QLatin1String("visible"))
             t.visible = value != u'0';
+        else if (prop == QLatin1String("enabled"))
+            t.enabled = isYes(value) || value == u'1';
+        else if (prop == QLatin1String("tooltip.tip"))
+            t.tooltip = value;
         else if (prop == QLatin1String("color"))
             t.colorExpr = expressionPart(value);
         else

@@ -130,6 +130,10 @@ struct Text {
     /// A push button: a click on it raises the control's buttonclicked with
     /// the object's name.
     bool button = false;
+    /// Whether a button takes clicks (`Enabled`); a disabled one is greyed.
+    bool enabled = true;
+    /// The tip shown while the pointer rests on the object (`Tooltip.Tip`).
+    QString tooltip{};
 };
 
 /// A rectangle object (the current-row highlight of the lists).

@@ -29,6 +29,7 @@
 #include "kit/toolbar/u_cst_toolbarchevron.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
 #include "platform/dw/views/datawindow.h"
+#include "platform/dw/views/freeform_view.h"
 #include "platform/dw/views/graph_view.h"
 #include "platform/ui/units.h"
 
@@ -456,15 +457,52 @@ TEST_F(MainWindowViews, TheMenusViewItemsSwitchLikeTheSideBar) {
 }
 
 // The hidden edit and query items raise events the window does not define:
-// nothing happens. Queries reach the lists through the strip's query alone.
+// nothing happens. Queries reach the lists through the strip's query; the
+// filter event, raised without a filter, changes nothing either.
 TEST_F(MainWindowViews, MenuRaisedEventsTheWindowDoesNotDefineDoNothing) {
     for (const char* item :
          {"m_modify", "m_delete", "m_find", "m_filter", "m_statistic", "m_sort", "m_export"}) {
         window->menu().at(item).action()->trigger();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << item;
     }
-    for (const char* event : {"ue_modify", "ue_query"})
-        EXPECT_EQ(window->events().TriggerEvent(QString::fromLatin1(event)), -1) << event;
+    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_modify")), -1);
+    EXPECT_EQ(window->events().TriggerEvent(QStringLiteral("ue_query")), 1);
+    for (dw::DataWindow* list : {window->dw_sale, window->dw_purchase, window->dw_stock, window->dw_analyse})
+        EXPECT_TRUE(list->GetFilter().isEmpty()) << list->objectName().toStdString();
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The button panel per view, in the menu's numbering (1 purchases, 2 sales, 3
+// stock, 4 profit analysis, 5 charts), one call after another: the buttons
+// keep what the last 1 to 4 set them to; the panel never shows by itself.
+TEST_F(MainWindowViews, ThePanelFollowsTheViewItIsSetFor) {
+    EXPECT_FALSE(window->dw_button->isVisible());
+    auto* view = window->dw_button->freeFormView();
+    ASSERT_NE(view, nullptr);
+    auto enabled = [view](const char* name) {
+        auto* button = view->findChild<QPushButton*>(QString::fromLatin1(name));
+        return button && button->isEnabled();
+    };
+    const struct {
+        int index;
+        bool panel, range, editing;
+    } steps[] = {
+        {3, true, false, false}, {5, false, false, false}, {6, true, false, false}, {1, true, true, true},
+        {0, true, false, true},  {4, true, false, false},  {2, true, true, true},   {5, false, false, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.index);
+        window->wf_select(s.index);
+        EXPECT_EQ(window->dw_button->isVisible(), s.panel);
+        EXPECT_EQ(window->ddlb_show->isVisible(), s.range);
+        for (const char* name : {"b_new", "b_modify", "b_delete"}) {
+            EXPECT_EQ(enabled(name), s.editing) << name;
+            EXPECT_EQ(window->dw_button->Describe(QStringLiteral("%1.enabled").arg(QLatin1String(name))),
+                      s.editing ? "yes" : "no");
+        }
+        EXPECT_TRUE(enabled("b_query"));
+        EXPECT_TRUE(enabled("b_export"));
+    }
     EXPECT_EQ(boxes.count(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/main/main_window.h"
 
 #include "platform/dw/views/datawindow.h"
+#include "platform/dw/views/freeform_view.h"
 #include "platform/os/clock.h"
 #include "queries/query_window.h"
 #include "records/entry_window.h"
@@ -8,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -48,8 +51,12 @@ protected:
             out.insert(long(list.GetItemNumber(row, QStringLiteral("id"))));
         return out;
     }
-    /// The status strip's first text.
-    QString statusText() const { return window->dw_status_bar->Describe(QStringLiteral("st_1.text")); }
+    /// The status strip's first note, whole: a panel too narrow for it shows a
+    /// shorter form and holds the whole note in its tip.
+    QString statusText() const {
+        const QString tip = window->dw_status_bar->Describe(QStringLiteral("st_1.tooltip.tip"));
+        return tip.isEmpty() ? window->dw_status_bar->Describe(QStringLiteral("st_1.text")) : tip;
+    }
 
     os::ClockOverride m_clock{QDateTime(QDate(2024, 7, 10), QTime(12, 0), Qt::UTC)};
 };
@@ -213,6 +220,169 @@ TEST_F(MainWindowRecords, TheStatusStripSaysWhileAQueryFiltersTheListShown) {
     clickStripItem(*window->uo_toolbar, window->il_query);
     EXPECT_EQ(ids(*window->dw_sale), (std::set<long>{21, 22}));
     EXPECT_EQ(statusText(), welcome);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The filter event counts the views as the menu does (1 purchases, 2 sales,
+// 3 stock, 4 profit analysis) whatever the side bar shows; with the charts or
+// the clients current, or without a filter, it changes nothing.
+TEST_F(MainWindowRecords, TheFilterEventFiltersTheListOfTheMenusNumber) {
+    const struct {
+        long shown;
+        const char* filter;
+        dw::DataWindow* w_main::*list; // nullptr: no list changes
+        long listView;                 // the side bar's button of that list
+        long rows;
+    } cases[] = {
+        {1, "id = 31", &w_main::dw_purchase, 2, 1},
+        {2, "id = 22", &w_main::dw_sale, 1, 1},
+        {3, "stock < 0", &w_main::dw_stock, 3, 1},
+        {4, "sqty > 3", &w_main::dw_analyse, 4, 1},
+        {5, "id = 21", nullptr, 0, 0},
+        {6, "id = 21", nullptr, 0, 0},
+        {1, "", nullptr, 0, 0},
+    };
+    const auto lists = {&w_main::dw_purchase, &w_main::dw_sale, &w_main::dw_stock, &w_main::dw_analyse,
+                        &w_main::dw_client};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.shown).arg(QLatin1String(c.filter)).toStdString());
+        for (auto list : lists) {
+            (window.get()->*list)->SetFilter(QString());
+            (window.get()->*list)->Filter();
+        }
+        choose(c.shown);
+        ASSERT_EQ(window->ilfuncno, c.shown);
+        EXPECT_EQ(
+            window->events().TriggerEvent(QStringLiteral("ue_query"), {0, 0, QString::fromLatin1(c.filter)}),
+            1);
+        for (auto list : lists) {
+            dw::DataWindow* view = window.get()->*list;
+            EXPECT_EQ(view->GetFilter(), list == c.list ? QString::fromLatin1(c.filter) : QString())
+                << view->objectName().toStdString();
+        }
+        if (c.list) {
+            choose(c.listView);
+            EXPECT_EQ((window.get()->*c.list)->RowCount(), c.rows);
+        }
+    }
+    EXPECT_EQ(ids(*window->dw_purchase), (std::set<long>{31, 32, 33}));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+/// Types `keys` into a query form's field as a user does: a click into it,
+/// everything selected, then one key press for each character.
+void typeInto(QWidget* field, const QString& keys) {
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, field->height() / 2));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, keys);
+}
+
+// A date the query form cannot take, typed with the period on, stops the OK,
+// by click or by Enter: the message names the field as the window labels it,
+// the window stays open with the field to correct, and nothing is applied. A
+// corrected date then filters the list; cancelling leaves it as it was.
+TEST_F(MainWindowRecords, ARefusedQueryDateIsNamedAndAppliesNothing) {
+    const struct {
+        long view;
+        const char* column;
+        const char* keys;
+        const char* shown;
+        const char* label;
+        bool byEnter;
+        const char* corrected; // nullptr: the user cancels
+        std::set<long> kept;
+    } cases[] = {
+        {1, "f_date1", "20241345", "2024-13-45", "卖出时间（起始）", false, "20240701", {21, 22, 23}},
+        {1, "f_date2", "20240230", "2024-02-30", "卖出时间（截止）", true, nullptr, {21, 22, 23}},
+        {2, "f_date1", "202407", "2024-07-", "进货时间（起始）", true, "20240703", {31, 32}},
+        {2, "f_date2", "20241345", "2024-13-45", "进货时间（截止）", false, "20240705", {32}},
+        {2, "f_date1", "20240631", "2024-06-31", "进货时间（起始）", false, nullptr, {32}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.view).arg(c.column, c.keys).toStdString());
+        choose(c.view);
+        dw::DataWindow* list = c.view == 1 ? window->dw_sale : window->dw_purchase;
+        const QString filterBefore = list->GetFilter();
+        const std::set<long> idsBefore = ids(*list);
+        boxes.clear();
+        bool stayedOpen = false, focused = false;
+        QString filterMeanwhile;
+        onNextModal([&](QWidget* modal) {
+            auto* query = qobject_cast<queries::QueryWindow*>(modal);
+            if (!query) {
+                modal->close();
+                return;
+            }
+            auto* period = qobject_cast<QCheckBox*>(query->dw_1->editorWidget(QStringLiteral("f_checkdate")));
+            QWidget* field = query->dw_1->editorWidget(QString::fromLatin1(c.column));
+            if (!period || !field) {
+                modal->close();
+                return;
+            }
+            QTest::mouseClick(period, Qt::LeftButton, {}, QPoint(5, period->height() / 2));
+            typeInto(field, QString::fromLatin1(c.keys));
+            if (c.byEnter)
+                QTest::keyClick(field, Qt::Key_Return);
+            else
+                QTest::mouseClick(query->cb_ok, Qt::LeftButton);
+            stayedOpen = QApplication::activeModalWidget() == query;
+            focused = query->focusWidget() == field;
+            filterMeanwhile = list->GetFilter();
+            if (c.corrected) {
+                typeInto(field, QString::fromLatin1(c.corrected));
+                QTest::mouseClick(query->cb_ok, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(query->cb_quit, Qt::LeftButton);
+            }
+        });
+        clickStripItem(*window->uo_toolbar, window->il_query);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(filterMeanwhile, filterBefore);
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.boxes().front().title, QStringLiteral("提示信息"));
+        EXPECT_EQ(boxes.boxes().front().text,
+                  QStringLiteral("%1“%2”不是有效的日期，请按“年-月-日”改正后再点确定。")
+                      .arg(QString::fromUtf8(c.label), QLatin1String(c.shown)));
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(ids(*list), c.corrected ? c.kept : idsBefore);
+        if (!c.corrected) {
+            EXPECT_EQ(list->GetFilter(), filterBefore);
+        }
+    }
+}
+
+// In a narrow window the first status panel shows the filter note in a form
+// that fits it, in the font the strip shows it in; the whole note is its tip.
+// A wide window shows the whole note; with the filter gone, the tip goes too.
+TEST_F(MainWindowRecords, TheFilterNoteFitsANarrowStatusPanel) {
+    const QString whole = QStringLiteral("已按查询条件筛选，查询时不填条件可显示全部");
+    onNextModal(
+        [](QWidget* modal) { askForPeriod(modal, QStringLiteral("20240101"), QStringLiteral("20240630")); });
+    clickStripItem(*window->uo_toolbar, window->il_query);
+    ASSERT_EQ(ids(*window->dw_sale), (std::set<long>{24}));
+    window->showNormal();
+    auto* panel = window->dw_status_bar->freeFormView()->findChild<QLabel*>(QStringLiteral("st_1"));
+    ASSERT_NE(panel, nullptr);
+    for (const int width : {640, 683, 1280}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->centralWidget()->width() == width; }, 2000));
+        QApplication::processEvents();
+        const QString shown = panel->text();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(shown), panel->contentsRect().width())
+            << shown.toStdString();
+        EXPECT_EQ(panel->toolTip(), whole);
+        if (width == 1280) {
+            EXPECT_EQ(shown, whole);
+        }
+    }
+    onNextModal([](QWidget* modal) { askForPeriod(modal, {}, {}); });
+    clickStripItem(*window->uo_toolbar, window->il_query);
+    EXPECT_EQ(panel->text(), QStringLiteral("欢迎使用 禾曜软件"));
+    EXPECT_TRUE(panel->toolTip().isEmpty());
     EXPECT_EQ(boxes.count(), 0);
 }
 

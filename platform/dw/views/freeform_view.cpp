@@ -191,6 +191,8 @@ void FreeFormView::refresh() {
             button->setText(t.text);
         m_texts[i]->setGeometry(pixelRect(t.x, t.y, t.width, t.height));
         m_texts[i]->setVisible(t.visible && t.width > 0 && t.height > 0);
+        m_texts[i]->setEnabled(t.enabled);
+        m_texts[i]->setToolTip(t.tooltip);
     }
     for (const ComputedLabel& c : m_computed) {
         const Computed& def_c = def.computes[c.index];

@@ -168,6 +168,12 @@ TEST_F(DescribeTest, ModifyChangesPropertiesAndTheSelect) {
     EXPECT_EQ(ds.Describe(QStringLiteral("pname_t.text")), "产品");
     EXPECT_EQ(ds.Describe(QStringLiteral("amount.background.color")),
               "if(amount > 10, rgb(255,0,0), rgb(255,255,255))");
+    EXPECT_EQ(ds.Describe(QStringLiteral("getrow_t.enabled")), "yes");
+    EXPECT_EQ(ds.Modify(QStringLiteral("getrow_t.Enabled=no getrow_t.Tooltip.Tip=\"行号 ~\"1~\"\"")), "");
+    EXPECT_EQ(ds.Describe(QStringLiteral("getrow_t.enabled")), "no");
+    EXPECT_EQ(ds.Describe(QStringLiteral("getrow_t.tooltip.tip")), "行号 \"1\"");
+    EXPECT_EQ(ds.Modify(QStringLiteral("getrow_t.enabled='1'")), "");
+    EXPECT_EQ(ds.Describe(QStringLiteral("getrow_t.enabled")), "yes");
     EXPECT_EQ(ds.Modify(QStringLiteral("datawindow.readonly=yes")), "");
     EXPECT_EQ(ds.Describe(QStringLiteral("datawindow.readonly")), "yes");
     EXPECT_FALSE(ds.Modify(QStringLiteral("nosuch.text='x'")).isEmpty());
