@@ -38,7 +38,9 @@ public:
     void writeHeading(const Sheet& sheet);
     /// `value` in data row `row` (from 1) and sheet column `column` (from 0).
     void writeCell(long row, std::size_t column, const Value& value);
-    /// Finishes the file: the empty text, or why it could not be written.
+    /// Finishes the file: the empty text, or why it could not be written (in
+    /// Chinese, with the system's reason such as a full disk). It touches
+    /// nothing but the workbook, so it may run on another thread.
     [[nodiscard]] QString close();
 
 private:

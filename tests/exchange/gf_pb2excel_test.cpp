@@ -1,11 +1,13 @@
 #include "exchange/gf_pb2excel.h"
 
+#include "exchange/export_file.h"
 #include "platform/dw/datastore.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/export_home.h"
 #include "tests/support/xlsx_reader.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -16,6 +18,8 @@
 #include <cmath>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -479,6 +483,91 @@ TEST_F(ExportTest, NothingToOpenTheWorkbookNamesItsPath) {
     }
 }
 
+/// A stand-in for xdg-open first on the search path: it notes the file it was
+/// given, waits until the test lets it go (at most a few seconds), then ends
+/// with `exitCode`.
+class WaitingOpener {
+public:
+    WaitingOpener(ExportHome& home, const QString& under, int exitCode)
+        : m_bin(QDir(under).filePath(QStringLiteral("opener-bin"))) {
+        QDir(m_bin).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(m_bin));
+        QFile f(QDir(m_bin).filePath(QStringLiteral("xdg-open")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\n"
+                               "echo \"$1\" > '%1'\n"
+                               "i=0\n"
+                               "while [ ! -e '%2' ] && [ $i -lt 80 ]; do sleep 0.05; i=$((i+1)); done\n"
+                               "touch '%3'\n"
+                               "exit %4\n")
+                    .arg(file("started"), file("go"), file("ended"))
+                    .arg(exitCode)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        home.set("PATH", m_bin + QStringLiteral(":/usr/bin:/bin"));
+    }
+    QString file(const char* name) const { return QDir(m_bin).filePath(QString::fromLatin1(name)); }
+    bool started() const { return QTest::qWaitFor([&] { return QFileInfo::exists(file("started")); }, 5000); }
+    QString given() const { return QString::fromUtf8(contentOf(file("started"))).trimmed(); }
+    bool running() const { return QFileInfo::exists(file("started")) && !QFileInfo::exists(file("ended")); }
+    void letGo() const { QFile(file("go")).open(QIODevice::WriteOnly); }
+    bool ended() const { return QTest::qWaitFor([&] { return QFileInfo::exists(file("ended")); }, 5000); }
+
+private:
+    QString m_bin;
+};
+
+// The desktop's opener runs beside the program: the export returns while it
+// still runs, the window answers keys meanwhile, and an opener that keeps
+// running is never ended by the program. One that ends with an error (no
+// program for the file type) brings the message naming the file.
+TEST_F(ExportTest, TheDesktopOpenerRunsBesideTheWindowAndItsFailureNamesTheFile) {
+    addSale(1, "1001", 1, 5);
+    auto ds = list();
+    struct Case {
+        const char* what;
+        int exitCode;
+    };
+    for (const Case c : {Case{"a spreadsheet program takes the file", 0},
+                         Case{"no program for the file type", 3}}) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        QDir(home->documents()).removeRecursively();
+        const WaitingOpener xdgOpen(*home, db.dir(), c.exitCode);
+        const exchange::WorkbookOpener replaced = exchange::setWorkbookOpener({});
+        QLineEdit window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        window.setFocus();
+
+        EXPECT_EQ(exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录")), 1);
+        ASSERT_TRUE(xdgOpen.started());
+        const QString file = QDir(home->documents()).filePath(QStringLiteral("卖出记录_20240506_153000.xlsx"));
+        EXPECT_EQ(xdgOpen.given(), file);
+        EXPECT_TRUE(xdgOpen.running()) << "the export waited for the opener";
+        QTest::keyClicks(&window, QStringLiteral("ok"));
+        EXPECT_EQ(window.text(), QStringLiteral("ok"));
+        EXPECT_TRUE(xdgOpen.running());
+        EXPECT_EQ(messages.count(), 0);
+
+        xdgOpen.letGo();
+        ASSERT_TRUE(xdgOpen.ended()) << "the opener was ended";
+        if (c.exitCode == 0) {
+            QTest::qWait(200);
+            EXPECT_EQ(messages.count(), 0);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return messages.count() > 0; }, 5000));
+            EXPECT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().title, QStringLiteral("提示信息"));
+            EXPECT_EQ(messages.last().text, QStringLiteral("请检查Excel是否已安装 !\n导出的文件：") + file);
+        }
+        EXPECT_TRUE(QFileInfo::exists(file));
+        exchange::setWorkbookOpener(replaced);
+    }
+}
+
 TEST_F(ExportTest, FolderThatCannotTakeTheWorkbookIsReported) {
     addSale(1, "1001", 1, 5);
     auto ds = list();
@@ -526,24 +615,36 @@ TEST_F(ExportTest, EachExportIsANewFile) {
     EXPECT_EQ(QFileInfo(opened.front()).fileName(), QStringLiteral("卖出记录_20240506_153000_2.xlsx"));
 }
 
-TEST_F(ExportTest, PrivateFoldersLeftByACrashGoWithTheNextExport) {
+// A killed export leaves its private folder with the partial workbook; the
+// next export removes it, however fresh, but never the folder of an export
+// still running (which holds its folder locked).
+TEST_F(ExportTest, PrivateFoldersLeftByAKilledExportGoWithTheNextExport) {
     addSale(1, "1001", 1, 5);
     auto ds = list();
     const QDir documents(home->documents());
-    ASSERT_TRUE(QDir().mkpath(documents.filePath(QStringLiteral(".korvane-export-old"))));
-    ASSERT_TRUE(QDir().mkpath(documents.filePath(QStringLiteral(".korvane-export-new"))));
-    QFile half(documents.filePath(QStringLiteral(".korvane-export-old/draft.xlsx")));
-    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
-    half.close();
+    for (const char* name : {".korvane-export-old", ".korvane-export-new", ".korvane-export-busy"}) {
+        ASSERT_TRUE(QDir().mkpath(documents.filePath(QString::fromLatin1(name))));
+        QFile half(documents.filePath(QString::fromLatin1(name) + QStringLiteral("/draft.xlsx")));
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write(QByteArray(4096, 'x'));
+    }
     const utimbuf twoHoursAgo{time(nullptr) - 7200, time(nullptr) - 7200};
     ASSERT_EQ(
         ::utime(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-old"))).constData(),
                 &twoHoursAgo),
         0);
+    // Another export at work in its folder.
+    const int busy = ::open(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-busy"))).constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX | LOCK_NB), 0);
     exportList(*ds, QStringLiteral("卖出记录"));
-    // The fresh one may belong to an export still running.
-    EXPECT_EQ(home->documentNames(), (QStringList{QStringLiteral(".korvane-export-new"),
+    EXPECT_EQ(home->documentNames(), (QStringList{QStringLiteral(".korvane-export-busy"),
                                                   QStringLiteral("卖出记录_20240506_153000.xlsx")}));
+    ::close(busy);
+    // Its export killed, its folder goes with the next start.
+    exchange::removeAbandonedExports();
+    EXPECT_EQ(home->documentNames(), QStringList{QStringLiteral("卖出记录_20240506_153000.xlsx")});
 }
 
 TEST_F(ExportTest, CancellingTheProgressLeavesNoFile) {
