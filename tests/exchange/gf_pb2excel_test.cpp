@@ -12,14 +12,20 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -602,6 +608,94 @@ TEST_F(ExportTest, FolderThatCannotTakeTheWorkbookIsReported) {
         }
     }
     QFile::remove(home->documents());
+}
+
+// A disk that cannot take the workbook (here: a file size limit, which fails
+// the writes as a full disk does) is reported in Chinese with the system's
+// reason, naming the file; nothing is left behind.
+TEST_F(ExportTest, AWriteThatFailsIsReportedWithTheReasonAndTheFile) {
+    for (int id = 1; id <= 3000; ++id)
+        addSale(id, "1001", 1, 5);
+    auto ds = list();
+    ASSERT_TRUE(QDir().mkpath(home->documents()));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 32 * 1024;
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int answer = exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录"));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().text,
+              QStringLiteral("无法写入导出文件 !\n") +
+                  QDir(home->documents()).filePath(QStringLiteral("卖出记录_20240506_153000.xlsx")) +
+                  QStringLiteral("：文件超出允许的大小（") + QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                  QStringLiteral("）"));
+    EXPECT_TRUE(home->documentNames().isEmpty()) << home->documentNames().join(u' ').toStdString();
+}
+
+TEST(ExportFailureReason, SaysWhyInChineseWithTheSystemsText) {
+    struct Case {
+        int errnum;
+        const char* reason;
+    } cases[] = {{ENOSPC, "磁盘空间不足"}, {EDQUOT, "超出磁盘配额"}, {EROFS, "磁盘是只读的"},
+                 {EACCES, "没有写入权限"}, {EXDEV, "系统错误"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(exchange::failureReason(c.errnum), QString::fromUtf8(c.reason) + QStringLiteral("（") +
+                                                         QString::fromLocal8Bit(std::strerror(c.errnum)) +
+                                                         QStringLiteral("）"));
+    }
+}
+
+// The workbook's final write runs while the progress dialog paints: the
+// write is held until the dialog has shown and painted, which it could not
+// while the write held the window's thread.
+TEST_F(ExportTest, TheProgressDialogPaintsWhileTheWorkbookIsFinished) {
+    for (int id = 1; id <= 50; ++id)
+        addSale(id, "1001", 1, 5);
+    auto ds = list();
+    struct PaintWatch : QObject {
+        std::atomic<bool> writing{false};
+        int paints = 0;
+        QString label;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (writing && e->type() == QEvent::Paint) {
+                for (QObject* p = o; p; p = p->parent()) {
+                    if (auto* dialog = qobject_cast<QProgressDialog*>(p)) {
+                        ++paints;
+                        label = dialog->labelText();
+                        break;
+                    }
+                }
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QSemaphore painted;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (watch.paints > 0)
+            painted.release();
+    });
+    look.start();
+    bool heldUntilPainted = false;
+    const auto previous = exchange::setFinalWriteProbe([&] {
+        watch.writing = true;
+        heldUntilPainted = painted.tryAcquire(1, 10000);
+    });
+    EXPECT_EQ(exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录")), 1);
+    exchange::setFinalWriteProbe(previous);
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(heldUntilPainted) << "the dialog did not paint during the final write";
+    EXPECT_EQ(watch.label, QStringLiteral("正在导出“卖出记录”：正在保存文件…"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(xlsx_reader::read(opened.front()).valid);
 }
 
 TEST_F(ExportTest, EachExportIsANewFile) {
