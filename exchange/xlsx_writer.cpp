@@ -122,9 +122,12 @@ void WorkbookWriter::writeHeading(const Sheet& sheet) {
         keep(worksheet_set_column_opt(m_sheet, c, c, hide ? 0 : col.width, column, hide ? &hidden : nullptr));
         keep(worksheet_write_string(m_sheet, 2, c, col.caption.toUtf8().constData(), caption));
         lxw_format* cell = col.text ? textCell : m_cell;
-        if (!col.dateFormat.isEmpty()) {
+        // Dates and numbers keep the list's display format, their cells
+        // staying dates and numbers.
+        const QString& shown = !col.dateFormat.isEmpty() ? col.dateFormat : col.numberFormat;
+        if (!col.text && !shown.isEmpty()) {
             cell = makeFormat(m_book, LXW_ALIGN_CENTER, false);
-            format_set_num_format(cell, col.dateFormat.toUtf8().constData());
+            format_set_num_format(cell, shown.toUtf8().constData());
         }
         m_columns.push_back(&col);
         m_formats.push_back(cell);

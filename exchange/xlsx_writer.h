@@ -22,7 +22,7 @@ namespace exchange {
 /// sheet column says (hidden at 0); captions and titles are bold, cells are
 /// not. Text columns are written as text cells in the text format, date-times
 /// as dates in their column's format; other cells that read as numbers are
-/// written as numbers.
+/// written as numbers, in their column's number format when it has one.
 ///
 /// Nothing reaches `path` before close(); a writer dropped without close()
 /// leaves no file there. Rows must come in order.

@@ -383,6 +383,30 @@ TEST_F(ExportTest, DateTimesAreSpreadsheetDatesInTheListsFormat) {
     }
 }
 
+TEST_F(ExportTest, NumbersAreSpreadsheetNumbersInTheListsFormat) {
+    addSale(1, "1001", 1, 260.0799818511798);
+    struct Case {
+        const char* format; // the list's display format
+        const char* code;   // the cells' number format; empty: the general one
+    };
+    const Case formats[] = {{"#,##0.00", "#,##0.00"}, {"0.00", "0.00"},
+                            {"0.00;[red]-0.00", "0.00;[red]-0.00"}, {"[general]", ""},
+                            {"", ""}, {"[currency]", ""}};
+    for (const Case& f : formats) {
+        SCOPED_TRACE(f.format);
+        dw::DataWindowDefinition def = testList();
+        def.columns[def.columnIndex(QStringLiteral("amount"))].format = QString::fromLatin1(f.format);
+        auto ds = list(def);
+        const xlsx_reader::Worksheet w = exportList(*ds, QStringLiteral("卖出记录"));
+        EXPECT_EQ(w.text("E3"), QStringLiteral("支付金额"));
+        EXPECT_EQ(w.types.at("E4"), QStringLiteral("n"));
+        EXPECT_EQ(w.text("E4").toDouble(), 260.0799818511798);
+        EXPECT_EQ(w.formats.at("E4").numFmtCode, QString::fromLatin1(f.code));
+        if (!*f.code)
+            EXPECT_EQ(w.formats.at("E4").numFmtId, 0);
+    }
+}
+
 /// The file's type and permission bits, without following a link.
 mode_t modeOf(const QString& path) {
     struct stat st {};
