@@ -28,7 +28,8 @@ QString systemError(int error) {
 /// Opens `path`, a folder and not a link, and takes its lock: the open
 /// folder, or -1 when it cannot be opened or another export holds it.
 int lockFolder(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

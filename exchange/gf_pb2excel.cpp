@@ -13,10 +13,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProgressDialog>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <QStandardPaths>
-#include <QProgressDialog>
 
 #include <memory>
 #include <optional>
@@ -37,8 +37,9 @@ std::function<void()>& finalWriteProbe() {
 
 /// The message when nothing opened the workbook.
 void reportNotOpened(const QString& path) {
-    ui::MessageBox(QStringLiteral("提示信息"),
-                   QStringLiteral("请检查Excel是否已安装 !\n导出的文件：%1").arg(QDir::toNativeSeparators(path)));
+    ui::MessageBox(
+        QStringLiteral("提示信息"),
+        QStringLiteral("请检查Excel是否已安装 !\n导出的文件：%1").arg(QDir::toNativeSeparators(path)));
 }
 
 /// Hands the workbook to xdg-open without waiting for it: false when there is

@@ -41,9 +41,11 @@ WorkbookOpener setWorkbookOpener(WorkbookOpener opener);
 std::function<void()> setFinalWriteProbe(std::function<void()> probe);
 
 /// Exports `adw` under the title `reptitle`. 1 when the workbook was written
-/// and handed to the opener. 0 when nothing opened it (after the message "请检
-/// 查Excel是否已安装 !" naming the file), when it could not be written (after
-/// a message saying so), or when the user cancelled it.
+/// and handed to the opener, which is not waited for: when it then fails, the
+/// message "请检查Excel是否已安装 !" naming the file comes from the event loop.
+/// 0 when nothing could take it (no xdg-open; after that message), when it
+/// could not be written (after a message saying why), or when the user
+/// cancelled it.
 int gf_pb2excel(dw::DataStore& adw, const QString& reptitle);
 /// The same for a list on screen, the progress dialog over its window.
 int gf_pb2excel(dw::DataWindow& adw, const QString& reptitle);

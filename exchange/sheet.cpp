@@ -72,10 +72,10 @@ QString spreadsheetNumberFormat(const QString& displayFormat) {
     const QString f = displayFormat.trimmed();
     if (f.isEmpty())
         return {};
-    static const QStringList colours = {QStringLiteral("[black]"), QStringLiteral("[blue]"),
-                                        QStringLiteral("[cyan]"),  QStringLiteral("[green]"),
+    static const QStringList colours = {QStringLiteral("[black]"),   QStringLiteral("[blue]"),
+                                        QStringLiteral("[cyan]"),    QStringLiteral("[green]"),
                                         QStringLiteral("[magenta]"), QStringLiteral("[red]"),
-                                        QStringLiteral("[white]"), QStringLiteral("[yellow]")};
+                                        QStringLiteral("[white]"),   QStringLiteral("[yellow]")};
     for (qsizetype open = f.indexOf(u'['); open >= 0; open = f.indexOf(u'[', open + 1)) {
         const qsizetype close = f.indexOf(u']', open);
         if (close < 0 || !colours.contains(f.mid(open, close - open + 1), Qt::CaseInsensitive))

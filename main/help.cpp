@@ -54,9 +54,10 @@ void openHelp() {
         return;
     }
     os::startWatched(viewer->program, viewer->arguments, [file] {
-        ui::MessageBox(kTitle,
-                       QStringLiteral("无法打开帮助文件 %1：没有能显示网页的程序，或它未能打开该文件。").arg(file),
-                       ui::Icon::Exclamation);
+        ui::MessageBox(
+            kTitle,
+            QStringLiteral("无法打开帮助文件 %1：没有能显示网页的程序，或它未能打开该文件。").arg(file),
+            ui::Icon::Exclamation);
     });
 }
 

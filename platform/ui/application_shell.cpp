@@ -42,8 +42,8 @@ public:
         if (std::string_view(context) != "QAbstractFileIconProvider")
             return {};
         static const std::pair<std::string_view, const char*> texts[] = {
-            {"Folder", "文件夹"}, {"File Folder", "文件夹"}, {"Drive", "驱动器"},
-            {"Shortcut", "快捷方式"}, {"Alias", "快捷方式"}, {"Unknown", "未知"},
+            {"Folder", "文件夹"},     {"File Folder", "文件夹"}, {"Drive", "驱动器"},
+            {"Shortcut", "快捷方式"}, {"Alias", "快捷方式"},     {"Unknown", "未知"},
         };
         for (const auto& [english, chinese] : texts) {
             if (english == sourceText)

@@ -7,8 +7,8 @@
 #include "tests/support/xlsx_reader.h"
 
 #include <QDir>
-#include <QLineEdit>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -389,9 +389,9 @@ TEST_F(ExportTest, NumbersAreSpreadsheetNumbersInTheListsFormat) {
         const char* format; // the list's display format
         const char* code;   // the cells' number format; empty: the general one
     };
-    const Case formats[] = {{"#,##0.00", "#,##0.00"}, {"0.00", "0.00"},
-                            {"0.00;[red]-0.00", "0.00;[red]-0.00"}, {"[general]", ""},
-                            {"", ""}, {"[currency]", ""}};
+    const Case formats[] = {
+        {"#,##0.00", "#,##0.00"}, {"0.00", "0.00"}, {"0.00;[red]-0.00", "0.00;[red]-0.00"},
+        {"[general]", ""},        {"", ""},         {"[currency]", ""}};
     for (const Case& f : formats) {
         SCOPED_TRACE(f.format);
         dw::DataWindowDefinition def = testList();
@@ -538,11 +538,15 @@ public:
         home.set("PATH", m_bin + QStringLiteral(":/usr/bin:/bin"));
     }
     QString file(const char* name) const { return QDir(m_bin).filePath(QString::fromLatin1(name)); }
-    bool started() const { return QTest::qWaitFor([&] { return QFileInfo::exists(file("started")); }, 5000); }
+    bool started() const {
+        return QTest::qWaitFor([&] { return QFileInfo::exists(file("started")); }, 5000);
+    }
     QString given() const { return QString::fromUtf8(contentOf(file("started"))).trimmed(); }
     bool running() const { return QFileInfo::exists(file("started")) && !QFileInfo::exists(file("ended")); }
     void letGo() const { QFile(file("go")).open(QIODevice::WriteOnly); }
-    bool ended() const { return QTest::qWaitFor([&] { return QFileInfo::exists(file("ended")); }, 5000); }
+    bool ended() const {
+        return QTest::qWaitFor([&] { return QFileInfo::exists(file("ended")); }, 5000);
+    }
 
 private:
     QString m_bin;
@@ -559,8 +563,8 @@ TEST_F(ExportTest, TheDesktopOpenerRunsBesideTheWindowAndItsFailureNamesTheFile)
         const char* what;
         int exitCode;
     };
-    for (const Case c : {Case{"a spreadsheet program takes the file", 0},
-                         Case{"no program for the file type", 3}}) {
+    for (const Case c :
+         {Case{"a spreadsheet program takes the file", 0}, Case{"no program for the file type", 3}}) {
         SCOPED_TRACE(c.what);
         messages.clear();
         QDir(home->documents()).removeRecursively();
@@ -574,7 +578,8 @@ TEST_F(ExportTest, TheDesktopOpenerRunsBesideTheWindowAndItsFailureNamesTheFile)
 
         EXPECT_EQ(exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录")), 1);
         ASSERT_TRUE(xdgOpen.started());
-        const QString file = QDir(home->documents()).filePath(QStringLiteral("卖出记录_20240506_153000.xlsx"));
+        const QString file =
+            QDir(home->documents()).filePath(QStringLiteral("卖出记录_20240506_153000.xlsx"));
         EXPECT_EQ(xdgOpen.given(), file);
         EXPECT_TRUE(xdgOpen.running()) << "the export waited for the opener";
         QTest::keyClicks(&window, QStringLiteral("ok"));
@@ -666,8 +671,11 @@ TEST(ExportFailureReason, SaysWhyInChineseWithTheSystemsText) {
     struct Case {
         int errnum;
         const char* reason;
-    } cases[] = {{ENOSPC, "磁盘空间不足"}, {EDQUOT, "超出磁盘配额"}, {EROFS, "磁盘是只读的"},
-                 {EACCES, "没有写入权限"}, {EXDEV, "系统错误"}};
+    } cases[] = {{ENOSPC, "磁盘空间不足"},
+                 {EDQUOT, "超出磁盘配额"},
+                 {EROFS, "磁盘是只读的"},
+                 {EACCES, "没有写入权限"},
+                 {EXDEV, "系统错误"}};
     for (const Case& c : cases) {
         EXPECT_EQ(exchange::failureReason(c.errnum), QString::fromUtf8(c.reason) + QStringLiteral("（") +
                                                          QString::fromLocal8Bit(std::strerror(c.errnum)) +
@@ -752,8 +760,9 @@ TEST_F(ExportTest, PrivateFoldersLeftByAKilledExportGoWithTheNextExport) {
                 &twoHoursAgo),
         0);
     // Another export at work in its folder.
-    const int busy = ::open(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-busy"))).constData(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int busy =
+        ::open(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-busy"))).constData(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(busy, 0);
     ASSERT_EQ(::flock(busy, LOCK_EX | LOCK_NB), 0);
     exportList(*ds, QStringLiteral("卖出记录"));

@@ -401,9 +401,8 @@ TEST_F(DesktopPrograms, HelpDoesNotWaitForItsOpenerAndReportsItsFailure) {
             EXPECT_EQ(m_boxes.count(), 0);
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.count() > 0; }, 5000));
-            EXPECT_EQ(m_boxes.texts(),
-                      QStringList{"无法打开帮助文件 " + m_bin.filePath("help_kv.html") +
-                                  "：没有能显示网页的程序，或它未能打开该文件。"});
+            EXPECT_EQ(m_boxes.texts(), QStringList{"无法打开帮助文件 " + m_bin.filePath("help_kv.html") +
+                                                   "：没有能显示网页的程序，或它未能打开该文件。"});
             EXPECT_EQ(m_boxes.last().icon, ui::Icon::Exclamation);
         }
         gscurdir = oldDir;

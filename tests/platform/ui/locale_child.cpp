@@ -41,9 +41,11 @@ int main(int argc, char** argv) {
                              box.button(QMessageBox::No)->text().remove(u'&'));
     print("folder", QFileIconProvider().type(QFileInfo(QDir::tempPath())));
     print("size", QLocale::system().formattedDataSize(300 * 1024));
-    print("date", QLocale::system().toString(QDateTime(QDate(2026, 12, 12), QTime(10, 30)), QLocale::ShortFormat));
+    print("date",
+          QLocale::system().toString(QDateTime(QDate(2026, 12, 12), QTime(10, 30)), QLocale::ShortFormat));
     print("database", QMimeDatabase().mimeTypeForName(QStringLiteral("application/vnd.sqlite3")).comment());
     print("LANG", qEnvironmentVariable("LANG"));
-    print("LC_ALL", qEnvironmentVariableIsSet("LC_ALL") ? qEnvironmentVariable("LC_ALL") : QStringLiteral("(unset)"));
+    print("LC_ALL",
+          qEnvironmentVariableIsSet("LC_ALL") ? qEnvironmentVariable("LC_ALL") : QStringLiteral("(unset)"));
     return 0;
 }

@@ -84,7 +84,8 @@ TEST(ProgramLocale, QtsDialogsReadChineseUnderAnotherMachineLocale) {
     ASSERT_TRUE(child.waitForFinished(30000));
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
     QMap<QString, QString> shown;
-    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
         shown.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
     EXPECT_EQ(shown.value("translations"), "yes");
     EXPECT_EQ(shown.value("file dialog"), QStringLiteral("打开(O) 取消"));
