@@ -7,9 +7,10 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    ui::ProgramLocale locale;
     QApplication qapp(argc, argv);
+    locale.install();
     ui::installFontSubstitutions();
-    ui::installQtTranslations();
     setLoginWindowFactory(&makeLoginWindow);
     setMainWindowFactory(&openMainWindow);
 

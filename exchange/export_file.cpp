@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,23 +20,32 @@ namespace exchange {
 namespace {
 
 const char kPrivatePrefix[] = ".korvane-export-";
-/// A private folder untouched for this long belongs to no running export.
-constexpr qint64 kStaleSeconds = 3600;
 
 QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return failureReason(error);
 }
 
-/// Removes the private folders that an export ended by a crash left behind.
-void removeStaleDrafts(const QString& folder) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QDirIterator it(folder, {QString::fromLatin1(kPrivatePrefix) + u'*'},
-                    QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (info.ownerId() == ::geteuid() && info.lastModified().secsTo(now) > kStaleSeconds)
-            QDir(info.filePath()).removeRecursively();
+/// Opens `path`, a folder and not a link, and takes its lock: the open
+/// folder, or -1 when it cannot be opened or another export holds it.
+int lockFolder(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
     }
+    return fd;
+}
+
+/// True when the open folder `fd` is still the one named `path`.
+bool stillNamed(int fd, const QString& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && open.st_nlink > 0 &&
+           ::lstat(QFile::encodeName(path).constData(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 /// Copies `from` into the open file `to`; false with the reason in `error`.
@@ -74,35 +84,96 @@ bool copyInto(const QString& from, int to, QString* error) {
 
 } // namespace
 
+QString failureReason(int errnum) {
+    struct Reason {
+        int errnum;
+        const char* text;
+    };
+    static const Reason reasons[] = {
+        {ENOSPC, "磁盘空间不足"},   {EDQUOT, "超出磁盘配额"},     {EFBIG, "文件超出允许的大小"},
+        {EACCES, "没有写入权限"},   {EPERM, "没有写入权限"},      {EROFS, "磁盘是只读的"},
+        {EIO, "磁盘读写出错"},      {ENOENT, "文件夹不存在"},     {ENOTDIR, "路径中有一项不是文件夹"},
+        {EEXIST, "文件已存在"},     {ENAMETOOLONG, "文件名太长"}, {EMFILE, "打开的文件太多"},
+        {ENFILE, "打开的文件太多"}, {ENOMEM, "内存不足"},
+    };
+    const QString system = QString::fromLocal8Bit(std::strerror(errnum));
+    for (const Reason& r : reasons) {
+        if (r.errnum == errnum)
+            return QStringLiteral("%1（%2）").arg(QString::fromUtf8(r.text), system);
+    }
+    return QStringLiteral("系统错误（%1）").arg(system);
+}
+
+void removeAbandonedDrafts(const QString& folder) {
+    QDirIterator it(folder, {QString::fromLatin1(kPrivatePrefix) + u'*'},
+                    QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.ownerId() != ::geteuid())
+            continue;
+        // A running export holds its folder locked; the lock of one that was
+        // killed went with its process.
+        const int fd = lockFolder(info.filePath());
+        if (fd < 0)
+            continue;
+        if (stillNamed(fd, info.filePath()))
+            QDir(info.filePath()).removeRecursively();
+        ::close(fd);
+    }
+}
+
+void removeAbandonedExports() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        removeAbandonedDrafts(folder);
+}
+
 QString exportFolder(QString* error) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) {
-        *error = QStringLiteral("no documents folder");
+        *error = QStringLiteral("找不到文档文件夹");
         return {};
     }
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        *error = QStringLiteral("cannot make %1").arg(folder);
+        *error = QStringLiteral("无法建立文件夹 %1").arg(folder);
         return {};
     }
     return folder;
 }
 
 ExportDraft::ExportDraft(const QString& folder) : m_folder(folder) {
-    removeStaleDrafts(folder);
-    QByteArray pattern =
-        QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kPrivatePrefix) + "XXXXXX"));
-    // mkdtemp makes the folder owner-only and never reuses an existing name.
-    if (!::mkdtemp(pattern.data())) {
-        m_error = QStringLiteral("%1: %2").arg(folder, systemError(errno));
+    removeAbandonedDrafts(folder);
+    // The folder is locked at once; when another start's clean-up took it in
+    // the moment between, a new one is made.
+    for (int attempt = 0; attempt < 10 && m_lock < 0; ++attempt) {
+        QByteArray pattern =
+            QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kPrivatePrefix) + "XXXXXX"));
+        // mkdtemp makes the folder owner-only and never reuses an existing name.
+        if (!::mkdtemp(pattern.data())) {
+            m_error = QStringLiteral("%1：%2").arg(folder, systemError(errno));
+            return;
+        }
+        const QString made = QFile::decodeName(pattern);
+        const int fd = lockFolder(made);
+        if (fd >= 0 && stillNamed(fd, made)) {
+            m_lock = fd;
+            m_private = made;
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    if (m_lock < 0) {
+        m_error = QStringLiteral("%1：%2").arg(folder, systemError(EBUSY));
         return;
     }
-    m_private = QFile::decodeName(pattern);
     m_draft = QDir(m_private).filePath(QStringLiteral("draft.xlsx"));
 }
 
 ExportDraft::~ExportDraft() {
     if (!m_private.isEmpty())
         QDir(m_private).removeRecursively();
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
 QString ExportDraft::publish(const QString& base, QString* error) {
@@ -125,7 +196,7 @@ QString ExportDraft::publish(const QString& base, QString* error) {
         if (errno == EEXIST)
             continue;
         if (errno != EPERM && errno != EXDEV && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS) {
-            *error = QStringLiteral("%1: %2").arg(name, systemError(errno));
+            *error = QStringLiteral("%1：%2").arg(name, systemError(errno));
             return {};
         }
         // A file system without hard links: the name is created exclusively
@@ -135,7 +206,7 @@ QString ExportDraft::publish(const QString& base, QString* error) {
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
-            *error = QStringLiteral("%1: %2").arg(name, systemError(errno));
+            *error = QStringLiteral("%1：%2").arg(name, systemError(errno));
             return {};
         }
         QString copyError;
@@ -143,12 +214,12 @@ QString ExportDraft::publish(const QString& base, QString* error) {
         ::close(fd);
         if (!copied) {
             ::unlink(target.constData());
-            *error = QStringLiteral("%1: %2").arg(name, copyError);
+            *error = QStringLiteral("%1：%2").arg(name, copyError);
             return {};
         }
         return name;
     }
-    *error = QStringLiteral("no free name for %1").arg(base);
+    *error = QStringLiteral("%1：没有可用的文件名").arg(base);
     return {};
 }
 

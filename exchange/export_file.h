@@ -5,6 +5,17 @@
 /// Where an exported workbook is written and how it gets there safely.
 namespace exchange {
 
+/// Why a file operation failed, in the user's words: the system's error
+/// number `errnum` (errno) as a Chinese reason, with the system's own text.
+[[nodiscard]] QString failureReason(int errnum);
+
+/// Removes the private folders that exports ended by a crash or a kill left in
+/// the export `folder`. A folder that a running export still works in (it
+/// holds the folder locked) stays.
+void removeAbandonedDrafts(const QString& folder);
+/// The same in the folder that exports go to, when it exists; for the start.
+void removeAbandonedExports();
+
 /// The folder that exports go to: the user's documents folder, which
 /// survives a restart and which the user can find, made when it is missing.
 /// Empty, with the reason in `error`, when there is none.
@@ -14,8 +25,9 @@ namespace exchange {
 /// scratch files live in a private folder (owner only) inside the export
 /// folder until publish() gives the finished draft its name; whatever happens
 /// before that leaves nothing under a name the user sees. The private folder
-/// goes with the object; one that a crash left behind is removed by a later
-/// export.
+/// goes with the object; the object holds it locked while it lives, and one
+/// that a crash or a kill left behind (no longer locked) is removed by the
+/// next start or export.
 class ExportDraft {
 public:
     explicit ExportDraft(const QString& folder);
@@ -41,6 +53,7 @@ private:
     QString m_private;
     QString m_draft;
     QString m_error;
+    int m_lock = -1; ///< the private folder, held locked while the draft lives
 };
 
 } // namespace exchange

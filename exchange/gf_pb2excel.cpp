@@ -5,15 +5,20 @@
 #include "exchange/xlsx_writer.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
+#include "platform/os/launcher.h"
 #include "platform/ui/busy_pointer.h"
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QEventLoop>
 #include <QProgressDialog>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace exchange {
@@ -25,19 +30,28 @@ WorkbookOpener& opener() {
     return current;
 }
 
-/// xdg-open answers once the handler has taken the file (non-zero when none
-/// could); a handler that keeps it waiting has it open.
+std::function<void()>& finalWriteProbe() {
+    static std::function<void()> probe;
+    return probe;
+}
+
+/// The message when nothing opened the workbook.
+void reportNotOpened(const QString& path) {
+    ui::MessageBox(
+        QStringLiteral("提示信息"),
+        QStringLiteral("请检查Excel是否已安装 !\n导出的文件：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+/// Hands the workbook to xdg-open without waiting for it: false when there is
+/// no xdg-open. When xdg-open cannot start or answers that no handler took the
+/// file, the message comes once it has ended; a handler that keeps xdg-open
+/// waiting has the file open and is left to run.
 bool openWithDesktop(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("xdg-open"), {path});
-    if (!process.waitForStarted(5000))
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (program.isEmpty())
         return false;
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return true;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    os::startWatched(program, {path}, [path] { reportNotOpened(path); });
+    return true;
 }
 
 /// "<title>_<yyyyMMdd_HHmmss>", with what cannot stand in a file name replaced.
@@ -90,18 +104,27 @@ public:
         return !m_dialog.wasCanceled();
     }
 
-    /// All rows are written; the file is being finished.
+    /// All rows are written; the file is being finished. The dialog, without
+    /// its cancel button now, shows itself when the export has run for half a
+    /// second by then or does so while the file is finished.
     void finishing() {
-        if (!m_dialog.isVisible())
-            return;
         m_dialog.setLabelText(QStringLiteral("正在导出“%1”：正在保存文件…").arg(m_title));
         m_dialog.setCancelButton(nullptr);
         m_dialog.setValue(m_dialog.maximum());
+        if (m_dialog.isVisible())
+            return;
+        m_show.setSingleShot(true);
+        QObject::connect(&m_show, &QTimer::timeout, &m_dialog, [this] {
+            m_dialog.show();
+            m_busy.reset();
+        });
+        m_show.start(static_cast<int>(std::max<qint64>(0, kShowAfterMsecs - m_clock.elapsed())));
     }
 
 private:
     static constexpr long kRowsPerLook = 64;
     static constexpr qint64 kUpdateMsecs = 100;
+    static constexpr qint64 kShowAfterMsecs = 500;
 
     QString label(long row) const {
         return QStringLiteral("正在导出“%1”：已写入 %2 / %3 行").arg(m_title).arg(row).arg(m_rows);
@@ -113,7 +136,27 @@ private:
     std::optional<ui::BusyPointer>& m_busy;
     QElapsedTimer m_clock;
     qint64 m_nextUpdate = 0;
+    QTimer m_show;
 };
+
+/// Finishes the workbook on a worker thread (assembling a large one takes a
+/// while) and meanwhile serves the event loop, so that the progress dialog
+/// shows and paints; the user's input waits until the file is finished. The
+/// empty text, or why the file could not be written.
+QString finishInBackground(WorkbookWriter& writer) {
+    QString error;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&writer, &error] {
+        if (const std::function<void()>& probe = finalWriteProbe())
+            probe();
+        error = writer.close();
+    }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    return error;
+}
 
 enum class Outcome { Written, Failed, Cancelled };
 
@@ -124,6 +167,9 @@ Outcome writeList(dw::DataStore& list, const QString& title, QWidget* parent, QS
     const QString folder = exportFolder(error);
     if (folder.isEmpty())
         return Outcome::Failed;
+    const QString base = fileBase(title);
+    // What the messages name: the file the user will look for.
+    const QString target = QDir::toNativeSeparators(QDir(folder).filePath(base + QStringLiteral(".xlsx")));
     ExportDraft draft(folder);
     if (!draft.error().isEmpty()) {
         *error = draft.error();
@@ -142,10 +188,12 @@ Outcome writeList(dw::DataStore& list, const QString& title, QWidget* parent, QS
             return Outcome::Cancelled;
     }
     progress.finishing();
-    *error = writer.close();
-    if (!error->isEmpty())
+    const QString closeError = finishInBackground(writer);
+    if (!closeError.isEmpty()) {
+        *error = QStringLiteral("%1：%2").arg(target, closeError);
         return Outcome::Failed;
-    *path = draft.publish(fileBase(title), error);
+    }
+    *path = draft.publish(base, error);
     return path->isEmpty() ? Outcome::Failed : Outcome::Written;
 }
 
@@ -162,15 +210,19 @@ int exportList(dw::DataStore& list, const QString& title, QWidget* parent) {
         break;
     }
     if (!(opener() ? opener()(path) : openWithDesktop(path))) {
-        ui::MessageBox(
-            QStringLiteral("提示信息"),
-            QStringLiteral("请检查Excel是否已安装 !\n导出的文件：%1").arg(QDir::toNativeSeparators(path)));
+        reportNotOpened(path);
         return 0;
     }
     return 1;
 }
 
 } // namespace
+
+std::function<void()> setFinalWriteProbe(std::function<void()> probe) {
+    std::function<void()> previous = std::move(finalWriteProbe());
+    finalWriteProbe() = std::move(probe);
+    return previous;
+}
 
 WorkbookOpener setWorkbookOpener(WorkbookOpener replacement) {
     WorkbookOpener previous = std::move(opener());

@@ -63,6 +63,27 @@ QString spreadsheetDateFormat(const QString& displayFormat, bool date) {
     return pattern;
 }
 
+/// The spreadsheet number format for a list's display format of a number:
+/// the list's number patterns ("#,##0.00", "0.00", "0%", sections split by
+/// ";", colours such as "[red]") read alike in spreadsheets. "[general]", no
+/// format and the named formats a spreadsheet does not know ("[currency]")
+/// give the general format (empty).
+QString spreadsheetNumberFormat(const QString& displayFormat) {
+    const QString f = displayFormat.trimmed();
+    if (f.isEmpty())
+        return {};
+    static const QStringList colours = {QStringLiteral("[black]"),   QStringLiteral("[blue]"),
+                                        QStringLiteral("[cyan]"),    QStringLiteral("[green]"),
+                                        QStringLiteral("[magenta]"), QStringLiteral("[red]"),
+                                        QStringLiteral("[white]"),   QStringLiteral("[yellow]")};
+    for (qsizetype open = f.indexOf(u'['); open >= 0; open = f.indexOf(u'[', open + 1)) {
+        const qsizetype close = f.indexOf(u']', open);
+        if (close < 0 || !colours.contains(f.mid(open, close - open + 1), Qt::CaseInsensitive))
+            return {};
+    }
+    return f;
+}
+
 } // namespace
 
 ListSheet::ListSheet(dw::DataStore& list, const QString& title) : m_list(list) {
@@ -99,6 +120,8 @@ ListSheet::ListSheet(dw::DataStore& list, const QString& title) : m_list(list) {
         if (dataType.startsWith(QLatin1String("DATE")))
             column.dateFormat = spreadsheetDateFormat(list.Describe(object + QStringLiteral(".format")),
                                                       dataType == QLatin1String("DATE"));
+        else if (!column.text)
+            column.numberFormat = spreadsheetNumberFormat(list.Describe(object + QStringLiteral(".format")));
         Source s;
         if (isColumn) {
             s.column = list.columnNumber(object);

@@ -26,6 +26,9 @@ struct SheetColumn {
     /// The spreadsheet number format of a date or date-time object, built from
     /// its display format; empty for other objects.
     QString dateFormat;
+    /// The spreadsheet number format of any other object, its display format
+    /// ("#,##0.00"); empty for the general format.
+    QString numberFormat;
 };
 
 /// The heading of the sheet: title, totals line and the columns.

@@ -1,10 +1,12 @@
 #include "exchange/xlsx_writer.h"
 
+#include "exchange/export_file.h"
 #include "platform/text/runtime.h"
 
 #include <QDate>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <xlsxwriter.h>
@@ -120,9 +122,12 @@ void WorkbookWriter::writeHeading(const Sheet& sheet) {
         keep(worksheet_set_column_opt(m_sheet, c, c, hide ? 0 : col.width, column, hide ? &hidden : nullptr));
         keep(worksheet_write_string(m_sheet, 2, c, col.caption.toUtf8().constData(), caption));
         lxw_format* cell = col.text ? textCell : m_cell;
-        if (!col.dateFormat.isEmpty()) {
+        // Dates and numbers keep the list's display format, their cells
+        // staying dates and numbers.
+        const QString& shown = !col.dateFormat.isEmpty() ? col.dateFormat : col.numberFormat;
+        if (!col.text && !shown.isEmpty()) {
             cell = makeFormat(m_book, LXW_ALIGN_CENTER, false);
-            format_set_num_format(cell, col.dateFormat.toUtf8().constData());
+            format_set_num_format(cell, shown.toUtf8().constData());
         }
         m_columns.push_back(&col);
         m_formats.push_back(cell);
@@ -182,15 +187,29 @@ void WorkbookWriter::writeCell(long row, std::size_t column, const Value& value)
 
 QString WorkbookWriter::close() {
     if (!m_book)
-        return QStringLiteral("cannot create %1: %2")
-            .arg(m_path, QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error))));
+        return QStringLiteral("无法建立工作簿（%1）")
+            .arg(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error))));
+    // The rows went to the scratch file as they were written; a write that
+    // failed there (a full disk) is found before the workbook is assembled.
+    int systemError = 0;
+    if (m_sheet && m_sheet->optimize_tmpfile &&
+        (std::fflush(m_sheet->optimize_tmpfile) != 0 || std::ferror(m_sheet->optimize_tmpfile)))
+        systemError = errno != 0 ? errno : EIO;
     lxw_workbook* book = m_book;
     m_book = nullptr;
     m_sheet = nullptr;
-    // workbook_close frees the workbook whatever it answers.
-    keep(workbook_close(book));
+    // workbook_close frees the workbook whatever it answers; a file error
+    // leaves the system's reason in errno.
+    errno = 0;
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR && systemError == 0)
+        systemError = errno;
+    keep(closed);
+    if (systemError != 0)
+        return failureReason(systemError);
     if (m_error != LXW_NO_ERROR)
-        return QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error)));
+        return QStringLiteral("写入工作簿出错（%1）")
+            .arg(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error))));
     return {};
 }
 

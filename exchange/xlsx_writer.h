@@ -22,7 +22,7 @@ namespace exchange {
 /// sheet column says (hidden at 0); captions and titles are bold, cells are
 /// not. Text columns are written as text cells in the text format, date-times
 /// as dates in their column's format; other cells that read as numbers are
-/// written as numbers.
+/// written as numbers, in their column's number format when it has one.
 ///
 /// Nothing reaches `path` before close(); a writer dropped without close()
 /// leaves no file there. Rows must come in order.
@@ -38,7 +38,9 @@ public:
     void writeHeading(const Sheet& sheet);
     /// `value` in data row `row` (from 1) and sheet column `column` (from 0).
     void writeCell(long row, std::size_t column, const Value& value);
-    /// Finishes the file: the empty text, or why it could not be written.
+    /// Finishes the file: the empty text, or why it could not be written (in
+    /// Chinese, with the system's reason such as a full disk). It touches
+    /// nothing but the workbook, so it may run on another thread.
     [[nodiscard]] QString close();
 
 private:

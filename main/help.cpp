@@ -41,11 +41,24 @@ void openHelp() {
                        ui::Icon::Exclamation);
         return;
     }
-    // "hh" is the help viewer's command; the launcher hands the file to the
-    // desktop's handler.
+    // "hh" is the help viewer's command; the desktop's handler for HTML files
+    // shows the help file. It is not waited for: when it cannot be started or
+    // finds no program for the file, a message says so once it has ended.
     const QString command = QStringLiteral("hh ") + file;
-    (void)start(command, QStringLiteral("没有找到打开帮助文件的程序（%1），无法显示帮助。")
-                             .arg(os::Launcher::equivalentsOf(command).join(QStringLiteral("、"))));
+    const std::optional<os::Launcher::Command> viewer = os::Launcher().resolve(command);
+    if (!viewer) {
+        ui::MessageBox(kTitle,
+                       QStringLiteral("没有找到打开帮助文件的程序（%1），无法显示帮助。")
+                           .arg(os::Launcher::equivalentsOf(command).join(QStringLiteral("、"))),
+                       ui::Icon::Exclamation);
+        return;
+    }
+    os::startWatched(viewer->program, viewer->arguments, [file] {
+        ui::MessageBox(
+            kTitle,
+            QStringLiteral("无法打开帮助文件 %1：没有能显示网页的程序，或它未能打开该文件。").arg(file),
+            ui::Icon::Exclamation);
+    });
 }
 
 void startDesktopProgram(const QString& commandLine, const QString& kind) {

@@ -12,7 +12,8 @@ QString helpFilePath();
 /// The main window's `ue_help`: opens the help file with the desktop's handler
 /// for HTML files, without waiting for it; every call opens it again. When the
 /// help file is missing, or no program that opens it is installed, a message
-/// names what is missing.
+/// names what is missing; when the handler cannot start or ends with an error
+/// (no program shows HTML), a message naming the help file follows its end.
 void openHelp();
 
 /// Starts the desktop program that stands in for `commandLine` ("calc.exe",

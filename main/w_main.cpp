@@ -6,6 +6,7 @@
 #include "access/w_login.h"
 #include "app/globals.h"
 #include "app/korvane.h"
+#include "exchange/export_file.h"
 #include "exchange/gf_pb2excel.h"
 #include "exchange/w_import_taobao.h"
 #include "kit/listbar/u_cst_buttonlistbar.h"
@@ -762,6 +763,9 @@ void w_main::exportGrid(dw::DataWindow& grid, const QString& title) {
 }
 
 QWidget* openMainWindow() {
+    // The program runs once: an export's private folder left from before
+    // belongs to an export that was killed.
+    exchange::removeAbandonedExports();
     auto* window = new w_main;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->openStep();

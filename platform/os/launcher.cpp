@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace os {
@@ -107,6 +109,34 @@ QStringList Launcher::equivalentsOf(const QString& commandLine) {
 
 bool Run(const QString& commandLine) {
     return Launcher().run(commandLine);
+}
+
+void startWatched(const QString& program, const QStringList& arguments, std::function<void()> failed) {
+    // No parent: the process object goes only once the opener has ended, so
+    // that its destruction never kills a handler still running; one still
+    // running when this program ends is left to run on.
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    auto report = std::make_shared<std::function<void()>>(std::move(failed));
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError e) {
+        // A crash or an error exit is answered by finished(); only a start
+        // that failed ends here.
+        if (e != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        if (*report)
+            std::exchange(*report, nullptr)();
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, report](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((status != QProcess::NormalExit || exitCode != 0) && *report)
+                             std::exchange(*report, nullptr)();
+                     });
+    process->start();
 }
 
 } // namespace os

@@ -42,4 +42,12 @@ private:
 /// Launcher on the PATH.
 bool Run(const QString& commandLine);
 
+/// Starts `program` (an opener such as xdg-open) with `arguments` and returns
+/// at once. Its end is watched from the event loop: when it cannot be started,
+/// or ends with an error or by a signal, `failed` is called once, on the
+/// thread that started it. An opener that keeps running (a handler that stays
+/// open with the file) is left alone, also when this program ends; its output
+/// goes where this program's goes.
+void startWatched(const QString& program, const QStringList& arguments, std::function<void()> failed);
+
 } // namespace os

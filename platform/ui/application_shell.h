@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <functional>
+#include <vector>
 
 namespace ui {
 
@@ -33,5 +35,34 @@ private:
 /// language. Answers false when the translation is not installed; the dialogs
 /// then keep Qt's English texts.
 bool installQtTranslations();
+
+/// The program's locale is Chinese (China) whatever the machine's, so that
+/// Qt's own dialogs, their dates and sizes read in Chinese. Qt reads the
+/// machine's locale from the environment as the application starts, so the
+/// object is made before the QApplication and makes the environment name the
+/// Chinese locale; install(), once the QApplication exists, gives the
+/// environment back (programs the program starts see the machine's own),
+/// makes Chinese the default locale and loads Qt's Chinese texts.
+class ProgramLocale {
+public:
+    ProgramLocale();
+    ~ProgramLocale();
+    ProgramLocale(const ProgramLocale&) = delete;
+    ProgramLocale& operator=(const ProgramLocale&) = delete;
+
+    /// After the QApplication is made. False when Qt's Chinese texts are not
+    /// installed (the dialogs' own words then stay English).
+    bool install();
+
+private:
+    void restoreEnvironment();
+
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<Saved> m_saved;
+};
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "exchange/gf_pb2excel.h"
 
+#include "exchange/export_file.h"
 #include "platform/dw/datastore.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/export_home.h"
@@ -7,15 +8,24 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -373,6 +383,30 @@ TEST_F(ExportTest, DateTimesAreSpreadsheetDatesInTheListsFormat) {
     }
 }
 
+TEST_F(ExportTest, NumbersAreSpreadsheetNumbersInTheListsFormat) {
+    addSale(1, "1001", 1, 260.0799818511798);
+    struct Case {
+        const char* format; // the list's display format
+        const char* code;   // the cells' number format; empty: the general one
+    };
+    const Case formats[] = {
+        {"#,##0.00", "#,##0.00"}, {"0.00", "0.00"}, {"0.00;[red]-0.00", "0.00;[red]-0.00"},
+        {"[general]", ""},        {"", ""},         {"[currency]", ""}};
+    for (const Case& f : formats) {
+        SCOPED_TRACE(f.format);
+        dw::DataWindowDefinition def = testList();
+        def.columns[def.columnIndex(QStringLiteral("amount"))].format = QString::fromLatin1(f.format);
+        auto ds = list(def);
+        const xlsx_reader::Worksheet w = exportList(*ds, QStringLiteral("卖出记录"));
+        EXPECT_EQ(w.text("E3"), QStringLiteral("支付金额"));
+        EXPECT_EQ(w.types.at("E4"), QStringLiteral("n"));
+        EXPECT_EQ(w.text("E4").toDouble(), 260.0799818511798);
+        EXPECT_EQ(w.formats.at("E4").numFmtCode, QString::fromLatin1(f.code));
+        if (!*f.code)
+            EXPECT_EQ(w.formats.at("E4").numFmtId, 0);
+    }
+}
+
 /// The file's type and permission bits, without following a link.
 mode_t modeOf(const QString& path) {
     struct stat st {};
@@ -479,6 +513,96 @@ TEST_F(ExportTest, NothingToOpenTheWorkbookNamesItsPath) {
     }
 }
 
+/// A stand-in for xdg-open first on the search path: it notes the file it was
+/// given, waits until the test lets it go (at most a few seconds), then ends
+/// with `exitCode`.
+class WaitingOpener {
+public:
+    WaitingOpener(ExportHome& home, const QString& under, int exitCode)
+        : m_bin(QDir(under).filePath(QStringLiteral("opener-bin"))) {
+        QDir(m_bin).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(m_bin));
+        QFile f(QDir(m_bin).filePath(QStringLiteral("xdg-open")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\n"
+                               "echo \"$1\" > '%1'\n"
+                               "i=0\n"
+                               "while [ ! -e '%2' ] && [ $i -lt 80 ]; do sleep 0.05; i=$((i+1)); done\n"
+                               "touch '%3'\n"
+                               "exit %4\n")
+                    .arg(file("started"), file("go"), file("ended"))
+                    .arg(exitCode)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        home.set("PATH", m_bin + QStringLiteral(":/usr/bin:/bin"));
+    }
+    QString file(const char* name) const { return QDir(m_bin).filePath(QString::fromLatin1(name)); }
+    bool started() const {
+        return QTest::qWaitFor([&] { return QFileInfo::exists(file("started")); }, 5000);
+    }
+    QString given() const { return QString::fromUtf8(contentOf(file("started"))).trimmed(); }
+    bool running() const { return QFileInfo::exists(file("started")) && !QFileInfo::exists(file("ended")); }
+    void letGo() const { QFile(file("go")).open(QIODevice::WriteOnly); }
+    bool ended() const {
+        return QTest::qWaitFor([&] { return QFileInfo::exists(file("ended")); }, 5000);
+    }
+
+private:
+    QString m_bin;
+};
+
+// The desktop's opener runs beside the program: the export returns while it
+// still runs, the window answers keys meanwhile, and an opener that keeps
+// running is never ended by the program. One that ends with an error (no
+// program for the file type) brings the message naming the file.
+TEST_F(ExportTest, TheDesktopOpenerRunsBesideTheWindowAndItsFailureNamesTheFile) {
+    addSale(1, "1001", 1, 5);
+    auto ds = list();
+    struct Case {
+        const char* what;
+        int exitCode;
+    };
+    for (const Case c :
+         {Case{"a spreadsheet program takes the file", 0}, Case{"no program for the file type", 3}}) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        QDir(home->documents()).removeRecursively();
+        const WaitingOpener xdgOpen(*home, db.dir(), c.exitCode);
+        const exchange::WorkbookOpener replaced = exchange::setWorkbookOpener({});
+        QLineEdit window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        window.setFocus();
+
+        EXPECT_EQ(exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录")), 1);
+        ASSERT_TRUE(xdgOpen.started());
+        const QString file =
+            QDir(home->documents()).filePath(QStringLiteral("卖出记录_20240506_153000.xlsx"));
+        EXPECT_EQ(xdgOpen.given(), file);
+        EXPECT_TRUE(xdgOpen.running()) << "the export waited for the opener";
+        QTest::keyClicks(&window, QStringLiteral("ok"));
+        EXPECT_EQ(window.text(), QStringLiteral("ok"));
+        EXPECT_TRUE(xdgOpen.running());
+        EXPECT_EQ(messages.count(), 0);
+
+        xdgOpen.letGo();
+        ASSERT_TRUE(xdgOpen.ended()) << "the opener was ended";
+        if (c.exitCode == 0) {
+            QTest::qWait(200);
+            EXPECT_EQ(messages.count(), 0);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return messages.count() > 0; }, 5000));
+            EXPECT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().title, QStringLiteral("提示信息"));
+            EXPECT_EQ(messages.last().text, QStringLiteral("请检查Excel是否已安装 !\n导出的文件：") + file);
+        }
+        EXPECT_TRUE(QFileInfo::exists(file));
+        exchange::setWorkbookOpener(replaced);
+    }
+}
+
 TEST_F(ExportTest, FolderThatCannotTakeTheWorkbookIsReported) {
     addSale(1, "1001", 1, 5);
     auto ds = list();
@@ -515,6 +639,97 @@ TEST_F(ExportTest, FolderThatCannotTakeTheWorkbookIsReported) {
     QFile::remove(home->documents());
 }
 
+// A disk that cannot take the workbook (here: a file size limit, which fails
+// the writes as a full disk does) is reported in Chinese with the system's
+// reason, naming the file; nothing is left behind.
+TEST_F(ExportTest, AWriteThatFailsIsReportedWithTheReasonAndTheFile) {
+    for (int id = 1; id <= 3000; ++id)
+        addSale(id, "1001", 1, 5);
+    auto ds = list();
+    ASSERT_TRUE(QDir().mkpath(home->documents()));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 32 * 1024;
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int answer = exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录"));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().text,
+              QStringLiteral("无法写入导出文件 !\n") +
+                  QDir(home->documents()).filePath(QStringLiteral("卖出记录_20240506_153000.xlsx")) +
+                  QStringLiteral("：文件超出允许的大小（") + QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                  QStringLiteral("）"));
+    EXPECT_TRUE(home->documentNames().isEmpty()) << home->documentNames().join(u' ').toStdString();
+}
+
+TEST(ExportFailureReason, SaysWhyInChineseWithTheSystemsText) {
+    struct Case {
+        int errnum;
+        const char* reason;
+    } cases[] = {{ENOSPC, "磁盘空间不足"},
+                 {EDQUOT, "超出磁盘配额"},
+                 {EROFS, "磁盘是只读的"},
+                 {EACCES, "没有写入权限"},
+                 {EXDEV, "系统错误"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(exchange::failureReason(c.errnum), QString::fromUtf8(c.reason) + QStringLiteral("（") +
+                                                         QString::fromLocal8Bit(std::strerror(c.errnum)) +
+                                                         QStringLiteral("）"));
+    }
+}
+
+// The workbook's final write runs while the progress dialog paints: the
+// write is held until the dialog has shown and painted, which it could not
+// while the write held the window's thread.
+TEST_F(ExportTest, TheProgressDialogPaintsWhileTheWorkbookIsFinished) {
+    for (int id = 1; id <= 50; ++id)
+        addSale(id, "1001", 1, 5);
+    auto ds = list();
+    struct PaintWatch : QObject {
+        std::atomic<bool> writing{false};
+        int paints = 0;
+        QString label;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (writing && e->type() == QEvent::Paint) {
+                for (QObject* p = o; p; p = p->parent()) {
+                    if (auto* dialog = qobject_cast<QProgressDialog*>(p)) {
+                        ++paints;
+                        label = dialog->labelText();
+                        break;
+                    }
+                }
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QSemaphore painted;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (watch.paints > 0)
+            painted.release();
+    });
+    look.start();
+    bool heldUntilPainted = false;
+    const auto previous = exchange::setFinalWriteProbe([&] {
+        watch.writing = true;
+        heldUntilPainted = painted.tryAcquire(1, 10000);
+    });
+    EXPECT_EQ(exchange::gf_pb2excel(*ds, QStringLiteral("卖出记录")), 1);
+    exchange::setFinalWriteProbe(previous);
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(heldUntilPainted) << "the dialog did not paint during the final write";
+    EXPECT_EQ(watch.label, QStringLiteral("正在导出“卖出记录”：正在保存文件…"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(xlsx_reader::read(opened.front()).valid);
+}
+
 TEST_F(ExportTest, EachExportIsANewFile) {
     addSale(1, "1001", 1, 5);
     auto ds = list();
@@ -526,24 +741,37 @@ TEST_F(ExportTest, EachExportIsANewFile) {
     EXPECT_EQ(QFileInfo(opened.front()).fileName(), QStringLiteral("卖出记录_20240506_153000_2.xlsx"));
 }
 
-TEST_F(ExportTest, PrivateFoldersLeftByACrashGoWithTheNextExport) {
+// A killed export leaves its private folder with the partial workbook; the
+// next export removes it, however fresh, but never the folder of an export
+// still running (which holds its folder locked).
+TEST_F(ExportTest, PrivateFoldersLeftByAKilledExportGoWithTheNextExport) {
     addSale(1, "1001", 1, 5);
     auto ds = list();
     const QDir documents(home->documents());
-    ASSERT_TRUE(QDir().mkpath(documents.filePath(QStringLiteral(".korvane-export-old"))));
-    ASSERT_TRUE(QDir().mkpath(documents.filePath(QStringLiteral(".korvane-export-new"))));
-    QFile half(documents.filePath(QStringLiteral(".korvane-export-old/draft.xlsx")));
-    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
-    half.close();
+    for (const char* name : {".korvane-export-old", ".korvane-export-new", ".korvane-export-busy"}) {
+        ASSERT_TRUE(QDir().mkpath(documents.filePath(QString::fromLatin1(name))));
+        QFile half(documents.filePath(QString::fromLatin1(name) + QStringLiteral("/draft.xlsx")));
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write(QByteArray(4096, 'x'));
+    }
     const utimbuf twoHoursAgo{time(nullptr) - 7200, time(nullptr) - 7200};
     ASSERT_EQ(
         ::utime(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-old"))).constData(),
                 &twoHoursAgo),
         0);
+    // Another export at work in its folder.
+    const int busy =
+        ::open(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-busy"))).constData(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX | LOCK_NB), 0);
     exportList(*ds, QStringLiteral("卖出记录"));
-    // The fresh one may belong to an export still running.
-    EXPECT_EQ(home->documentNames(), (QStringList{QStringLiteral(".korvane-export-new"),
+    EXPECT_EQ(home->documentNames(), (QStringList{QStringLiteral(".korvane-export-busy"),
                                                   QStringLiteral("卖出记录_20240506_153000.xlsx")}));
+    ::close(busy);
+    // Its export killed, its folder goes with the next start.
+    exchange::removeAbandonedExports();
+    EXPECT_EQ(home->documentNames(), QStringList{QStringLiteral("卖出记录_20240506_153000.xlsx")});
 }
 
 TEST_F(ExportTest, CancellingTheProgressLeavesNoFile) {

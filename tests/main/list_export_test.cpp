@@ -170,4 +170,41 @@ TEST_F(ListExport, SalesShowMemberAndConsigneeKeepDigitStringsAsTextAndTimesAsDa
     EXPECT_EQ(w.formats.at(cell(paid, 4)).numFmtCode, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
 }
 
+// Numbers keep the list's display format in the workbook, as number formats
+// on cells that stay numbers: the profit list's average purchase price of
+// 60 / 13 reads 4.62 there as on screen, and sums to the full value.
+TEST_F(ListExport, NumbersCarryTheListsDisplayFormat) {
+    exec("INSERT INTO Purchase (ID, DealTime, PName, Qty, Price, Amount, IsPay, Supplier, PreparedBy) "
+         "VALUES (2, '2024-03-02 00:00:00', 12, 3.0, 3.3333, 10.0, '1', '', 'Admin')");
+    struct Case {
+        const char* list;
+        const char* title;
+        const char* caption;
+        double value;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"d_analyse", "利润分析", "进货均价", 60.0 / 13, "#,##0.00"},
+        {"d_analyse", "利润分析", "销售数量", 3, "#,##0.00"},
+        {"d_sale", "卖出记录", "数量", 1, "#,##0"},
+        {"d_sale", "卖出记录", "支付金额", 7.5, "#,##0.00"},
+        {"d_stock", "库存余量", "库存余量", 10, "#,##0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.caption);
+        opened.clear();
+        const auto grid = readList(c.list);
+        exchange::gf_pb2excel(*grid, QString::fromUtf8(c.title));
+        ASSERT_EQ(opened.size(), 1);
+        const xlsx_reader::Worksheet w = xlsx_reader::read(opened.front());
+        ASSERT_TRUE(w.valid);
+        const int column = columnCaptioned(w, QString::fromUtf8(c.caption));
+        ASSERT_GT(column, 0);
+        const QString ref = cell(column, 4);
+        EXPECT_EQ(w.types.at(ref), QStringLiteral("n"));
+        EXPECT_NEAR(w.text(ref).toDouble(), c.value, 1e-12);
+        EXPECT_EQ(w.formats.at(ref).numFmtCode, QString::fromLatin1(c.format));
+    }
+}
+
 } // namespace

@@ -337,6 +337,78 @@ TEST_F(DesktopPrograms, HelpThatCannotBeShownSaysWhatIsMissing) {
     gscurdir = oldDir;
 }
 
+/// Counts the key presses a widget receives.
+struct KeyCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress)
+            ++count;
+        return false;
+    }
+};
+
+// The help's opener is not waited for: while it still runs the main window
+// answers the keyboard. When it ends with an error (xdg-open finds no program
+// that shows HTML) a message names the help file; when it ends well, none.
+TEST_F(DesktopPrograms, HelpDoesNotWaitForItsOpenerAndReportsItsFailure) {
+    struct Case {
+        const char* what;
+        int exitCode;
+    };
+    for (const Case c : {Case{"a browser shows the help", 0}, Case{"no program shows HTML", 3}}) {
+        SCOPED_TRACE(c.what);
+        m_boxes.clear();
+        const QString go = m_bin.filePath("go");
+        const QString ended = m_bin.filePath("ended");
+        QFile::remove(go);
+        QFile::remove(ended);
+        QFile::remove(log());
+        QFile f(m_bin.filePath("xdg-open"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho \"xdg-open $*\" >> '%1'\ni=0\n"
+                               "while [ ! -e '%2' ] && [ $i -lt 80 ]; do sleep 0.05; i=$((i+1)); done\n"
+                               "touch '%3'\nexit %4\n")
+                    .arg(log(), go, ended)
+                    .arg(c.exitCode)
+                    .toUtf8());
+        f.close();
+        ASSERT_TRUE(
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("PATH", QFile::encodeName(m_bin.path()) + ":/usr/bin:/bin");
+        QFile help(m_bin.filePath("help_kv.html"));
+        ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+        help.close();
+        const QString oldDir = gscurdir;
+        gscurdir = m_bin.path() + QLatin1Char('/');
+        w_main window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        KeyCounter pressed;
+        window.installEventFilter(&pressed);
+
+        chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
+        EXPECT_EQ(started(1), QStringList{"xdg-open " + m_bin.filePath("help_kv.html")});
+        EXPECT_FALSE(QFileInfo::exists(ended)) << "the help waited for its opener";
+        QTest::keyClick(&window, Qt::Key_F8);
+        EXPECT_EQ(pressed.count, 1) << "the window did not answer the key";
+        EXPECT_FALSE(QFileInfo::exists(ended));
+        EXPECT_EQ(m_boxes.count(), 0);
+
+        QFile(go).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ended); }, 5000));
+        if (c.exitCode == 0) {
+            QTest::qWait(200);
+            EXPECT_EQ(m_boxes.count(), 0);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.count() > 0; }, 5000));
+            EXPECT_EQ(m_boxes.texts(), QStringList{"无法打开帮助文件 " + m_bin.filePath("help_kv.html") +
+                                                   "：没有能显示网页的程序，或它未能打开该文件。"});
+            EXPECT_EQ(m_boxes.last().icon, ui::Icon::Exclamation);
+        }
+        gscurdir = oldDir;
+    }
+}
+
 TEST(HelpFile, TheShippedHelpCoversTheProgramsTasks) {
     QFile f(QStringLiteral(KORVANE_SOURCE_DIR "/main/") + QString::fromLatin1(kHelpFileName));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

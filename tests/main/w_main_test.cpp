@@ -7,6 +7,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "queries/query_window.h"
 #include "tests/main/main_window.h"
+#include "tests/support/export_home.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
@@ -86,6 +87,27 @@ TEST_F(MainWindow, OpenStepClosesTheLoginWindowAndPrunesTheMenu) {
     EXPECT_EQ(w->menu().at("m_system").dropDown()->title(), QStringLiteral("系统管理(&S) "));
     EXPECT_EQ(items(*w), (Items{true, true, true, true, true}));
     w->close();
+}
+
+// An export killed before it finished leaves its private folder with the
+// partial workbook in the documents folder; the next start removes it.
+TEST_F(MainWindow, TheStartRemovesWhatAKilledExportLeft) {
+    ExportHome home(m_db.dir());
+    const QDir documents(home.documents());
+    ASSERT_TRUE(QDir().mkpath(documents.filePath(QStringLiteral(".korvane-export-Ab12Cd"))));
+    QFile half(documents.filePath(QStringLiteral(".korvane-export-Ab12Cd/draft.xlsx")));
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.write(QByteArray(4096, 'x'));
+    half.close();
+    QFile mine(documents.filePath(QStringLiteral("卖出记录_20240506_153000.xlsx")));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    gsopname = QStringLiteral("Admin");
+    glopid = 1;
+    QPointer<QWidget> main = openMainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(home.documentNames(), QStringList{QStringLiteral("卖出记录_20240506_153000.xlsx")});
+    main->close();
 }
 
 TEST_F(MainWindow, AnOperatorWithoutPermissionsKeepsOnlyThePasswordChange) {

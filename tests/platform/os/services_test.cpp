@@ -2,6 +2,8 @@
 #include "platform/os/launcher.h"
 
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,34 @@ TEST_F(Launcher, StartsTheProgramDetached) {
     ASSERT_TRUE(QFile::link("/bin/true", m_bin.filePath("gnome-calculator")));
     os::Launcher real({m_bin.path()});
     EXPECT_TRUE(real.run("calc.exe"));
+}
+
+// An opener is started without waiting for it; its failure (it cannot start,
+// it ends with an error or by a signal) is told once, from the event loop.
+TEST(StartWatched, TellsAFailedOpenerOnceAndLeavesAGoodOneAlone) {
+    struct Case {
+        const char* what;
+        QString program;
+        QStringList arguments;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"ends well", "/bin/sh", {"-c", "exit 0"}, false},
+        {"ends with an error", "/bin/sh", {"-c", "exit 3"}, true},
+        {"killed by a signal", "/bin/sh", {"-c", "kill -9 $$"}, true},
+        {"cannot start", "/nonexistent/xdg-open", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int failures = 0;
+        bool ended = false;
+        os::startWatched(c.program, c.arguments, [&] { ++failures; });
+        EXPECT_EQ(failures, 0) << "told before the event loop ran";
+        // The opener ends within moments; its end is seen from the event loop.
+        QTimer::singleShot(1000, [&] { ended = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 3000));
+        EXPECT_EQ(failures, c.fails ? 1 : 0);
+    }
 }
 
 } // namespace

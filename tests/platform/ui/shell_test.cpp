@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLocale>
+#include <QMap>
+#include <QProcess>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -61,4 +64,36 @@ TEST(ApplicationShell, StandardDialogsSpeakChinese) {
         QCoreApplication::removeTranslator(translator);
         delete translator;
     }
+}
+
+// Under a machine locale that is not Chinese (LANG=C), the program's start
+// makes Qt's own dialogs read Chinese: their buttons, the kind of a folder,
+// dates as the file dialog shows them and file types. Programs the program
+// starts later see the machine's own locale.
+TEST(ProgramLocale, QtsDialogsReadChineseUnderAnotherMachineLocale) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.remove(QStringLiteral("LC_TIME"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(KORVANE_LOCALE_CHILD), {});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    QMap<QString, QString> shown;
+    for (const QString& line :
+         QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        shown.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+    EXPECT_EQ(shown.value("translations"), "yes");
+    EXPECT_EQ(shown.value("file dialog"), QStringLiteral("打开(O) 取消"));
+    EXPECT_EQ(shown.value("message box"), QStringLiteral("是(Y) 否(N)"));
+    EXPECT_EQ(shown.value("folder"), QStringLiteral("文件夹"));
+    EXPECT_EQ(shown.value("date"), QStringLiteral("2026/12/12 10:30"));
+    EXPECT_EQ(shown.value("database"), QStringLiteral("SQLite3 数据库"));
+    EXPECT_EQ(shown.value("size"), QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(300 * 1024));
+    EXPECT_EQ(shown.value("LANG"), "C");
+    EXPECT_EQ(shown.value("LC_ALL"), "(unset)");
 }
