@@ -8,6 +8,7 @@
 // import's (the same pragmas). Each run starts from a fresh copy of the
 // database; copying is not timed.
 
+#include "app/globals.h"
 #include "app/schema.h"
 #include "benchmarks/bench_support.h"
 #include "exchange/d_sale_import.h"
@@ -175,18 +176,18 @@ QString orderFile(const std::vector<OrderValues>& list) {
     return lines.join(u'\n');
 }
 
-/// A fresh copy of the books, connected.
+/// A fresh copy of the books, connected as `sqlca`, on which the import runs.
 struct Copy {
     QTemporaryDir dir;
     QString path;
-    Transaction trans;
     Copy() {
         path = dir.filePath(QStringLiteral("copy.wdf"));
         QFile::copy(books().path, path);
-        trans.DBParm = QStringLiteral("DATASOURCE='%1'").arg(path);
-        if (trans.Connect() != 0)
+        sqlca.DBParm = QStringLiteral("DATASOURCE='%1'").arg(path);
+        if (sqlca.Connect() != 0)
             std::abort();
     }
+    ~Copy() { sqlca.Disconnect(); }
 };
 
 void BM_ImportOrders(benchmark::State& state) {
@@ -200,7 +201,7 @@ void BM_ImportOrders(benchmark::State& state) {
         state.PauseTiming();
         auto copy = std::make_unique<Copy>();
         state.ResumeTiming();
-        const exchange::OrderImportResult r = exchange::importOrders(copy->trans, grid, {}, options);
+        const exchange::OrderImportResult r = exchange::importOrders(grid, {}, options);
         if (!r.ok || r.imported != kOrders) {
             std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
             std::abort();
@@ -274,7 +275,7 @@ void BM_RawInserts(benchmark::State& state) {
         state.PauseTiming();
         auto copy = std::make_unique<Copy>();
         state.ResumeTiming();
-        insertRaw(copy->trans.handle(), list);
+        insertRaw(sqlca.handle(), list);
         state.PauseTiming();
         copy.reset();
         state.ResumeTiming();

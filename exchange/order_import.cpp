@@ -1,5 +1,6 @@
 #include "exchange/order_import.h"
 
+#include "app/globals.h"
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
 #include "platform/text/runtime.h"
@@ -65,8 +66,8 @@ enum class Written { No, Added, Updated };
 /// Runs the import of one click; each step answers false after recording why.
 class OrderImport {
 public:
-    OrderImport(Transaction& trans, dw::DataStore& grid, const OrderImportOptions& options)
-        : m_tx(trans), m_trans(trans), m_grid(grid), m_columns(grid), m_options(options) {}
+    OrderImport(dw::DataStore& grid, const OrderImportOptions& options)
+        : m_tx(sqlca), m_grid(grid), m_columns(grid), m_options(options) {}
 
     OrderImportResult run(const std::vector<OrderSource>& sources) {
         OrderImportResult result;
@@ -118,16 +119,16 @@ private:
             *value = hit->second;
             return true;
         }
-        // The grid holds the file's texts and no pick-lists, so there is no
-        // list to read again after a code row is added.
-        const records::CodeLookup found =
-            records::lookupCode(m_trans, nullptr, QString::fromLatin1(cls), *value, records::CodeValue::Name);
-        if (found.id.isEmpty()) {
+        // The file's texts are names, digits included. The grid has no
+        // pick-lists, so no list is read again after a code row is added.
+        const QString className = QString::fromLatin1(cls);
+        const QString found = records::gf_checkvalue(&m_grid, className, *value, records::CodeValue::Name);
+        if (found.isEmpty()) {
             m_codeField = caption(column);
-            return fail(found.error.isEmpty() ? QStringLiteral("“%1”没有得到代码").arg(*value) : found.error);
+            return fail(records::codeFailureReason(className, *value));
         }
-        known.emplace(*value, found.id);
-        *value = found.id;
+        known.emplace(*value, found);
+        *value = found;
         return true;
     }
 
@@ -229,7 +230,7 @@ private:
                                           .arg(nextId("Client"));
         if (!m_tx.execute(insert, {l.username, l.alipay, l.consignee, l.address, l.tel, l.phone}))
             return false;
-        *clientId = m_trans.LastInsertId();
+        *clientId = sqlca.LastInsertId();
         return true;
     }
 
@@ -316,7 +317,6 @@ private:
     }
 
     SaveTransaction m_tx;
-    Transaction& m_trans;
     dw::DataStore& m_grid;
     const GridColumns m_columns;
     const OrderImportOptions& m_options;
@@ -341,9 +341,9 @@ QString phoneNumberOf(const QString& field) {
     return field;
 }
 
-OrderImportResult importOrders(Transaction& trans, dw::DataStore& grid,
-                               const std::vector<OrderSource>& sources, const OrderImportOptions& options) {
-    return OrderImport(trans, grid, options).run(sources);
+OrderImportResult importOrders(dw::DataStore& grid, const std::vector<OrderSource>& sources,
+                               const OrderImportOptions& options) {
+    return OrderImport(grid, options).run(sources);
 }
 
 } // namespace exchange
