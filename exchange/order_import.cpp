@@ -216,6 +216,16 @@ private:
         if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? AND Alipay = ?"),
                         {l.username, l.alipay}, &existing))
             return false;
+        if (!existing && !l.username.isEmpty() && !l.alipay.isEmpty()) {
+            if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? "
+                                           "AND coalesce(Alipay, '') = ''"),
+                            {l.username}, &existing))
+                return false;
+            if (existing) {
+                *clientId = *existing;
+                return completeBuyer(l, *existing);
+            }
+        }
         if (existing) {
             *clientId = *existing;
             if (!m_options.overwrite)
@@ -232,6 +242,22 @@ private:
             return false;
         *clientId = sqlca.LastInsertId();
         return true;
+    }
+
+    /// A client of the order's member name without a payment account (one that a
+    /// counter sale made, or one typed in without it) is the order's buyer: it
+    /// takes the order's payment account, so that the next import finds it by
+    /// both, and what else the order says of the buyer, over its own values when
+    /// stored buyers are written again, else only where it has none.
+    bool completeBuyer(const OrderLine& l, std::int64_t client) {
+        const bool overwrite = m_options.overwrite;
+        return m_tx.execute(
+            QStringLiteral("UPDATE Client SET Alipay = ?1, "
+                           "Consignee = iif(?7 OR coalesce(Consignee, '') = '', ?2, Consignee), "
+                           "Address = iif(?7 OR coalesce(Address, '') = '', ?3, Address), "
+                           "Tel = iif(?7 OR coalesce(Tel, '') = '', ?4, Tel), "
+                           "Phone = iif(?7 OR coalesce(Phone, '') = '', ?5, Phone) WHERE ID = ?6"),
+            {l.alipay, l.consignee, l.address, l.tel, l.phone, client, std::int64_t(overwrite ? 1 : 0)});
     }
 
     /// A product without any purchase gets one of 100 at price 0, dated 1 January.
