@@ -517,6 +517,11 @@ TEST_F(ImportWindowTest, ACounterSaleThenAnImportOfTheSameBuyerLeaveOneClient) {
         const std::int64_t counterClient = scalar("SELECT ID FROM Client").toLong();
         ASSERT_EQ(recordValue("Client", "Alipay", counterClient).toText(), QString());
         const std::int64_t counterSale = scalar("SELECT ID FROM Sale").toLong();
+        // What the shop already knows of the buyer is written over only when
+        // stored buyers are written again.
+        const QString counterAddress = QStringLiteral("柜台登记的地址");
+        exec("UPDATE Client SET Address = ?", {counterAddress});
+        commit();
 
         // Then the buyer's orders come from the marketplace, with one of another
         // buyer who bears the same member name.
@@ -538,7 +543,7 @@ TEST_F(ImportWindowTest, ACounterSaleThenAnImportOfTheSameBuyerLeaveOneClient) {
         EXPECT_EQ(buyer("1001", "Alipay").toText(), QStringLiteral("jia@example.com"));
         EXPECT_EQ(buyer("1001", "Consignee").toText(),
                   QString::number(code("consignee", QStringLiteral("张三"))));
-        EXPECT_EQ(buyer("1001", "Address").toText(), Order().address);
+        EXPECT_EQ(buyer("1001", "Address").toText(), overwrite ? Order().address : counterAddress);
         EXPECT_EQ(buyer("1001", "Phone").toText(), QStringLiteral("13800138000"));
         EXPECT_NE(sale("1002", "ClientID").toLong(), counterClient);
         EXPECT_EQ(buyer("1002", "Alipay").toText(), QStringLiteral("yi@example.com"));
