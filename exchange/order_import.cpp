@@ -213,17 +213,27 @@ private:
     /// Writes the buyer (new, or again in place) and answers its client ID.
     bool writeBuyer(const OrderLine& l, std::int64_t* clientId) {
         std::optional<std::int64_t> existing;
-        if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? AND Alipay = ?"),
-                        {l.username, l.alipay}, &existing))
-            return false;
-        if (!existing && !l.username.isEmpty() && !l.alipay.isEmpty()) {
-            if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? "
-                                           "AND coalesce(Alipay, '') = ''"),
-                            {l.username}, &existing))
+        if (l.username.isEmpty() || l.alipay.isEmpty()) {
+            if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? AND Alipay = ?"),
+                            {l.username, l.alipay}, &existing))
                 return false;
-            if (existing) {
-                *clientId = *existing;
-                return completeBuyer(l, *existing);
+        } else {
+            // The buyer by member name and payment account; failing that, a
+            // client of the member name that has no payment account yet.
+            SqlResult found;
+            if (sqlca.Select(QStringLiteral("SELECT ID, Alipay = ?2 FROM Client WHERE Username = ?1 AND "
+                                            "(Alipay = ?2 OR Alipay = '' OR Alipay IS NULL) "
+                                            "ORDER BY 2 DESC, ID LIMIT 1"),
+                             {l.username, l.alipay}, found) != 0) {
+                m_tx.fail(sqlca.SQLErrText);
+                return false;
+            }
+            if (!found.rows.empty()) {
+                existing = found.rows.front()[0].toLong();
+                if (found.rows.front()[1].toLong() != 1) {
+                    *clientId = *existing;
+                    return completeBuyer(l, *existing);
+                }
             }
         }
         if (existing) {
