@@ -19,6 +19,7 @@
 // pairs, 9 by default, each side of a pair the mean of three runs). Copying
 // and connecting are not timed.
 
+#include "app/globals.h"
 #include "app/schema.h"
 #include "benchmarks/bench_support.h"
 #include "exchange/d_sale_import.h"
@@ -192,19 +193,19 @@ QString orderFile(const std::vector<OrderValues>& list) {
     return lines.join(u'\n');
 }
 
-/// A fresh copy of the books, connected.
+/// A fresh copy of the books, connected as `sqlca`, on which the import runs.
 struct Copy {
     QTemporaryDir dir;
     QString path;
-    Transaction trans;
     Copy() {
         path = dir.filePath(QStringLiteral("copy.wdf"));
         if (!QFile::copy(books().path, path))
             std::abort();
-        trans.DBParm = QStringLiteral("DATASOURCE='%1'").arg(path);
-        if (trans.Connect() != 0)
+        sqlca.DBParm = QStringLiteral("DATASOURCE='%1'").arg(path);
+        if (sqlca.Connect() != 0)
             std::abort();
     }
+    ~Copy() { sqlca.Disconnect(); }
 };
 
 /// The same rows with prepared statements in one transaction on the same kind
@@ -300,21 +301,21 @@ void BM_ImportOrders_vs_RawInserts(benchmark::State& state) {
         exchange::OrderImportResult r;
         const double started = wallSeconds();
         const double seconds =
-            bench::secondsOf([&] { r = exchange::importOrders(copy.trans, grid, {}, options); });
+            bench::secondsOf([&] { r = exchange::importOrders(grid, {}, options); });
         *wall += wallSeconds() - started;
         if (!r.ok || r.imported != kOrders) {
             std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
             std::abort();
         }
-        oursRows = rowCounts(copy.trans);
+        oursRows = rowCounts(sqlca);
         return seconds;
     };
     auto runRaw = [&](double* wall) {
         Copy copy;
         const double started = wallSeconds();
-        const double seconds = bench::secondsOf([&] { insertRaw(copy.trans.handle(), list); });
+        const double seconds = bench::secondsOf([&] { insertRaw(sqlca.handle(), list); });
         *wall += wallSeconds() - started;
-        rawRows = rowCounts(copy.trans);
+        rawRows = rowCounts(sqlca);
         return seconds;
     };
     bench::Pairs pairs;

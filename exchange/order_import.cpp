@@ -1,5 +1,6 @@
 #include "exchange/order_import.h"
 
+#include "app/globals.h"
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
 #include "platform/text/runtime.h"
@@ -65,8 +66,8 @@ enum class Written { No, Added, Updated };
 /// Runs the import of one click; each step answers false after recording why.
 class OrderImport {
 public:
-    OrderImport(Transaction& trans, dw::DataStore& grid, const OrderImportOptions& options)
-        : m_tx(trans), m_trans(trans), m_grid(grid), m_columns(grid), m_options(options) {}
+    OrderImport(dw::DataStore& grid, const OrderImportOptions& options)
+        : m_tx(sqlca), m_grid(grid), m_columns(grid), m_options(options) {}
 
     OrderImportResult run(const std::vector<OrderSource>& sources) {
         OrderImportResult result;
@@ -118,16 +119,16 @@ private:
             *value = hit->second;
             return true;
         }
-        // The grid holds the file's texts and no pick-lists, so there is no
-        // list to read again after a code row is added.
-        const records::CodeLookup found =
-            records::lookupCode(m_trans, nullptr, QString::fromLatin1(cls), *value, records::CodeValue::Name);
-        if (found.id.isEmpty()) {
+        // The file's texts are names, digits included. The grid has no
+        // pick-lists, so no list is read again after a code row is added.
+        const QString className = QString::fromLatin1(cls);
+        const QString found = records::gf_checkvalue(&m_grid, className, *value, records::CodeValue::Name);
+        if (found.isEmpty()) {
             m_codeField = caption(column);
-            return fail(found.error.isEmpty() ? QStringLiteral("“%1”没有得到代码").arg(*value) : found.error);
+            return fail(records::codeFailureReason(className, *value));
         }
-        known.emplace(*value, found.id);
-        *value = found.id;
+        known.emplace(*value, found);
+        *value = found;
         return true;
     }
 
@@ -212,9 +213,29 @@ private:
     /// Writes the buyer (new, or again in place) and answers its client ID.
     bool writeBuyer(const OrderLine& l, std::int64_t* clientId) {
         std::optional<std::int64_t> existing;
-        if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? AND Alipay = ?"),
-                        {l.username, l.alipay}, &existing))
-            return false;
+        if (l.username.isEmpty() || l.alipay.isEmpty()) {
+            if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? AND Alipay = ?"),
+                            {l.username, l.alipay}, &existing))
+                return false;
+        } else {
+            // The buyer by member name and payment account; failing that, a
+            // client of the member name that has no payment account yet.
+            SqlResult found;
+            if (sqlca.Select(QStringLiteral("SELECT ID, Alipay = ?2 FROM Client WHERE Username = ?1 AND "
+                                            "(Alipay = ?2 OR Alipay = '' OR Alipay IS NULL) "
+                                            "ORDER BY 2 DESC, ID LIMIT 1"),
+                             {l.username, l.alipay}, found) != 0) {
+                m_tx.fail(sqlca.SQLErrText);
+                return false;
+            }
+            if (!found.rows.empty()) {
+                existing = found.rows.front()[0].toLong();
+                if (found.rows.front()[1].toLong() != 1) {
+                    *clientId = *existing;
+                    return completeBuyer(l, *existing);
+                }
+            }
+        }
         if (existing) {
             *clientId = *existing;
             if (!m_options.overwrite)
@@ -229,8 +250,24 @@ private:
                                           .arg(nextId("Client"));
         if (!m_tx.execute(insert, {l.username, l.alipay, l.consignee, l.address, l.tel, l.phone}))
             return false;
-        *clientId = m_trans.LastInsertId();
+        *clientId = sqlca.LastInsertId();
         return true;
+    }
+
+    /// A client of the order's member name without a payment account (one that a
+    /// counter sale made, or one typed in without it) is the order's buyer: it
+    /// takes the order's payment account, so that the next import finds it by
+    /// both, and what else the order says of the buyer, over its own values when
+    /// stored buyers are written again, else only where it has none.
+    bool completeBuyer(const OrderLine& l, std::int64_t client) {
+        const bool overwrite = m_options.overwrite;
+        return m_tx.execute(
+            QStringLiteral("UPDATE Client SET Alipay = ?1, "
+                           "Consignee = iif(?7 OR coalesce(Consignee, '') = '', ?2, Consignee), "
+                           "Address = iif(?7 OR coalesce(Address, '') = '', ?3, Address), "
+                           "Tel = iif(?7 OR coalesce(Tel, '') = '', ?4, Tel), "
+                           "Phone = iif(?7 OR coalesce(Phone, '') = '', ?5, Phone) WHERE ID = ?6"),
+            {l.alipay, l.consignee, l.address, l.tel, l.phone, client, std::int64_t(overwrite ? 1 : 0)});
     }
 
     /// A product without any purchase gets one of 100 at price 0, dated 1 January.
@@ -316,7 +353,6 @@ private:
     }
 
     SaveTransaction m_tx;
-    Transaction& m_trans;
     dw::DataStore& m_grid;
     const GridColumns m_columns;
     const OrderImportOptions& m_options;
@@ -341,9 +377,9 @@ QString phoneNumberOf(const QString& field) {
     return field;
 }
 
-OrderImportResult importOrders(Transaction& trans, dw::DataStore& grid,
-                               const std::vector<OrderSource>& sources, const OrderImportOptions& options) {
-    return OrderImport(trans, grid, options).run(sources);
+OrderImportResult importOrders(dw::DataStore& grid, const std::vector<OrderSource>& sources,
+                               const OrderImportOptions& options) {
+    return OrderImport(grid, options).run(sources);
 }
 
 } // namespace exchange

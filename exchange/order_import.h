@@ -6,7 +6,6 @@
 
 #include <vector>
 
-class Transaction;
 namespace dw {
 class DataStore;
 }
@@ -61,13 +60,12 @@ QString orderNumberOf(const QString& field);
 /// marketplace's quote that keeps it text) is dropped; digits stay.
 QString phoneNumberOf(const QString& field);
 
-/// Imports every grid row with an accepted status, in grid order, on `trans`.
+/// Imports every grid row with an accepted status, in grid order, on `sqlca`.
 /// `sources[r - 1]` describes grid row r (rows without one are taken from the
 /// grid alone). Every lookup and statement is tested: the first failure rolls
 /// everything back, the code-table rows included, and answers the row and the
 /// reason; success is answered only after the commit.
-[[nodiscard]] OrderImportResult importOrders(Transaction& trans, dw::DataStore& grid,
-                                             const std::vector<OrderSource>& sources,
+[[nodiscard]] OrderImportResult importOrders(dw::DataStore& grid, const std::vector<OrderSource>& sources,
                                              const OrderImportOptions& options);
 
 } // namespace exchange

@@ -198,7 +198,7 @@ void w_import_taobao::cb_import_clicked() {
     OrderImportResult result;
     {
         ui::BusyPointer busy;
-        result = importOrders(sqlca, dw_1->store(), m_sources, options);
+        result = importOrders(dw_1->store(), m_sources, options);
     }
     if (!result.ok) {
         QString where;

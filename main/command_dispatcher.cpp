@@ -32,7 +32,8 @@ const ViewCommands* commandsOf(long view) {
 /// The statements that delete a record of view 1, 2 or 6, each with the
 /// record's ID bound as ?1 wherever it is compared. A client's member-name and consignee
 /// code rows go first, because they are found through the client row, and
-/// only when no other client still uses them.
+/// only when no other client still uses them (a client that sales name is
+/// not deleted at all).
 QStringList deleteStatements(long view) {
     switch (view) {
     case Sales:
@@ -134,6 +135,24 @@ void CommandDispatcher::remove(long view) {
     const QString vspname = vdw->Describe(QStringLiteral("evaluate('lookupdisplay( %1 )', %2)")
                                               .arg(QLatin1String(commands->nameColumn))
                                               .arg(vlrow));
+    // A client that sales still name stays: its sales show the buyer through
+    // its row and its code rows, and would be left without one.
+    if (view == Clients) {
+        std::int64_t sales = 0;
+        if (m_trans.SelectInto(QStringLiteral("SELECT count(*) FROM Sale WHERE ClientID = ?"), {Value(vlid)},
+                               sales) != 0) {
+            ui::MessageBox(QStringLiteral("提示信息"),
+                           QStringLiteral("删除失败：\n%1").arg(m_trans.SQLErrText), ui::Icon::StopSign);
+            return;
+        }
+        if (sales > 0) {
+            ui::MessageBox(
+                QStringLiteral("提示信息"),
+                QStringLiteral("买家客户 <%1> 还有 %2 条卖出记录，不能删除 !").arg(vspname).arg(sales),
+                ui::Icon::Exclamation);
+            return;
+        }
+    }
     const QString question = QStringLiteral("%1 %2 <%3> ?")
                                  .arg(QString::fromUtf8(commands->deleteQuestion))
                                  .arg(vlrow)

@@ -28,7 +28,8 @@ public:
 /// Runs the commands. It keeps nothing between calls: each call takes the
 /// current view as it is at its start. Deletion asks first ("提示信息", Cancel
 /// preselected), runs its statements and commits; the first failure rolls
-/// back and is reported with the database's text. A query's answer "cancel" or
+/// back and is reported with the database's text. A client that sales still
+/// name is not deleted: a message says so, with the number of its sales. A query's answer "cancel" or
 /// no answer changes nothing; a filter the list refuses is reported and the
 /// list keeps its filter.
 class CommandDispatcher {

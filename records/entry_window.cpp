@@ -187,13 +187,12 @@ CodeValue EntryWindow::codeKind(long row, const char* column) const {
 bool EntryWindow::resolveCode(SaveTransaction& tx, long row, const char* column, const QString& value,
                               QString* id) {
     const QString name = QString::fromLatin1(column);
-    const CodeValue kind = codeKind(row, column);
-    const CodeLookup found = lookupCode(sqlca, &dw_1->store(), name, value, kind);
+    const QString found = gf_checkvalue(&dw_1->store(), name, value, codeKind(row, column));
     // `value` may be the caller's variable that `id` points at: test it first.
-    const bool unresolved = !value.isEmpty() && found.id.isEmpty();
-    *id = found.id;
+    const bool unresolved = !value.isEmpty() && found.isEmpty();
     if (unresolved)
-        tx.fail(readableCodeError(column, found.error));
+        tx.fail(readableCodeError(column, codeFailureReason(name, value)));
+    *id = found;
     return !unresolved;
 }
 

@@ -1,5 +1,6 @@
 #include "records/gf_checkvalue.h"
 
+#include "app/globals.h"
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
 #include "platform/text/runtime.h"
@@ -11,73 +12,67 @@ namespace records {
 
 namespace {
 
-// The whole number a picked value stands for; false when it is no whole number.
-bool wholeNumber(const QString& value, std::int64_t* out) {
-    if (!rt::IsNumber(value))
-        return false;
+/// A picked number as the ID it stands for: a whole number as such; a number
+/// with a fraction stays a fraction, so that it matches no row.
+Value pickedId(const QString& value) {
     const double d = rt::Dec(value);
     if (d != std::floor(d))
-        return false;
-    *out = rt::Long(value);
-    return true;
+        return Value(d);
+    return Value(static_cast<std::int64_t>(rt::Long(value)));
 }
 
-CodeLookup byId(Transaction& trans, const QString& pclass, const QString& value, std::int64_t id) {
-    std::int64_t found = 0;
-    const long rc = trans.SelectInto(QStringLiteral("SELECT ID FROM DictDetail WHERE Class = ? AND ID = ?"),
-                                     {pclass, id}, found);
-    if (rc == 0)
-        return {rt::String(found), {}};
-    if (rc < 0)
-        return {{}, trans.SQLErrText};
-    return {{}, QStringLiteral("类别 %1 没有编号为 %2 的代码").arg(pclass, value)};
-}
-
-void refreshPickList(Transaction& trans, dw::DataStore* pdw, const QString& pclass) {
+/// Reads the pick-list of `pdw`'s column `pclass` again, when it has one.
+void refreshPickList(dw::DataStore* pdw, const QString& pclass) {
     if (!pdw || pdw->columnNumber(pclass) == 0)
         return;
     dw::DataStore* child = nullptr;
     if (pdw->GetChild(pclass, child) != 1 || !child)
         return;
-    child->SetTransObject(trans);
+    child->SetTransObject(sqlca);
     child->Retrieve(pclass);
-}
-
-CodeLookup byName(Transaction& trans, dw::DataStore* pdw, const QString& pclass, const QString& name) {
-    SqlResult found;
-    if (trans.Select(QStringLiteral("SELECT ID FROM DictDetail WHERE Class = ? AND DName = ? "
-                                    "ORDER BY ID LIMIT 1"),
-                     {pclass, name}, found) != 0)
-        return {{}, trans.SQLErrText};
-    if (!found.rows.empty())
-        return {rt::String(found.rows.front().front().toLong()), {}};
-
-    // The new code is the class's largest one plus one (1 for an empty class or
-    // one holding only codes below 1), read by the insert itself.
-    const QString referred = pclass == QLatin1String("pname") ? rt::Right(name, 5) : QString();
-    if (trans.Execute(QStringLiteral("INSERT INTO DictDetail (Class, DCode, DName, Referred) VALUES (?, "
-                                     "(SELECT max(coalesce(max(DCode), 0), 0) + 1 FROM DictDetail "
-                                     "WHERE Class = ?), ?, ?)"),
-                      {pclass, pclass, name, referred}) != 0)
-        return {{}, trans.SQLErrText};
-    const std::int64_t id = trans.LastInsertId();
-    refreshPickList(trans, pdw, pclass);
-    return {rt::String(id), {}, true};
 }
 
 } // namespace
 
-CodeLookup lookupCode(Transaction& trans, dw::DataStore* pdw, const QString& pclass, const QString& value,
-                      CodeValue kind) {
-    if (value.isEmpty())
-        return {};
-    if (kind == CodeValue::Picked && rt::IsNumber(value)) {
+QString gf_checkvalue(dw::DataStore* pdw, const QString& pclass, const QString& pname, CodeValue kind) {
+    if (pname.isEmpty())
+        return QStringLiteral("");
+
+    if (kind == CodeValue::Picked && rt::IsNumber(pname)) {
         std::int64_t id = 0;
-        if (!wholeNumber(value, &id))
-            return {{}, QStringLiteral("类别 %1 没有编号为 %2 的代码").arg(pclass, value)};
-        return byId(trans, pclass, value, id);
+        if (sqlca.SelectInto(QStringLiteral("SELECT ID FROM DictDetail WHERE Class = ? AND ID = ?"),
+                             {pclass, pickedId(pname)}, id) != 0)
+            return QStringLiteral("");
+        return rt::String(id);
     }
-    return byName(trans, pdw, pclass, value);
+
+    // A name the class holds answers its row (the first one, should it hold it twice).
+    SqlResult found;
+    if (sqlca.Select(QStringLiteral("SELECT ID FROM DictDetail WHERE Class = ? AND DName = ? "
+                                    "ORDER BY ID LIMIT 1"),
+                     {pclass, pname}, found) != 0)
+        return QStringLiteral("");
+    if (!found.rows.empty())
+        return rt::String(found.rows.front().front().toLong());
+
+    // A new name takes the class's largest code plus one (1 for an empty class
+    // or one holding only codes below 1), read by the insert itself; its ID
+    // comes from the insert.
+    const QString sreferred = pclass == QLatin1String("pname") ? rt::Right(pname, 5) : QStringLiteral("");
+    if (sqlca.Execute(QStringLiteral("INSERT INTO DictDetail (Class, DCode, DName, Referred) VALUES (?, "
+                                     "(SELECT max(coalesce(max(DCode), 0), 0) + 1 FROM DictDetail "
+                                     "WHERE Class = ?), ?, ?)"),
+                      {pclass, pclass, pname, sreferred}) != 0)
+        return QStringLiteral("");
+    const std::int64_t lid = sqlca.LastInsertId();
+    refreshPickList(pdw, pclass);
+    return rt::String(lid);
+}
+
+QString codeFailureReason(const QString& pclass, const QString& pname) {
+    if (sqlca.SQLCode == -1)
+        return sqlca.SQLErrText;
+    return QStringLiteral("类别 %1 没有编号为 %2 的代码").arg(pclass, pname);
 }
 
 } // namespace records

@@ -5,38 +5,38 @@
 namespace dw {
 class DataStore;
 }
-class Transaction;
 
-/// The code-table lookup: turns the value of a coded field into the `DictDetail.ID`
-/// of its class, as decimal text, adding a row for a name the class does not hold
-/// yet. Every statement runs on the caller's transaction with bound values; nothing is committed or
-/// rolled back here, so an added row belongs to the caller's transaction. No
-/// message is shown: the caller decides what an empty result means.
+/// The code-table lookup `gf_checkvalue`: turns the value of a coded field into
+/// the `DictDetail.ID` of its class, as decimal text, adding a row for a name the
+/// class does not hold yet. Every statement runs on `sqlca` with bound values;
+/// nothing is committed or rolled back here, so an added row belongs to the
+/// caller's transaction. No message is shown: the caller decides what an empty
+/// result means, and after an empty result for a non-empty value `sqlca`'s
+/// `SQLCode` is -1 (with `SQLErrText`) when the database refused a statement.
 namespace records {
 
 /// What a coded field's value is.
 enum class CodeValue {
-    Picked, ///< an ID taken from the pick-list (a whole number); a text that is no number is a name
+    Picked, ///< an ID taken from the pick-list (a number); a text that is no number is a name
     Name,   ///< a name, whatever it looks like: digits typed by the user or read from a file are names
 };
 
-/// The outcome of one lookup: the ID as decimal text (empty when the value was
-/// empty or did not resolve) and, when a non-empty value did not resolve, why.
-struct CodeLookup {
-    QString id;
-    QString error;
-    bool added = false; ///< a new DictDetail row was inserted
-};
+/// The code of `pname` in class `pclass`:
+/// - "" for the empty text (nothing is read);
+/// - a picked number: the ID as decimal text when the class holds that row, else "";
+/// - a name: the ID of the class's row of that name (compared as the database
+///   compares text; the smallest ID when the class holds it twice), else the ID
+///   of a new row with the class's largest DCode plus one (1 for an empty class
+///   or one whose codes are all below 1) and, for class "pname", the last five
+///   characters of the name as short name; "" when the database refuses it.
+/// After an addition the drop-down child of `pdw`'s column named `pclass` (when
+/// there is one) is read again so that it lists the new row. `pdw` may be null.
+QString gf_checkvalue(dw::DataStore* pdw, const QString& pclass, const QString& pname,
+                      CodeValue kind = CodeValue::Picked);
 
-/// Resolves `value` in class `pclass` on `trans`. A picked whole number must be an
-/// ID of the class. A name is found ignoring letter case (as the database compares
-/// text); when the class holds it more than once, the row with the smallest ID
-/// answers. A missing name is inserted with the class's largest DCode plus one (1
-/// for an empty class) and, for class "pname", the last five characters of the
-/// name as short name; its ID comes from the insert itself. After an insert, the
-/// drop-down child of `pdw`'s column named `pclass` (when there is one) is read
-/// again so that it lists the new row. `pdw` may be null.
-[[nodiscard]] CodeLookup lookupCode(Transaction& trans, dw::DataStore* pdw, const QString& pclass,
-                                    const QString& value, CodeValue kind);
+/// Why a non-empty value came back from gf_checkvalue() without a code: the
+/// database's text when it refused a statement, else that the picked number is
+/// no ID of the class. Read it right after the call.
+QString codeFailureReason(const QString& pclass, const QString& pname);
 
 } // namespace records

@@ -42,10 +42,12 @@ void w_client::cb_save_clicked() {
     SaveTransaction tx(sqlca);
     const CodeValue userKind = codeKind(row, "username");
     const CodeValue consigneeKind = codeKind(row, "consignee");
-    const CodeLookup user =
-        lookupCode(sqlca, &dw_1->store(), QStringLiteral("username"), susername, userKind);
-    const CodeLookup consignee =
-        lookupCode(sqlca, &dw_1->store(), QStringLiteral("consignee"), sconsignee, consigneeKind);
+    const QString susernamenew =
+        gf_checkvalue(&dw_1->store(), QStringLiteral("username"), susername, userKind);
+    const QString userReason = codeFailureReason(QStringLiteral("username"), susername);
+    const QString sconsigneenew =
+        gf_checkvalue(&dw_1->store(), QStringLiteral("consignee"), sconsignee, consigneeKind);
+    const QString consigneeReason = codeFailureReason(QStringLiteral("consignee"), sconsignee);
 
     // A refusal takes back the code rows the lookups just added.
     auto refuse = [&](const QString& text) {
@@ -54,15 +56,15 @@ void w_client::cb_save_clicked() {
         ui::MessageBox(kInfoTitle, text);
     };
     const bool idNotFound = userKind == CodeValue::Picked && rt::IsNumber(susername);
-    if (user.id.isEmpty()) {
+    if (susernamenew.isEmpty()) {
         refuse(idNotFound ? QStringLiteral("买家会员名不能为数字 !")
-                          : kSaveFailed + readableCodeError("username", user.error));
+                          : kSaveFailed + readableCodeError("username", userReason));
         return;
     }
-    if (!sconsignee.isEmpty() && consignee.id.isEmpty()) {
+    if (!sconsignee.isEmpty() && sconsigneenew.isEmpty()) {
         const bool consigneeIdNotFound = consigneeKind == CodeValue::Picked && rt::IsNumber(sconsignee);
         refuse(consigneeIdNotFound ? QStringLiteral("收货人不能为数字 !")
-                                   : kSaveFailed + readableCodeError("consignee", consignee.error));
+                                   : kSaveFailed + readableCodeError("consignee", consigneeReason));
         return;
     }
 
@@ -72,7 +74,7 @@ void w_client::cb_save_clicked() {
                        "Alipay, Email, ClientRemark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         QStringLiteral("UPDATE Client SET Username = ?, Consignee = ?, QQ = ?, Address = ?, "
                        "Tel = ?, Phone = ?, Alipay = ?, Email = ?, ClientRemark = ? WHERE ID = ?"),
-        {user.id, consignee.id, sqq, saddress, stel, sphone, salipay, semail, sclientremark});
+        {susernamenew, sconsigneenew, sqq, saddress, stel, sphone, salipay, semail, sclientremark});
     finishSave(tx, ok, QStringLiteral("ok"));
 }
 

@@ -1,5 +1,7 @@
 #include "exchange/w_import_taobao.h"
 
+#include "records/w_sale.h"
+
 #include "platform/dw/views/datawindow.h"
 #include "platform/ui/fonts.h"
 #include "tests/exchange/order_file.h"
@@ -481,6 +483,72 @@ TEST_F(ImportWindowTest, ReimportWithOverwriteWritesOrdersAndBuyersAgainInPlace)
     EXPECT_EQ(counts(), afterUpdate);
     EXPECT_EQ(sale("1001", "Amount").toReal(), 12.5);
     EXPECT_EQ(buyer("1001", "Address").toText(), changed.address);
+}
+
+// A buyer first served at the counter and then met in an order file is one
+// client: the order takes the client that the counter sale made, which has no
+// payment account yet, and fills in what it knows of the buyer. A buyer of the
+// same member name with another payment account stays a client of its own.
+TEST_F(ImportWindowTest, ACounterSaleThenAnImportOfTheSameBuyerLeaveOneClient) {
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+        messages.clear();
+        exec("DELETE FROM Sale");
+        exec("DELETE FROM Client");
+        exec("DELETE FROM DictDetail WHERE Class IN ('pname', 'username', 'consignee')");
+        addDict(QStringLiteral("pname"), 1, QStringLiteral("手工皂"));
+        // A member name added in the dictionary, with no client yet.
+        const std::int64_t member = addDict(QStringLiteral("username"), 1, QStringLiteral("买家甲"));
+        commit();
+
+        // The counter sale, through the sale window, picks the buyer from its list.
+        window.reset();
+        {
+            records::w_sale counter(QStringLiteral("new"), &mainWindow);
+            counter.show();
+            QApplication::setActiveWindow(&counter);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&counter));
+            ASSERT_TRUE(pickWithMouse(counter.dw_1->editorWidget(QStringLiteral("pname")), "手工皂"));
+            ASSERT_TRUE(pickWithMouse(counter.dw_1->editorWidget(QStringLiteral("username")), "买家甲"));
+            QTest::mouseClick(counter.cb_save, Qt::LeftButton);
+            ASSERT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+        }
+        ASSERT_EQ(count("Client"), 1);
+        const std::int64_t counterClient = scalar("SELECT ID FROM Client").toLong();
+        ASSERT_EQ(recordValue("Client", "Alipay", counterClient).toText(), QString());
+        const std::int64_t counterSale = scalar("SELECT ID FROM Sale").toLong();
+        // What the shop already knows of the buyer is written over only when
+        // stored buyers are written again.
+        const QString counterAddress = QStringLiteral("柜台登记的地址");
+        exec("UPDATE Client SET Address = ?", {counterAddress});
+        commit();
+
+        // Then the buyer's orders come from the marketplace, with one of another
+        // buyer who bears the same member name.
+        Order other = order("1002");
+        other.alipay = QStringLiteral("yi@example.com");
+        other.consignee = QStringLiteral("李四");
+        openWindow();
+        if (!overwrite)
+            untick(window->cbx_1);
+        openOrders({order("1001"), other, order("1003")});
+        clickImport();
+        ASSERT_EQ(sale("1003", "ID").isNull(), false) << messages.last().text.toStdString();
+
+        EXPECT_EQ(count("Client"), 2);
+        EXPECT_EQ(sale("1001", "ClientID").toLong(), counterClient);
+        EXPECT_EQ(sale("1003", "ClientID").toLong(), counterClient);
+        EXPECT_EQ(recordValue("Sale", "ClientID", counterSale).toLong(), counterClient);
+        EXPECT_EQ(buyer("1001", "Username").toText(), QString::number(member));
+        EXPECT_EQ(buyer("1001", "Alipay").toText(), QStringLiteral("jia@example.com"));
+        EXPECT_EQ(buyer("1001", "Consignee").toText(),
+                  QString::number(code("consignee", QStringLiteral("张三"))));
+        EXPECT_EQ(buyer("1001", "Address").toText(), overwrite ? Order().address : counterAddress);
+        EXPECT_EQ(buyer("1001", "Phone").toText(), QStringLiteral("13800138000"));
+        EXPECT_NE(sale("1002", "ClientID").toLong(), counterClient);
+        EXPECT_EQ(buyer("1002", "Alipay").toText(), QStringLiteral("yi@example.com"));
+        EXPECT_EQ(buyer("1002", "Username").toText(), QString::number(member));
+    }
 }
 
 TEST_F(ImportWindowTest, EarlierDoublesAreResolvedToTheSmallestId) {

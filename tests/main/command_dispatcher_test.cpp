@@ -139,6 +139,9 @@ TEST_F(Dispatcher, DeletingAClientKeepsTheCodeRowsAnotherClientStillUses) {
         // Client 2 shares bob and 乙 with client 3: both stay.
         {1, "bob", 1, 1},
     };
+    // No sale names these clients here: a client with sales is not deleted.
+    exec("UPDATE Sale SET ClientID = 0");
+    ASSERT_EQ(trans.Commit(), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(grids.dw_client->SetRow(c.row), 1);
@@ -151,12 +154,12 @@ TEST_F(Dispatcher, DeletingAClientKeepsTheCodeRowsAnotherClientStillUses) {
         EXPECT_EQ(count("SELECT count(*) FROM DictDetail WHERE Class = 'consignee'"), c.consigneeRows);
     }
     EXPECT_EQ(count("SELECT count(*) FROM Client"), 1);
-    // The sales that named the deleted clients stay.
     EXPECT_EQ(count("SELECT count(*) FROM Sale"), 3);
     EXPECT_EQ(pickListRows(grids.dw_client, "username"), 2);
 }
 
 TEST_F(Dispatcher, AFailedDeleteRollsBackEveryStatementAndSaysSo) {
+    exec("UPDATE Sale SET ClientID = 0");
     exec("CREATE TEMP TRIGGER refuse BEFORE DELETE ON Client BEGIN SELECT RAISE(ABORT, 'client is locked'); "
          "END");
     ASSERT_EQ(trans.Commit(), 0);

@@ -5,11 +5,13 @@
 #include "access/w_login.h"
 #include "app/globals.h"
 #include "platform/dw/views/datawindow.h"
+#include "platform/dw/views/grid_model.h"
 #include "queries/query_window.h"
 #include "tests/main/main_window.h"
 #include "tests/support/export_home.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
+#include "tests/support/grid_cell.h"
 #include "tests/support/message_recorder.h"
 
 #include <QAction>
@@ -601,6 +603,86 @@ TEST_F(MainWindowViews, TheStripsQueryFiltersTheCurrentViewWithTheQueryWindowsAn
     EXPECT_EQ(window->dw_stock->RowCount(), 1);
     EXPECT_EQ(window->dw_stock->RowCount() + window->dw_stock->FilteredCount(), 2);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+/// The main window over two buyers who share a consignee; the first has a sale.
+class MainWindowClients : public MainWindowViews {
+protected:
+    void addRecords() override {
+        exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (901, 'username', 1, '买家甲'), "
+             "(902, 'username', 2, '买家乙'), (903, 'consignee', 1, '张三'), (904, 'pname', 1, '手工皂')");
+        exec("INSERT INTO Client (ID, Username, Consignee) VALUES (1, '901', '903'), (2, '902', '903')");
+        exec("INSERT INTO Sale (ID, PName, ClientID, Qty, Amount, PayTime) VALUES (1, 904, 1, 1, 10.0, ?)",
+             {QDateTime(QDate::currentDate(), QTime(9, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        ASSERT_EQ(sqlca.Commit(), 0);
+    }
+    /// The text a list shows in `column` of `row` (from 1).
+    static QString shownCell(dw::DataWindow& list, long row, const char* column) {
+        const auto* model = dynamic_cast<const dw::GridModel*>(list.gridTable()->model());
+        if (!model)
+            return QStringLiteral("(no grid)");
+        for (size_t i = 0; i < model->gridColumns().size(); ++i) {
+            if (model->gridColumns()[i].name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return model
+                    ->data(model->index(static_cast<int>(row - 1), static_cast<int>(i)), Qt::DisplayRole)
+                    .toString();
+        }
+        return QStringLiteral("(no column)");
+    }
+    long rowOfClient(long id) const {
+        for (long row = 1; row <= window->dw_client->RowCount(); ++row) {
+            if (window->dw_client->GetItemNumber(row, QStringLiteral("id")) == id)
+                return row;
+        }
+        return 0;
+    }
+    /// Clicks the client's row in the clients list and 删除 on the strip,
+    /// answering `answer` to the question.
+    void deleteClient(long id) {
+        const long row = rowOfClient(id);
+        ASSERT_GT(row, 0);
+        clickGridCell(*window->dw_client, row, QStringLiteral("username"));
+        ASSERT_EQ(window->dw_client->GetRow(), row);
+        boxes.answer(1);
+        clickStripItem(*window->uo_toolbar, window->il_del);
+    }
+    long countOf(const char* sql) {
+        std::int64_t n = -1;
+        EXPECT_EQ(sqlca.SelectInto(QString::fromUtf8(sql), {}, n), 0) << sqlca.SQLErrText.toStdString();
+        return long(n);
+    }
+};
+
+// A client that sales still name is not deleted: its sales would lose their
+// buyer. A client without sales goes, and a code row that another client
+// still uses stays.
+TEST_F(MainWindowClients, AClientWithSalesStaysAndItsSalesKeepTheirMemberName) {
+    choose(1);
+    ASSERT_EQ(window->dw_sale->RowCount(), 1);
+    ASSERT_EQ(shownCell(*window->dw_sale, 1, "username"), QStringLiteral("买家甲"));
+
+    choose(6);
+    deleteClient(1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("买家客户 <买家甲> 还有 1 条卖出记录，不能删除 !"));
+    EXPECT_EQ(countOf("SELECT count(*) FROM Client"), 2);
+    EXPECT_EQ(countOf("SELECT count(*) FROM DictDetail WHERE ID IN (901, 903)"), 2);
+    choose(1);
+    ASSERT_EQ(window->dw_sale->RowCount(), 1);
+    EXPECT_EQ(shownCell(*window->dw_sale, 1, "username"), QStringLiteral("买家甲"));
+    EXPECT_EQ(shownCell(*window->dw_sale, 1, "consignee"), QStringLiteral("张三"));
+
+    choose(6);
+    boxes.clear();
+    const long row = rowOfClient(2);
+    deleteClient(2);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("确定删除买家客户 %1 <买家乙> ?").arg(row));
+    EXPECT_EQ(countOf("SELECT count(*) FROM Client"), 1);
+    EXPECT_EQ(countOf("SELECT count(*) FROM DictDetail WHERE ID = 902"), 0);
+    EXPECT_EQ(countOf("SELECT count(*) FROM DictDetail WHERE ID = 903"), 1);
+    choose(1);
+    EXPECT_EQ(shownCell(*window->dw_sale, 1, "consignee"), QStringLiteral("张三"));
 }
 
 } // namespace
