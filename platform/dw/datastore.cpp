@@ -259,8 +259,8 @@ int DataStore::SetItem(long row, const ColumnRef& column, const Value& value) {
     const Column& c = m_def.columns[col - 1];
     const std::optional<Value> v = toColumnType(value, c, true);
     if (!v)
-        return fail(QStringLiteral("\"%1\" is no %2 value")
-                        .arg(value.toText(), columnTypeName(c.type, c.size)));
+        return fail(
+            QStringLiteral("\"%1\" is no %2 value").arg(value.toText(), columnTypeName(c.type, c.size)));
     r->keepOriginal();
     r->setItem(static_cast<std::size_t>(col - 1), *v);
     r->setModified(static_cast<std::size_t>(col - 1), true);

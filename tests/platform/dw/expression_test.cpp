@@ -262,7 +262,8 @@ TEST_F(ExpressionTest, FiltersKeepOnlyRowsWhereThreeValuedLogicIsTrue) {
         {"not (a and b)", {2, 4, 5, 6, 8}},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(ds.SetFilter(QString::fromUtf8(c.filter)), 1) << c.filter << " / " << ds.errorText().toStdString();
+        ASSERT_EQ(ds.SetFilter(QString::fromUtf8(c.filter)), 1)
+            << c.filter << " / " << ds.errorText().toStdString();
         ASSERT_EQ(ds.Filter(), 1);
         QList<int> ids;
         for (long r = 1; r <= ds.RowCount(); ++r)
