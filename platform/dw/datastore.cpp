@@ -22,7 +22,7 @@ DataStore::~DataStore() = default;
 int DataStore::SetDataObject(const QString& name) {
     const DataWindowDefinition* def = DefinitionRegistry::instance().find(name);
     if (!def)
-        return fail(QStringLiteral("no DataWindow object named %1").arg(name)) ? 1 : -1;
+        return fail(QStringLiteral("no DataWindow object named %1").arg(name));
     setDefinition(*def);
     return 1;
 }
@@ -57,9 +57,9 @@ int DataStore::SetTransObject(Transaction& trans) {
     return 1;
 }
 
-bool DataStore::fail(const QString& text) {
+int DataStore::fail(const QString& text) {
     m_error = text;
-    return false;
+    return -1;
 }
 
 void DataStore::notifyReset() {
@@ -135,7 +135,7 @@ void DataStore::setCurrent(long row) {
 
 int DataStore::SetRow(long row) {
     if (row < 1 || row > RowCount())
-        return fail(QStringLiteral("row %1 does not exist").arg(row)) ? 1 : -1;
+        return fail(QStringLiteral("row %1 does not exist").arg(row));
     setCurrent(row);
     return 1;
 }
@@ -175,7 +175,7 @@ int DataStore::DeleteRow(long row) {
     if (row == 0)
         row = m_currentRow;
     if (row < 1 || row > RowCount())
-        return fail(QStringLiteral("row %1 does not exist").arg(row)) ? 1 : -1;
+        return fail(QStringLiteral("row %1 does not exist").arg(row));
     RowPtr r = std::move(m_primary[static_cast<std::size_t>(row - 1)]);
     m_primary.erase(m_primary.begin() + (row - 1));
     displayIndexesOutdated();
@@ -255,14 +255,12 @@ int DataStore::SetItem(long row, const ColumnRef& column, const Value& value) {
     Row* r = rowAt(row, Buffer::Primary);
     const int col = columnNumber(column);
     if (!r || col == 0)
-        return fail(QStringLiteral("row %1 or column %2 does not exist").arg(row).arg(column.name)) ? 1 : -1;
+        return fail(QStringLiteral("row %1 or column %2 does not exist").arg(row).arg(column.name));
     const Column& c = m_def.columns[col - 1];
     const std::optional<Value> v = toColumnType(value, c, true);
     if (!v)
-        return fail(QStringLiteral("\"%1\" is no %2 value")
-                        .arg(value.toText(), columnTypeName(c.type, c.size)))
-                   ? 1
-                   : -1;
+        return fail(
+            QStringLiteral("\"%1\" is no %2 value").arg(value.toText(), columnTypeName(c.type, c.size)));
     r->keepOriginal();
     r->setItem(static_cast<std::size_t>(col - 1), *v);
     r->setModified(static_cast<std::size_t>(col - 1), true);
@@ -289,7 +287,7 @@ ItemStatus DataStore::GetItemStatus(long row, const ColumnRef& column, Buffer b)
 int DataStore::SetItemStatus(long row, const ColumnRef& column, Buffer b, ItemStatus status) {
     Row* r = rowAt(row, b);
     if (!r)
-        return fail(QStringLiteral("row %1 does not exist").arg(row)) ? 1 : -1;
+        return fail(QStringLiteral("row %1 does not exist").arg(row));
     if (column.name.isEmpty() && column.number == 0) {
         switch (status) {
         case ItemStatus::NotModified:
@@ -314,7 +312,7 @@ int DataStore::SetItemStatus(long row, const ColumnRef& column, Buffer b, ItemSt
     }
     const int col = columnNumber(column);
     if (col == 0)
-        return fail(QStringLiteral("column %1 does not exist").arg(column.name)) ? 1 : -1;
+        return fail(QStringLiteral("column %1 does not exist").arg(column.name));
     r->setModified(static_cast<std::size_t>(col - 1),
                    status == ItemStatus::DataModified || status == ItemStatus::NewModified);
     return 1;

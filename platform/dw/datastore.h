@@ -228,7 +228,9 @@ private:
     /// when the column holds other values.
     bool sortByNumbers();
     void setCurrent(long row);
-    bool fail(const QString& text);
+    /// Keeps `text` as the failure text (errorText()) and answers -1, what the
+    /// functions of the row store return when they fail.
+    int fail(const QString& text);
     QString describeOne(const QString& request) const;
     QString modifyOne(const QString& target, const QString& value);
     void notifyReset();

@@ -11,10 +11,10 @@ using namespace detail;
 int DataStore::GetChild(const ColumnRef& column, DataStore*& child) {
     const int col = columnNumber(column);
     if (col == 0)
-        return fail(QStringLiteral("column %1 does not exist").arg(column.name)) ? 1 : -1;
+        return fail(QStringLiteral("column %1 does not exist").arg(column.name));
     const Column& c = m_def.columns[col - 1];
     if (c.edit.kind != EditKind::DropDownDW)
-        return fail(QStringLiteral("column %1 has no drop-down DataWindow").arg(c.name)) ? 1 : -1;
+        return fail(QStringLiteral("column %1 has no drop-down DataWindow").arg(c.name));
     for (auto& [name, store] : m_children) {
         if (name == c.name) {
             child = store.get();
@@ -23,7 +23,7 @@ int DataStore::GetChild(const ColumnRef& column, DataStore*& child) {
     }
     const DataWindowDefinition* def = DefinitionRegistry::instance().find(c.edit.dddwName);
     if (!def)
-        return fail(QStringLiteral("no DataWindow object named %1").arg(c.edit.dddwName)) ? 1 : -1;
+        return fail(QStringLiteral("no DataWindow object named %1").arg(c.edit.dddwName));
     m_children.emplace_back(c.name, std::make_unique<DataStore>(*def));
     child = m_children.back().second.get();
     return 1;

@@ -51,7 +51,7 @@ int DataStore::SetFilter(const QString& expression) {
     QString error;
     auto e = compile(expression, &error);
     if (!e)
-        return fail(error) ? 1 : -1;
+        return fail(error);
     m_filterExpr = std::move(e);
     m_def.filter = expression;
     return 1;
@@ -142,7 +142,7 @@ int DataStore::SetSort(const QString& sort) {
         QString error;
         auto e = compile(p, &error);
         if (!e)
-            return fail(error) ? 1 : -1;
+            return fail(error);
         keys.push_back({-1, std::move(e), descending});
     }
     m_sortKeys = std::move(keys);

@@ -58,7 +58,7 @@ public:
             // A large block's texts go into large pieces, a small block's into
             // pieces of a few pages, so that what the last piece of a small
             // read leaves empty stays small.
-            const std::size_t piece = m_memory.mapped ? kLargePage : kPieceBytes;
+            const std::size_t piece = m_memory.bytes >= kMappedBytes ? kLargePage : kPieceBytes;
             const Memory m = allocate(std::max(sizeof(Piece) + size, piece));
             Piece* added = ::new (m.at) Piece{m};
             hold(added);
@@ -152,6 +152,15 @@ private:
     // page cost a first retrieve of 100,000 rows more than reading them. Those
     // of a few megabytes start on a large-page boundary and ask for large pages,
     // which a first read of a long list fills at a fraction of the cost.
+    //
+    // The sanitizer build takes all of them from the ordinary heap, one
+    // allocation each, freed when its last holder lets go: the sanitizer then
+    // sees their bounds and lifetimes, which mapped memory and kept memory hide.
+#ifdef KORVANE_ROWS_ON_HEAP
+    static constexpr bool kMapLarge = false;
+#else
+    static constexpr bool kMapLarge = true;
+#endif
     static constexpr std::size_t kMappedBytes = 256 * 1024;
     // Some freed mapped memory is kept for the next: a retrieve again frees the
     // old rows' blocks as it fills new ones, and those pages are still mapped.
@@ -195,7 +204,7 @@ private:
         return at;
     }
     static Memory allocate(std::size_t bytes) {
-        if (bytes < kMappedBytes)
+        if (!kMapLarge || bytes < kMappedBytes)
             return {::operator new(bytes), bytes, false};
         bytes = pageRoundUp(bytes);
         auto& s = spare();

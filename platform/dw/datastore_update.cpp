@@ -15,11 +15,11 @@ using namespace detail;
 
 int DataStore::Update(bool acceptText, bool resetFlags) {
     if (acceptText && AcceptText() != 1)
-        return fail(QStringLiteral("the pending entry was not accepted")) ? 1 : -1;
+        return fail(QStringLiteral("the pending entry was not accepted"));
     if (!m_trans || !m_trans->isConnected())
-        return fail(QStringLiteral("no connected transaction object")) ? 1 : -1;
+        return fail(QStringLiteral("no connected transaction object"));
     if (m_def.updateTable.isEmpty())
-        return fail(QStringLiteral("%1 is not updatable").arg(m_def.name)) ? 1 : -1;
+        return fail(QStringLiteral("%1 is not updatable").arg(m_def.name));
 
     std::vector<int> keys;
     for (int i = 0; i < m_def.columns.size(); ++i) {
@@ -28,8 +28,10 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
     }
     const QString table = quoteIdent(m_def.updateTable);
     auto whereKey = [&](const Row& r, QString* sql, SqlParams* params) -> bool {
-        if (keys.empty())
-            return fail(QStringLiteral("%1 has no key columns").arg(m_def.name));
+        if (keys.empty()) {
+            fail(QStringLiteral("%1 has no key columns").arg(m_def.name));
+            return false;
+        }
         QStringList terms;
         for (int k : keys) {
             terms << quoteIdent(dbColumn(m_def.columns[k])) + QStringLiteral(" = ?");
@@ -39,10 +41,14 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
         return true;
     };
     auto execute = [&](const QString& sql, const SqlParams& params, bool oneRow) -> bool {
-        if (m_trans->Execute(sql, params) != 0)
-            return fail(m_trans->SQLErrText);
-        if (oneRow && m_trans->SQLNRows != 1)
-            return fail(QStringLiteral("Row changed between retrieve and update."));
+        if (m_trans->Execute(sql, params) != 0) {
+            fail(m_trans->SQLErrText);
+            return false;
+        }
+        if (oneRow && m_trans->SQLNRows != 1) {
+            fail(QStringLiteral("Row changed between retrieve and update."));
+            return false;
+        }
         return true;
     };
 

@@ -106,28 +106,6 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
     }
 }
 
-// One step of a three-valued `and`/`or` chain: the left side's value is known,
-// the right side is evaluated only when it can change the answer.
-template <typename Right> Value logicalStep(Op op, const Value& a, Right right) {
-    const bool aNull = a.isNull();
-    const bool at = !aNull && truthy(a);
-    if (op == Op::And && !aNull && !at)
-        return boolValue(false);
-    if (op == Op::Or && at)
-        return boolValue(true);
-    const Value b = right();
-    const bool bNull = b.isNull();
-    const bool bt = !bNull && truthy(b);
-    if (op == Op::And) {
-        if (!bNull && !bt)
-            return boolValue(false);
-        return aNull || bNull ? Value() : boolValue(true);
-    }
-    if (bt)
-        return boolValue(true);
-    return aNull || bNull ? Value() : boolValue(false);
-}
-
 } // namespace
 
 bool Chain::logical() const {
@@ -169,9 +147,6 @@ Value Chain::eval(const ExpressionContext& c, long row) const {
 
 Value Binary::eval(const ExpressionContext& c, long row) const {
     switch (op) {
-    case Op::And:
-    case Op::Or:
-        return logical(c, row);
     case Op::Eq:
     case Op::Ne:
     case Op::Lt:
@@ -220,10 +195,6 @@ void Binary::bindLiterals() {
     };
     lNumber = number(l);
     rNumber = number(r);
-}
-
-Value Binary::logical(const ExpressionContext& c, long row) const {
-    return logicalStep(op, l->eval(c, row), [&] { return r->eval(c, row); });
 }
 
 Truth InList::truth(const ExpressionContext& c, long row) const {

@@ -101,11 +101,11 @@ struct Chain final : ExpressionNode {
     std::vector<Op> ops; // ops[i] joins operands[i] and operands[i + 1]
 };
 
+/// A comparison or `like` of two sides (`and` and `or` are Chains).
 struct Binary final : ExpressionNode {
     Binary(Op o, NodePtr a, NodePtr b) : op(o), l(std::move(a)), r(std::move(b)) {}
     Value eval(const ExpressionContext& c, long row) const override;
     Truth truth(const ExpressionContext& c, long row) const override;
-    Value logical(const ExpressionContext& c, long row) const;
     /// Parse time: a side that is a literal text reading as a number keeps that
     /// number, so that comparing it with numbers converts it once, not per row.
     void bindLiterals();

@@ -22,6 +22,15 @@ struct Recorder : dw::DataStoreObserver {
     void filtered() override { events << "filtered"; }
 };
 
+// The sanitizer build takes row blocks and text room from the ordinary heap,
+// which gives back no part of an allocation: there the room a read leaves
+// empty is not measured.
+#ifdef KORVANE_ROWS_ON_HEAP
+constexpr bool kEmptyRoomGivenBack = false;
+#else
+constexpr bool kEmptyRoomGivenBack = true;
+#endif
+
 } // namespace
 
 class DataStoreTest : public DwFixture {};
@@ -240,7 +249,8 @@ TEST_F(DataStoreTest, ALongReadKeepsEveryTextWhicheverRowsGoFirst) {
         DataStore ds(shorter);
         ds.SetTransObject(trans);
         ASSERT_EQ(ds.Retrieve(), rows);
-        EXPECT_LT(ds.rowBytes(), std::size_t(rows) * (32u + 3u * 16u + 8u + 60u) + 64u * 1024u) << rows;
+        if (kEmptyRoomGivenBack)
+            EXPECT_LT(ds.rowBytes(), std::size_t(rows) * (32u + 3u * 16u + 8u + 60u) + 64u * 1024u) << rows;
     }
     auto nameOf = [](long id) {
         return QStringLiteral("customer %1 %2")
@@ -260,7 +270,8 @@ TEST_F(DataStoreTest, ALongReadKeepsEveryTextWhicheverRowsGoFirst) {
         for (long id = 1; id <= 60000; ++id)
             textBytes += std::size_t(nameOf(id).toUtf8().size()) + 6;
         // Rows and items, their texts, the buffers' pointers, and a few pages.
-        EXPECT_LT(ds.rowBytes(), 60000u * (32u + 3u * 16u + 8u) + textBytes + 64u * 1024u);
+        if (kEmptyRoomGivenBack)
+            EXPECT_LT(ds.rowBytes(), 60000u * (32u + 3u * 16u + 8u) + textBytes + 64u * 1024u);
 
         ASSERT_EQ(ds.SetSort(QString::fromLatin1(c.order)), 1);
         ASSERT_EQ(ds.Sort(), 1);

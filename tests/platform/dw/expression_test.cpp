@@ -2,6 +2,8 @@
 
 #include "platform/os/clock.h"
 
+#include <algorithm>
+
 using dw::DataStore;
 
 // Expressions evaluated on row 1 of the sales fixture (A001, pname 12, qty 5,
@@ -215,6 +217,61 @@ TEST_F(ExpressionTest, LikeMatchesPiecesInOrderAndStaysFastOnLongTexts) {
         const Value v = ds.Evaluate(QString::fromUtf8(c.expression), 0);
         EXPECT_EQ(v.isNull() ? QStringLiteral("<null>") : v.toText(), QString::fromUtf8(c.answer))
             << c.expression << " / " << ds.errorText().toStdString();
+    }
+}
+
+// A filter keeps a row only when its expression is true; null (unknown) does
+// not pass, and `not` of null stays null. Every pairing of true, false and null
+// for `a = 1` and `b = 1`, one row each:
+//   id  1 2 3 4 5 6 7 8 9
+//   a   T T T F F F N N N
+//   b   T F N T F N T F N
+// A wrong `or` that answers false for null or false keeps the same rows as the
+// right one; only under `not` does it let rows 6 and 8 through.
+TEST_F(ExpressionTest, FiltersKeepOnlyRowsWhereThreeValuedLogicIsTrue) {
+    exec("CREATE TABLE Truths (ID INTEGER PRIMARY KEY, A INTEGER, B INTEGER)");
+    exec("INSERT INTO Truths (ID, A, B) VALUES (1, 1, 1), (2, 1, 0), (3, 1, NULL), (4, 0, 1), (5, 0, 0), "
+         "(6, 0, NULL), (7, NULL, 1), (8, NULL, 0), (9, NULL, NULL)");
+    dw::DataWindowDefinition d;
+    d.name = QStringLiteral("d_test_truths");
+    d.select = QStringLiteral("SELECT ID, A, B FROM Truths ORDER BY ID");
+    d.columns = {dwtest::column("id", dw::ColumnType::Long, 0, "Truths.ID"),
+                 dwtest::column("a", dw::ColumnType::Long, 0, "Truths.A"),
+                 dwtest::column("b", dw::ColumnType::Long, 0, "Truths.B")};
+    DataStore ds(d);
+    ds.SetTransObject(trans);
+    ASSERT_EQ(ds.Retrieve(), 9);
+
+    struct Case {
+        const char* filter;
+        QList<int> ids; // the rows where the filter is true
+    };
+    const Case cases[] = {
+        {"a = 1 or b = 1", {1, 2, 3, 4, 7}},
+        {"not (a = 1 or b = 1)", {5}},
+        {"not (a = 1 or b = 1 or 1 = 0)", {5}},
+        {"not a = 1 and not b = 1", {5}},
+        {"1=1 and not (a = 1 or b = 1)", {5}},
+        {"a = 1 and b = 1", {1}},
+        {"not (a = 1 and b = 1)", {2, 4, 5, 6, 8}},
+        {"not (a = 1 and b = 1 and 1 = 1)", {2, 4, 5, 6, 8}},
+        {"not a = 1 or not b = 1", {2, 4, 5, 6, 8}},
+        {"not (not (a = 1 or b = 1))", {1, 2, 3, 4, 7}},
+        {"a or b", {1, 2, 3, 4, 7}},
+        {"not (a or b)", {5}},
+        {"not (a and b)", {2, 4, 5, 6, 8}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ds.SetFilter(QString::fromUtf8(c.filter)), 1)
+            << c.filter << " / " << ds.errorText().toStdString();
+        ASSERT_EQ(ds.Filter(), 1);
+        QList<int> ids;
+        for (long r = 1; r <= ds.RowCount(); ++r)
+            ids << int(ds.GetItemNumber(r, "id"));
+        // Rows a filter gives back join the end, so the order follows the cases before.
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.ids) << c.filter;
+        EXPECT_EQ(ds.RowCount() + ds.FilteredCount(), 9) << c.filter;
     }
 }
 
