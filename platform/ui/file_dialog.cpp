@@ -1,9 +1,15 @@
 #include "platform/ui/file_dialog.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
 #include <QStringList>
+#include <QTreeView>
 
 #include <utility>
 
@@ -12,6 +18,55 @@ namespace ui {
 namespace {
 
 FileDialogService* g_replacement = nullptr;
+
+/// Qt's own dialog sizes its columns for English texts. The dates it writes in
+/// the program's locale ("2026/12/28 23:58") are wider than its date column,
+/// the last, and that column already reaches past the view's edge in a dialog
+/// of its usual size. When the dialog is about to show, laid out, this widens
+/// the date column to the widest date of the locale and the dialog by what the
+/// view then lacks. A desktop's native dialog has no
+/// such column and is left as it is.
+class DateColumnFit : public QObject {
+public:
+    DateColumnFit(QFileDialog& dialog, QTreeView& view) : QObject(&dialog), m_dialog(dialog), m_view(view) {
+        dialog.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_dialog && event->type() == QEvent::Show)
+            fit();
+        return false;
+    }
+
+private:
+    static constexpr int kDateColumn = 3;
+
+    void fit() {
+        QHeaderView* header = m_view.header();
+        if (header->count() <= kDateColumn)
+            return;
+        const QFontMetrics metrics(m_view.font());
+        const QString widest =
+            QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+        const int dateWidth = metrics.horizontalAdvance(widest) + 3 * metrics.horizontalAdvance(u'M');
+        if (header->sectionSize(kDateColumn) < dateWidth)
+            header->resizeSection(kDateColumn, dateWidth);
+        int wanted = dateWidth;
+        for (int column = 0; column < kDateColumn; ++column)
+            wanted += header->sectionSize(column);
+        const int lacking = wanted - m_view.viewport()->width();
+        if (lacking > 0)
+            m_dialog.resize(m_dialog.width() + lacking, m_dialog.height());
+    }
+
+    QFileDialog& m_dialog;
+    QTreeView& m_view;
+};
+
+void fitDateColumn(QFileDialog& dialog) {
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        new DateColumnFit(dialog, *view);
+}
 
 } // namespace
 
@@ -68,7 +123,14 @@ QString chooseSaveFile(const QString& title, const QString& filter, const QStrin
 }
 
 QString QtFileDialogService::openFile(const QString& title, const QString& filter, const QString& folder) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+    QFileDialog dialog(QApplication::activeWindow(), title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    fitDateColumn(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 QString QtFileDialogService::saveFile(const QString& title, const QString& filter, const QString& folder,
@@ -78,6 +140,7 @@ QString QtFileDialogService::saveFile(const QString& title, const QString& filte
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    fitDateColumn(dialog);
     if (!suggestedName.isEmpty())
         dialog.selectFile(folder.isEmpty() ? suggestedName : QDir(folder).filePath(suggestedName));
     if (dialog.exec() != QDialog::Accepted)

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -79,6 +80,11 @@ TEST(ProgramLocale, QtsDialogsReadChineseUnderAnotherMachineLocale) {
     env.remove(QStringLiteral("LC_MESSAGES"));
     env.remove(QStringLiteral("LC_TIME"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Qt keeps its file dialog's column widths in the user's settings; a fresh
+    // folder shows the dialog as a new user first sees it.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(KORVANE_LOCALE_CHILD), {});
     ASSERT_TRUE(child.waitForFinished(30000));
@@ -92,6 +98,7 @@ TEST(ProgramLocale, QtsDialogsReadChineseUnderAnotherMachineLocale) {
     EXPECT_EQ(shown.value("message box"), QStringLiteral("是(Y) 否(N)"));
     EXPECT_EQ(shown.value("folder"), QStringLiteral("文件夹"));
     EXPECT_EQ(shown.value("date"), QStringLiteral("2026/12/12 10:30"));
+    EXPECT_EQ(shown.value("date column"), "fits");
     EXPECT_EQ(shown.value("database"), QStringLiteral("SQLite3 数据库"));
     EXPECT_EQ(shown.value("size"), QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(300 * 1024));
     EXPECT_EQ(shown.value("LANG"), "C");
