@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -125,6 +126,40 @@ QString writeProblem(const QString& path) {
     return {};
 }
 
+/// When a journal lies beside the database of the data file `path` (the
+/// database inside it is `image` when it is wrapped), copies the database and
+/// the journal into `folder`, plays the journal back into the copy and sets
+/// `judged` to the copy; otherwise leaves `judged` as it is. The data file and
+/// the journal are only read. False when the copy could not be made.
+bool playBackInCopy(const QString& path, const std::optional<QByteArray>& image, QTemporaryDir& folder,
+                    QString* judged) {
+    // SQLite looks for the journal beside the file that a link names.
+    const QString journal = os::resolvedPath(path) + QStringLiteral("-journal");
+    if (QFileInfo(journal).size() <= 0)
+        return true;
+    if (!folder.isValid())
+        return false;
+    const QString copy = folder.filePath(QStringLiteral("judged.db"));
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (image) {
+        if (out.write(*image) != image->size())
+            return false;
+        out.close();
+    } else {
+        out.close();
+        if (!QFile::remove(copy) || !QFile::copy(path, copy))
+            return false;
+    }
+    if (!QFile::copy(journal, copy + QStringLiteral("-journal")))
+        return false;
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    (void)sql::playBackJournal(copy);
+    *judged = copy;
+    return true;
+}
+
 /// Why the database in the data file is not one this program may open: the
 /// tables of the schema that it lacks, or code that would run inside it and
 /// that the schema does not have. Empty when it may, and when its definitions
@@ -137,7 +172,15 @@ QString databaseProblem(const QString& path, DataFileForm form) {
         if (!image)
             return {};
     }
-    const std::optional<QStringList> tables = image ? sql::tableNames(*image) : sql::tableNames(path);
+    // A journal left beside the database is played back into it when the
+    // connection first opens it, and could bring back tables or code that the
+    // file alone does not show: judge what the connection would find, played
+    // back into a private copy.
+    QTemporaryDir playedBack;
+    QString judged = path;
+    if (playBackInCopy(path, image, playedBack, &judged) && judged != path)
+        image.reset();
+    const std::optional<QStringList> tables = image ? sql::tableNames(*image) : sql::tableNames(judged);
     if (!tables)
         return {};
     QStringList present;
@@ -155,7 +198,7 @@ QString databaseProblem(const QString& path, DataFileForm form) {
 
     const std::optional<QList<sql::CodeObject>> code = image
                                                            ? sql::foreignCode(*image, deliveredSchemaScript())
-                                                           : sql::foreignCode(path, deliveredSchemaScript());
+                                                           : sql::foreignCode(judged, deliveredSchemaScript());
     if (!code || code->isEmpty())
         return {};
     QStringList named;

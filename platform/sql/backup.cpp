@@ -585,6 +585,12 @@ std::optional<QStringList> tableNames(const QString& path) {
     return tablesOf(db);
 }
 
+bool playBackJournal(const QString& path) {
+    Connection db(path, SQLITE_OPEN_READWRITE);
+    return db.isOpen() &&
+           sqlite3_exec(db.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 std::optional<QStringList> tableNames(const QByteArray& image) {
     Connection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
     if (!db.isOpen() || !deserializeReadOnly(db.handle(), "main", image))

@@ -101,6 +101,11 @@ std::optional<QStringList> tableNames(const QString& path);
 /// The same for a database image held in memory.
 std::optional<QStringList> tableNames(const QByteArray& image);
 
+/// Opens the database `path` for writing once and reads its definitions, as the
+/// program's connection first does: a journal left beside it is played back
+/// into it then. False when it could not be opened or read.
+bool playBackJournal(const QString& path);
+
 /// A definition that makes code run inside a database.
 struct CodeObject {
     QString type; ///< "trigger", "view" or "virtual table"

@@ -692,6 +692,86 @@ TEST_F(DataDir, ADataFileWithCodeOfItsOwnIsRefusedUntouched) {
     }
 }
 
+/// A rollback journal that, played back into the database `now`, makes it the
+/// database `before` again: what a crash in the middle of a commit leaves, or
+/// what someone can plant beside a data file. Written as SQLite's journal
+/// format defines it: a header padded to the sector, then each page that
+/// differs, with its number and checksum.
+QByteArray hotJournal(const QByteArray& now, const QByteArray& before) {
+    const auto big = [](QByteArray& out, quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((v >> shift) & 0xff));
+    };
+    const int field = (uchar(before[16]) << 8) | uchar(before[17]);
+    const qsizetype pageSize = field == 1 ? 65536 : field;
+    const quint32 nonce = 0x5eed1234;
+    QByteArray records;
+    quint32 count = 0;
+    for (qsizetype at = 0; at < before.size(); at += pageSize) {
+        const QByteArray page = before.mid(at, pageSize);
+        if (now.mid(at, pageSize) == page)
+            continue;
+        big(records, quint32(at / pageSize + 1));
+        records.append(page);
+        quint32 sum = nonce;
+        for (qsizetype i = pageSize - 200; i > 0; i -= 200)
+            sum += uchar(page[i]);
+        big(records, sum);
+        ++count;
+    }
+    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7");
+    big(journal, count);
+    big(journal, nonce);
+    big(journal, quint32(before.size() / pageSize));
+    big(journal, 512);
+    big(journal, quint32(pageSize));
+    journal.resize(512, '\0');
+    return journal + records;
+}
+
+// A journal left beside the data file is played back when the connection first
+// opens it. One that would bring back a trigger the file alone does not show
+// gets the data file refused at the start, in either form, with the data file
+// and the journal left as they were.
+TEST_F(DataDir, ATriggerAJournalWouldBringBackIsRefusedUntouched) {
+    const QByteArray plain = deliveredWith("SELECT 1;");
+    const QByteArray planted =
+        deliveredWith("CREATE TRIGGER wipe AFTER INSERT ON Client BEGIN DELETE FROM Sale; END;");
+    const QByteArray journal = hotJournal(plain, planted);
+    const std::optional<QString> none;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::optional<QString> state;
+    } cases[] = {
+        {"plain", plain, u"T"_qs},
+        {"plain, first start", plain, none},
+        {"wrapped", f_wrapbytes(plain, 5), u"F"_qs},
+    };
+    const QString beside = data + u"-journal"_qs;
+    for (const auto& c : cases) {
+        writeRaw(data, c.bytes);
+        writeRaw(beside, journal);
+        putState(state, c.state);
+        messages.clear();
+        EXPECT_EQ(prepareDataFile(data, state), -1) << c.what;
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"数据文件错误："_qs + data +
+                              u" 含有会在数据文件中运行的代码（触发器 wipe），本系统的数据文件没有这样的代码。"
+                              u"没有打开它，也没有改动它。"_qs})
+            << c.what;
+        EXPECT_EQ(readAll(data), c.bytes) << c.what;
+        EXPECT_EQ(readAll(beside), journal) << c.what;
+        EXPECT_EQ(stateOf(state), c.state) << c.what;
+    }
+    // Without the journal the same file starts.
+    QFile::remove(beside);
+    writeRaw(data, plain);
+    putState(state, u"T"_qs);
+    messages.clear();
+    EXPECT_EQ(prepareDataFile(data, state), 1) << messages.texts().join(u'|').toStdString();
+}
+
 // A data file that is a symbolic link stays one through the start, the work
 // and the close: the file it names is unwrapped, worked on and wrapped, with
 // every temporary copy beside that file, and nothing takes the link's place.
