@@ -126,34 +126,37 @@ QString writeProblem(const QString& path) {
     return {};
 }
 
-/// When a journal lies beside the database of the data file `path` (the
-/// database inside it is `image` when it is wrapped), copies the database and
-/// the journal into `folder`, plays the journal back into the copy and sets
-/// `judged` to the copy; otherwise leaves `judged` as it is. The data file and
-/// the journal are only read. False when the copy could not be made.
+/// When a rollback journal or a write-ahead log lies beside the database of
+/// the data file `path` (the database inside it is `image` when it is wrapped),
+/// copies the database and them into `folder`, plays them back into the copy
+/// and sets `judged` to the copy; otherwise leaves `judged` as it is. The data
+/// file and the files beside it are only read. False when the copy could not be
+/// made.
 bool playBackInCopy(const QString& path, const std::optional<QByteArray>& image, QTemporaryDir& folder,
                     QString* judged) {
-    // SQLite looks for the journal beside the file that a link names.
-    const QString journal = os::resolvedPath(path) + QStringLiteral("-journal");
-    if (QFileInfo(journal).size() <= 0)
+    // SQLite looks for them beside the file that a link names.
+    const QString resolved = os::resolvedPath(path);
+    QStringList suffixes;
+    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        if (QFileInfo(resolved + suffix).size() > 0)
+            suffixes << suffix;
+    }
+    if (suffixes.isEmpty())
         return true;
     if (!folder.isValid())
         return false;
     const QString copy = folder.filePath(QStringLiteral("judged.db"));
-    QFile out(copy);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     if (image) {
-        if (out.write(*image) != image->size())
+        QFile out(copy);
+        if (!out.open(QIODevice::WriteOnly) || out.write(*image) != image->size())
             return false;
-        out.close();
-    } else {
-        out.close();
-        if (!QFile::remove(copy) || !QFile::copy(path, copy))
+    } else if (!QFile::copy(path, copy)) {
+        return false;
+    }
+    for (const QString& suffix : suffixes) {
+        if (!QFile::copy(resolved + suffix, copy + suffix))
             return false;
     }
-    if (!QFile::copy(journal, copy + QStringLiteral("-journal")))
-        return false;
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     (void)sql::playBackJournal(copy);
     *judged = copy;
@@ -172,10 +175,10 @@ QString databaseProblem(const QString& path, DataFileForm form) {
         if (!image)
             return {};
     }
-    // A journal left beside the database is played back into it when the
-    // connection first opens it, and could bring back tables or code that the
-    // file alone does not show: judge what the connection would find, played
-    // back into a private copy.
+    // A journal or write-ahead log left beside the database is played back into
+    // it when the connection first opens it, and could bring back tables or
+    // code that the file alone does not show: judge what the connection would
+    // find, played back into a private copy.
     QTemporaryDir playedBack;
     QString judged = path;
     if (playBackInCopy(path, image, playedBack, &judged) && judged != path)

@@ -588,7 +588,8 @@ std::optional<QStringList> tableNames(const QString& path) {
 bool playBackJournal(const QString& path) {
     Connection db(path, SQLITE_OPEN_READWRITE);
     return db.isOpen() &&
-           sqlite3_exec(db.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+           sqlite3_exec(db.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_exec(db.handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 std::optional<QStringList> tableNames(const QByteArray& image) {

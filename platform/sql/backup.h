@@ -102,8 +102,10 @@ std::optional<QStringList> tableNames(const QString& path);
 std::optional<QStringList> tableNames(const QByteArray& image);
 
 /// Opens the database `path` for writing once and reads its definitions, as the
-/// program's connection first does: a journal left beside it is played back
-/// into it then. False when it could not be opened or read.
+/// program's connection first does: a rollback journal left beside it is played
+/// back into it then, and a write-ahead log beside it is folded into it (the
+/// database is left in rollback-journal mode, as the program keeps it). False
+/// when it could not be opened or read.
 bool playBackJournal(const QString& path);
 
 /// A definition that makes code run inside a database.

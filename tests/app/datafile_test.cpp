@@ -772,6 +772,38 @@ TEST_F(DataDir, ATriggerAJournalWouldBringBackIsRefusedUntouched) {
     EXPECT_EQ(prepareDataFile(data, state), 1) << messages.texts().join(u'|').toStdString();
 }
 
+// The same for a write-ahead log: a database whose header asks for one, with
+// a log beside it holding a trigger that the database file alone lacks.
+TEST_F(DataDir, ATriggerAWriteAheadLogWouldBringInIsRefusedUntouched) {
+    FreshDatabase db;
+    ASSERT_TRUE(db.isValid());
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db.path()).constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TRIGGER wipe AFTER INSERT ON Client BEGIN DELETE FROM Sale; END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(h);
+    // Taken while the log is still open: closing would fold it in.
+    const QByteArray file = readAll(db.path());
+    const QByteArray log = readAll(db.path() + u"-wal"_qs);
+    sqlite3_close(h);
+    ASSERT_FALSE(log.isEmpty());
+
+    const QString beside = data + u"-wal"_qs;
+    writeRaw(data, file);
+    writeRaw(beside, log);
+    putState(state, u"T"_qs);
+    EXPECT_EQ(prepareDataFile(data, state), -1);
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"数据文件错误："_qs + data +
+                          u" 含有会在数据文件中运行的代码（触发器 wipe），本系统的数据文件没有这样的代码。"
+                          u"没有打开它，也没有改动它。"_qs});
+    EXPECT_EQ(readAll(data), file);
+    EXPECT_EQ(readAll(beside), log);
+}
+
 // A data file that is a symbolic link stays one through the start, the work
 // and the close: the file it names is unwrapped, worked on and wrapped, with
 // every temporary copy beside that file, and nothing takes the link's place.
