@@ -233,19 +233,30 @@ protected:
     void SetUp() override {
         MainMenu::SetUp();
         m_oldPath = qgetenv("PATH");
+        m_oldDir = gscurdir;
     }
     void TearDown() override {
         qputenv("PATH", m_oldPath);
+        gscurdir = m_oldDir;
         MainMenu::TearDown();
     }
-    void install(const QString& program) {
+    /// A program on the test's PATH that logs its name and arguments, then runs `rest`.
+    void install(const QString& program, const QString& rest = {}) {
         const QString script = m_bin.filePath(program);
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(program, log()).toUtf8());
+        f.write((QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(program, log()) + rest).toUtf8());
         f.close();
         ASSERT_TRUE(
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    /// The test's folder as the start-up directory, holding an empty help file.
+    QString useHelpFile() {
+        gscurdir = m_bin.path() + QLatin1Char('/');
+        const QString path = m_bin.filePath("help_kv.html");
+        QFile help(path);
+        EXPECT_TRUE(help.open(QIODevice::WriteOnly));
+        return path;
     }
     QString log() const { return m_bin.filePath("started.log"); }
     QStringList started(int expected) const {
@@ -263,6 +274,7 @@ protected:
 
     QTemporaryDir m_bin;
     QByteArray m_oldPath;
+    QString m_oldDir;
 };
 
 TEST_F(DesktopPrograms, ToolsStartTheInstalledCalculatorAndEditorEachTime) {
@@ -300,41 +312,31 @@ TEST_F(DesktopPrograms, AToolThatIsNotInstalledIsNamedInAMessage) {
 TEST_F(DesktopPrograms, HelpOpensTheHelpFileOfTheStartUpDirectory) {
     install("xdg-open");
     usePath();
-    QFile help(m_bin.filePath("help_kv.html"));
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.close();
-    const QString oldDir = gscurdir;
-    gscurdir = m_bin.path() + QLatin1Char('/');
+    const QString help = useHelpFile();
     w_main window;
     window.show();
     chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
     chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
-    EXPECT_EQ(started(2), (QStringList{"xdg-open " + m_bin.filePath("help_kv.html"),
-                                       "xdg-open " + m_bin.filePath("help_kv.html")}));
-    EXPECT_EQ(helpFilePath(), m_bin.filePath("help_kv.html"));
+    EXPECT_EQ(started(2), (QStringList{"xdg-open " + help, "xdg-open " + help}));
+    EXPECT_EQ(helpFilePath(), help);
     EXPECT_EQ(m_boxes.count(), 0);
-    gscurdir = oldDir;
 }
 
 // Help that cannot be shown says why: no program opens the help file, or the
 // help file itself is missing.
 TEST_F(DesktopPrograms, HelpThatCannotBeShownSaysWhatIsMissing) {
     usePath();
-    const QString oldDir = gscurdir;
-    gscurdir = m_bin.path() + QLatin1Char('/');
+    const QString help = useHelpFile();
+    QFile::remove(help);
     w_main window;
     window.show();
     chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
-    QFile help(m_bin.filePath("help_kv.html"));
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.close();
+    (void)useHelpFile();
     chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
     QTest::qWait(100);
     EXPECT_TRUE(startedNow().isEmpty());
-    EXPECT_EQ(m_boxes.texts(),
-              (QStringList{"没有找到帮助文件 " + m_bin.filePath("help_kv.html") + "，无法显示帮助。",
-                           "没有找到打开帮助文件的程序（xdg-open），无法显示帮助。"}));
-    gscurdir = oldDir;
+    EXPECT_EQ(m_boxes.texts(), (QStringList{"没有找到帮助文件 " + help + "，无法显示帮助。",
+                                            "没有找到打开帮助文件的程序（xdg-open），无法显示帮助。"}));
 }
 
 /// Counts the key presses a widget receives.
@@ -363,23 +365,14 @@ TEST_F(DesktopPrograms, HelpDoesNotWaitForItsOpenerAndReportsItsFailure) {
         QFile::remove(go);
         QFile::remove(ended);
         QFile::remove(log());
-        QFile f(m_bin.filePath("xdg-open"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\necho \"xdg-open $*\" >> '%1'\ni=0\n"
-                               "while [ ! -e '%2' ] && [ $i -lt 80 ]; do sleep 0.05; i=$((i+1)); done\n"
-                               "touch '%3'\nexit %4\n")
-                    .arg(log(), go, ended)
-                    .arg(c.exitCode)
-                    .toUtf8());
-        f.close();
-        ASSERT_TRUE(
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        // Waits for the test's word, then ends as the case says.
+        install("xdg-open", QStringLiteral("i=0\n"
+                                           "while [ ! -e '%1' ] && [ $i -lt 80 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                           "touch '%2'\nexit %3\n")
+                                .arg(go, ended)
+                                .arg(c.exitCode));
         qputenv("PATH", QFile::encodeName(m_bin.path()) + ":/usr/bin:/bin");
-        QFile help(m_bin.filePath("help_kv.html"));
-        ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-        help.close();
-        const QString oldDir = gscurdir;
-        gscurdir = m_bin.path() + QLatin1Char('/');
+        const QString help = useHelpFile();
         w_main window;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -387,7 +380,7 @@ TEST_F(DesktopPrograms, HelpDoesNotWaitForItsOpenerAndReportsItsFailure) {
         window.installEventFilter(&pressed);
 
         chooseMenuItem(window, window.menu().at("m_help"), window.menu().at("m_contents"));
-        EXPECT_EQ(started(1), QStringList{"xdg-open " + m_bin.filePath("help_kv.html")});
+        EXPECT_EQ(started(1), QStringList{"xdg-open " + help});
         EXPECT_FALSE(QFileInfo::exists(ended)) << "the help waited for its opener";
         QTest::keyClick(&window, Qt::Key_F8);
         EXPECT_EQ(pressed.count, 1) << "the window did not answer the key";
@@ -401,11 +394,10 @@ TEST_F(DesktopPrograms, HelpDoesNotWaitForItsOpenerAndReportsItsFailure) {
             EXPECT_EQ(m_boxes.count(), 0);
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.count() > 0; }, 5000));
-            EXPECT_EQ(m_boxes.texts(), QStringList{"无法打开帮助文件 " + m_bin.filePath("help_kv.html") +
-                                                   "：没有能显示网页的程序，或它未能打开该文件。"});
+            EXPECT_EQ(m_boxes.texts(),
+                      QStringList{"无法打开帮助文件 " + help + "：没有能显示网页的程序，或它未能打开该文件。"});
             EXPECT_EQ(m_boxes.last().icon, ui::Icon::Exclamation);
         }
-        gscurdir = oldDir;
     }
 }
 
