@@ -1,4 +1,5 @@
 #include "tests/kit/listbar/listbar_fixture.h"
+#include "tests/kit/theme_colours.h"
 
 #include "platform/gdi/imagelist.h"
 #include "platform/gdi/theme.h"
@@ -111,12 +112,9 @@ TEST_F(ListBarFixture, ColoursComeFromTheThemeColumnByKeyInAnyCase) {
     EXPECT_EQ(b.of_getcolor("BORDER"), 0);
 }
 
-/// The blue theme as its users see it: every key's red, green and blue, written
-/// out here rather than read from the bar.
-struct Rgb {
-    const char* key;
-    int r, g, b;
-};
+using kit::test::Rgb;
+
+/// The blue theme of the bar, from its red, green and blue values.
 constexpr Rgb blueTheme[] = {
     {"BORDER", 108, 138, 181},
     {"ITEMBORDER", 4, 56, 148},
@@ -136,11 +134,7 @@ constexpr Rgb blueTheme[] = {
 };
 
 gdi::COLORREF blue(const char* key) {
-    for (const Rgb& c : blueTheme)
-        if (qstrcmp(c.key, key) == 0)
-            return gdi::RGB(c.r, c.g, c.b);
-    ADD_FAILURE() << key;
-    return 0;
+    return kit::test::colourOf(blueTheme, key);
 }
 
 TEST_F(ListBarFixture, TheBlueThemeHasEveryColourItIsKnownBy) {

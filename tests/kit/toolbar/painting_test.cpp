@@ -1,6 +1,7 @@
 #include "tests/kit/toolbar/strip_fixture.h"
 
 #include "platform/gdi/picture.h"
+#include "tests/kit/theme_colours.h"
 
 #include <QImage>
 
@@ -27,12 +28,9 @@ protected:
     Hosted host{1385, 104};
 };
 
-/// The blue theme as its users see it: every key's red, green and blue, written
-/// out here rather than read from the strip.
-struct Rgb {
-    const char* key;
-    int r, g, b;
-};
+using kit::test::Rgb;
+
+/// The blue theme of the strip, from its red, green and blue values.
 constexpr Rgb blueTheme[] = {
     {"BORDER", 108, 138, 181},      {"BACKGROUND1", 221, 236, 254}, {"BACKGROUND2", 129, 169, 226},
     {"BACKGROUND3", 182, 207, 242}, {"HIGHLIGHT1", 255, 245, 204},  {"HIGHLIGHT2", 255, 208, 145},
@@ -41,11 +39,7 @@ constexpr Rgb blueTheme[] = {
 };
 
 gdi::COLORREF blue(const char* key) {
-    for (const Rgb& c : blueTheme)
-        if (qstrcmp(c.key, key) == 0)
-            return gdi::RGB(c.r, c.g, c.b);
-    ADD_FAILURE() << key;
-    return 0;
+    return kit::test::colourOf(blueTheme, key);
 }
 
 TEST(StripColours, TheBlueThemeHasEveryColourItIsKnownBy) {
