@@ -20,7 +20,8 @@ n_cst_imagelist::~n_cst_imagelist() {
 }
 
 std::int16_t n_cst_imagelist::of_addimage(const QString& as_image) {
-    const QString suffix = as_image.right(3).toLower();
+    // The kind follows the name's last three characters exactly, case included.
+    const QString suffix = as_image.right(3);
     const int kind = suffix == QLatin1String("ico")   ? gdi::IMAGE_ICON
                      : suffix == QLatin1String("cur") ? gdi::IMAGE_CURSOR
                                                       : gdi::IMAGE_BITMAP;
@@ -59,6 +60,6 @@ std::uint32_t n_cst_imagelist::of_getimagelist(std::int32_t al_size) const {
     case xlarge:
         return il_imagelistxlarge;
     default:
-        return 0;
+        return 1;
     }
 }

@@ -21,9 +21,10 @@ public:
     n_cst_imagelist& operator=(const n_cst_imagelist&) = delete;
 
     /// 1 when the file was added to all four lists, -1 when nothing was added. A
-    /// name ending in "ico" or "cur" (any case) is loaded as an icon or cursor.
+    /// name ending in "ico" or "cur", in lower case, is loaded as an icon or a
+    /// cursor; any other name as a bitmap, which may be any picture file.
     std::int16_t of_addimage(const QString& as_image);
-    /// The list of that size; 0 for any other size.
+    /// The list of that size; 1, which names no list, for any other size.
     std::uint32_t of_getimagelist(std::int32_t al_size) const;
 
 private:

@@ -1,9 +1,12 @@
 #include "kit/base/n_cst_tooltip.h"
 
+#include "kit/base/u_canvas.h"
+
 #include "platform/gdi/tooltip.h"
 #include "platform/gdi/units.h"
 #include "platform/gdi/window.h"
 
+#include <QCursor>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -146,8 +149,20 @@ void n_cst_tooltip::of_relaymsg(QWidget* ado_object) {
     of_relaymsg(gdi::windowHandle(ado_object));
 }
 
-void n_cst_tooltip::of_relaymsg(std::uint32_t) {
-    gdi::ToolTip_RelayEvent(hwndtt, gdi::WM_MOUSEMOVE, 0, 0);
+void n_cst_tooltip::of_relaymsg(std::uint32_t aul_handle) {
+    // The parameters of the message the control is handling; a window that is
+    // not one of the kit's controls has none, so the pointer's place stands in.
+    std::uint32_t wparam = 0;
+    std::int32_t lparam = 0;
+    QWidget* widget = gdi::windowWidget(aul_handle);
+    if (const auto* canvas = qobject_cast<const u_canvas*>(widget)) {
+        wparam = canvas->message().wordparm;
+        lparam = canvas->message().longparm;
+    } else if (widget) {
+        const QPoint p = widget->mapFromGlobal(QCursor::pos());
+        lparam = std::int32_t((std::uint32_t(std::uint16_t(p.y())) << 16) | std::uint16_t(p.x()));
+    }
+    gdi::ToolTip_RelayEvent(hwndtt, aul_handle, gdi::WM_MOUSEMOVE, wparam, lparam);
 }
 
 void n_cst_tooltip::of_setfont(std::int32_t hfont) {

@@ -294,8 +294,7 @@ std::int16_t u_cst_buttonlistbar::of_reset() {
     il_index = 0;
     il_selected = 0;
     il_nextindex = 0;
-    // The capture goes with its flag: a bar that kept it would miss its next mouseenter.
-    of_releasemouse();
+    // Only the flag goes: the next move takes the capture again and enters anew.
     ib_mousecaptured = false;
     is_images.clear();
     SetRedraw(true);

@@ -88,7 +88,8 @@ public:
     QVariant of_getdata(std::int16_t ai_index) const;
     std::int16_t of_setscrollspeed(std::int32_t al_speed);
     /// Empties the bar: no items, data or pictures, nothing hovered or selected,
-    /// the capture given up, the list at its home position.
+    /// the capture flag cleared (the capture itself stays until the next move
+    /// takes it anew), the list at its home position.
     std::int16_t of_reset();
     QWidget* of_getparentwindow();
     /// The position of the item with that number, 0 for none.

@@ -3,9 +3,21 @@
 #include "kit/toolbar/u_cst_toolbarstrip.h"
 #include "platform/gdi/units.h"
 #include "platform/gdi/window.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/popup_menu.h"
 
 #include <array>
+
+namespace {
+
+/// The menu's font: Tahoma, 8 points, normal weight. The substitution set at
+/// start-up supplies the installed face; Chinese labels fall back to a face
+/// that has them.
+QFont menuFont() {
+    return ui::makeFont(QStringLiteral("Tahoma"), 8);
+}
+
+} // namespace
 
 namespace {
 
@@ -140,7 +152,7 @@ void u_cst_toolbarchevron::clicked(std::uint32_t, int, int) {
             shown.append({e.isLine() ? QString() : e.text, e.isLine(), e.isLine() || e.enabled});
         // The menu's top-left corner on the chevron's left edge, 10 units above its bottom.
         const QPoint corner(0, gdi::UnitsToPixelsY(Height() - 10));
-        chosen = ui::PopupMenu(shown, mapToGlobal(corner), this);
+        chosen = ui::PopupMenu(shown, mapToGlobal(corner), this, menuFont());
     }
     of_releasemouse();
     mouseleave();

@@ -229,6 +229,10 @@ public:
     bool ib_selected = false;
     bool ib_mousedown = false;
     QList<toolbaritem> toolbaritemsleft;
+    /// A second item list the strip declares for its owners; the strip itself
+    /// never reads or writes it: every item, right group included, lives in
+    /// toolbaritemsleft.
+    QList<toolbaritem> toolbaritemsright;
     QPointer<QWidget> iw_parent;
     std::int32_t il_currentsize = small;
     std::int32_t imagecount = 0;

@@ -3,13 +3,17 @@
 #include "platform/gdi/internal.h"
 #include "platform/gdi/window.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QToolTip>
 #include <QWidget>
 
+#include <climits>
 #include <unordered_map>
+#include <utility>
 
 namespace gdi {
 
@@ -18,13 +22,15 @@ namespace {
 struct TipWindow {
     QList<TOOLINFO> tools;
     int maxWidth = -1;
-    COLORREF background = 0xE1FFFF;
-    COLORREF foreground = 0;
+    // Unset colours and font leave the desktop's tip look.
+    std::optional<COLORREF> background;
+    std::optional<COLORREF> foreground;
     int titleIcon = 0;
     QString title;
     Handle font = 0;
-    bool tracking = false;
+    std::optional<TOOLINFO> tracked; // the tool whose tip tracks, while active
     std::uint32_t trackPosition = 0;
+    bool showing = false; // the tip on screen is this window's
 };
 
 bool g_commonControls = true;
@@ -50,6 +56,77 @@ bool contains(const RECT& r, const QPoint& p) {
     return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
 }
 
+/// The label QToolTip shows its text in, while it is on screen.
+QLabel* shownTipLabel() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+            return qobject_cast<QLabel*>(w);
+    return nullptr;
+}
+
+/// The text a tip shows: with a title, the title in bold on a line of its own.
+QString tipText(const TipWindow& w, const QString& text) {
+    if (w.title.isEmpty())
+        return text;
+    return QStringLiteral("<b>%1</b><br>%2")
+        .arg(w.title.toHtmlEscaped(), text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+}
+
+/// Gives the tip on screen, when it is this window's, its colours and font.
+void styleShownTip(const TipWindow& w) {
+    QLabel* label = w.showing ? shownTipLabel() : nullptr;
+    if (!label)
+        return;
+    QPalette palette = QToolTip::palette();
+    if (w.background)
+        palette.setColor(QPalette::ToolTipBase, toQColor(*w.background));
+    if (w.foreground)
+        palette.setColor(QPalette::ToolTipText, toQColor(*w.foreground));
+    label->setPalette(palette);
+    label->setFont(GetObjectType(w.font) == OBJ_FONT ? fontOf(w.font) : QToolTip::font());
+    label->resize(label->sizeHint());
+}
+
+/// Shows a tool's text with the tip window's title, colours and font. With an
+/// empty rectangle the tip stays until it is hidden (a tracking tip).
+void showTip(TipWindow& w, const TOOLINFO& tool, const QPoint& globalPos, QWidget* widget,
+             const QRect& rect) {
+    QToolTip::showText(globalPos, tipText(w, tool.text), widget, rect, rect.isNull() ? INT_MAX : -1);
+    w.showing = QToolTip::isVisible();
+    styleShownTip(w);
+}
+
+/// Takes this window's tip off the screen at once (QToolTip alone fades it out
+/// later).
+void hideTip(TipWindow& w) {
+    if (!std::exchange(w.showing, false))
+        return;
+    QToolTip::hideText();
+    if (QLabel* label = shownTipLabel())
+        label->hide();
+}
+
+/// Shows the tip of the tracked tool at the tracking position, in screen pixels.
+void showTracked(TipWindow& w) {
+    if (!w.tracked)
+        return;
+    const std::optional<TOOLINFO> tool = [&]() -> std::optional<TOOLINFO> {
+        for (const TOOLINFO& t : w.tools)
+            if (t.hwnd == w.tracked->hwnd && t.uId == w.tracked->uId)
+                return t;
+        return std::nullopt;
+    }();
+    if (!tool || tool->text.isEmpty()) {
+        hideTip(w);
+        return;
+    }
+    const QPoint at(std::int16_t(w.trackPosition & 0xFFFF), std::int16_t(w.trackPosition >> 16));
+    // QToolTip keeps a tip with an unchanged text where it is; a new position
+    // needs a new tip.
+    hideTip(w);
+    showTip(w, *tool, at, windowWidget(tool->hwnd), QRect());
+}
+
 /// Watches a subclassed tool window and shows the tip of the tool under the pointer.
 class Watcher : public QObject {
 public:
@@ -61,14 +138,15 @@ protected:
             return false;
         auto* help = static_cast<QHelpEvent*>(event);
         auto* widget = static_cast<QWidget*>(watched);
+        TipWindow* tip = tipWindow(m_tip);
         const std::optional<TOOLINFO> tool = ToolTip_ToolAt(m_tip, m_hwnd, help->pos());
-        if (!tool || tool->text.isEmpty()) {
+        if (!tip || !tool || tool->text.isEmpty()) {
             QToolTip::hideText();
-            return tipWindow(m_tip) != nullptr; // our tools own this window's tips
+            return tip != nullptr; // our tools own this window's tips
         }
         const RECT& r = tool->rect;
-        QToolTip::showText(help->globalPos(), tool->text, widget,
-                           QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        showTip(*tip, *tool, help->globalPos(), widget,
+                QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
         return true;
     }
 
@@ -107,9 +185,11 @@ Handle CreateToolTipWindow() {
 }
 
 bool DestroyToolTipWindow(Handle hwndtt) {
-    if (!tipWindows().erase(hwndtt))
+    TipWindow* w = tipWindow(hwndtt);
+    if (!w)
         return false;
-    QToolTip::hideText();
+    hideTip(*w);
+    tipWindows().erase(hwndtt);
     return true;
 }
 
@@ -154,15 +234,26 @@ int ToolTip_UpdateTipText(Handle hwndtt, const TOOLINFO& tool) {
     return 0;
 }
 
-int ToolTip_TrackActivate(Handle hwndtt, bool activate, const TOOLINFO&) {
-    if (TipWindow* w = tipWindow(hwndtt))
-        w->tracking = activate;
+int ToolTip_TrackActivate(Handle hwndtt, bool activate, const TOOLINFO& tool) {
+    TipWindow* w = tipWindow(hwndtt);
+    if (!w)
+        return 0;
+    if (activate) {
+        w->tracked = tool;
+        showTracked(*w);
+    } else if (w->tracked) {
+        w->tracked.reset();
+        hideTip(*w);
+    }
     return 0;
 }
 
 int ToolTip_TrackPosition(Handle hwndtt, std::uint32_t lparam) {
-    if (TipWindow* w = tipWindow(hwndtt))
-        w->trackPosition = lparam;
+    TipWindow* w = tipWindow(hwndtt);
+    if (!w)
+        return 0;
+    w->trackPosition = lparam;
+    showTracked(*w);
     return 0;
 }
 
@@ -177,14 +268,18 @@ int ToolTip_GetMaxTipWidth(Handle hwndtt) {
 }
 
 int ToolTip_SetTipBkColor(Handle hwndtt, COLORREF color) {
-    if (TipWindow* w = tipWindow(hwndtt))
+    if (TipWindow* w = tipWindow(hwndtt)) {
         w->background = color;
+        styleShownTip(*w);
+    }
     return 0;
 }
 
 int ToolTip_SetTipTextColor(Handle hwndtt, COLORREF color) {
-    if (TipWindow* w = tipWindow(hwndtt))
+    if (TipWindow* w = tipWindow(hwndtt)) {
         w->foreground = color;
+        styleShownTip(*w);
+    }
     return 0;
 }
 
@@ -198,8 +293,10 @@ int ToolTip_SetTitle(Handle hwndtt, int icon, const QString& title) {
 }
 
 int ToolTip_SetFont(Handle hwndtt, Handle font) {
-    if (TipWindow* w = tipWindow(hwndtt))
+    if (TipWindow* w = tipWindow(hwndtt)) {
         w->font = font;
+        styleShownTip(*w);
+    }
     return 0;
 }
 
@@ -208,7 +305,21 @@ Handle ToolTip_GetFont(Handle hwndtt) {
     return w ? w->font : 0;
 }
 
-int ToolTip_RelayEvent(Handle, std::uint32_t, std::uint32_t, std::int32_t) {
+int ToolTip_RelayEvent(Handle hwndtt, Handle hwnd, std::uint32_t message, std::uint32_t,
+                       std::int32_t lparam) {
+    TipWindow* w = tipWindow(hwndtt);
+    QWidget* widget = windowWidget(hwnd);
+    if (!w || !widget || message != WM_MOUSEMOVE)
+        return 0;
+    const QPoint at(std::int16_t(lparam & 0xFFFF), std::int16_t(std::uint32_t(lparam) >> 16));
+    const std::optional<TOOLINFO> tool = ToolTip_ToolAt(hwndtt, hwnd, at);
+    if (!tool || tool->text.isEmpty()) {
+        hideTip(*w);
+        return 0;
+    }
+    const RECT& r = tool->rect;
+    showTip(*w, *tool, widget->mapToGlobal(at), widget,
+            QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     return 0;
 }
 

@@ -11,8 +11,12 @@ class QPoint;
 /// Stand-in for the common controls' tooltip window: a registry of tools, each a
 /// rectangle in a window's client area with a text. A tool registered with
 /// TTF_SUBCLASS watches its window itself and shows its text with QToolTip while
-/// the pointer rests inside the rectangle; an empty rectangle or text shows
-/// nothing.
+/// the pointer rests inside the rectangle; a relayed mouse move shows the tip of
+/// the tool under it at once; an empty rectangle or text shows nothing. A shown
+/// tip takes the tip window's colours and font once they are set, and its title
+/// in bold above the text (the title's icon is not drawn). An active tracking
+/// tip shows its tool's text at the tracking position, in screen pixels, until
+/// tracking ends.
 namespace gdi {
 
 constexpr std::uint32_t TTF_SUBCLASS = 0x10;
@@ -51,8 +55,11 @@ int ToolTip_SetTipTextColor(Handle hwndtt, COLORREF color);
 int ToolTip_SetTitle(Handle hwndtt, int icon, const QString& title);
 int ToolTip_SetFont(Handle hwndtt, Handle font);
 Handle ToolTip_GetFont(Handle hwndtt);
-/// TTM_RELAYEVENT: the tools watch their windows themselves, so this only answers.
-int ToolTip_RelayEvent(Handle hwndtt, std::uint32_t message, std::uint32_t wparam, std::int32_t lparam);
+/// TTM_RELAYEVENT of a mouse move in `hwnd` (lparam: x in the low, y in the high
+/// 16 bits, client pixels): shows the tip of the tool under that point, or hides
+/// this window's tip when there is none. Other messages do nothing.
+int ToolTip_RelayEvent(Handle hwndtt, Handle hwnd, std::uint32_t message, std::uint32_t wparam,
+                       std::int32_t lparam);
 
 /// For tests and the watcher: the tool of `hwnd` under `point`, if any.
 std::optional<TOOLINFO> ToolTip_ToolAt(Handle hwndtt, Handle hwnd, const QPoint& point);

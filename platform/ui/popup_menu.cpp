@@ -21,10 +21,11 @@ PopupMenuService* setPopupMenuService(PopupMenuService* service) {
     return std::exchange(g_replacement, service);
 }
 
-int PopupMenu(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent) {
+int PopupMenu(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent,
+              const std::optional<QFont>& font) {
     if (entries.isEmpty())
         return -1;
-    const int chosen = popupMenuService().popup(entries, globalPos, parent);
+    const int chosen = popupMenuService().popup(entries, globalPos, parent, font);
     // Only a real, enabled entry counts as a choice, whatever the service says.
     if (chosen < 0 || chosen >= entries.size())
         return -1;
@@ -32,9 +33,12 @@ int PopupMenu(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget
     return entry.separator || !entry.enabled ? -1 : chosen;
 }
 
-int QtPopupMenuService::popup(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent) {
+int QtPopupMenuService::popup(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent,
+                              const std::optional<QFont>& font) {
     QMenu menu(parent);
     menu.setObjectName(QStringLiteral("popupmenu"));
+    if (font)
+        menu.setFont(*font);
     // Separators stand exactly where the caller put them.
     menu.setSeparatorsCollapsible(false);
     QList<QAction*> actions;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QPoint>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -23,9 +26,11 @@ struct PopupEntry {
 class PopupMenuService {
 public:
     virtual ~PopupMenuService() = default;
-    /// Shows the entries with their top-left corner at `globalPos` and answers the
-    /// index of the chosen entry once the menu has closed, -1 when none was chosen.
-    virtual int popup(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent) = 0;
+    /// Shows the entries with their top-left corner at `globalPos`, in `font` when
+    /// one is given (else the desktop's menu font), and answers the index of the
+    /// chosen entry once the menu has closed, -1 when none was chosen.
+    virtual int popup(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent,
+                      const std::optional<QFont>& font) = 0;
 };
 
 PopupMenuService& popupMenuService();
@@ -36,12 +41,14 @@ PopupMenuService* setPopupMenuService(PopupMenuService* service);
 /// Shows a menu through the current service. Nothing is shown for an empty list.
 /// Answers the chosen entry's index, or -1 when the menu was dismissed or the
 /// answer names a separator, a disabled entry or no entry at all.
-int PopupMenu(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent = nullptr);
+int PopupMenu(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent = nullptr,
+              const std::optional<QFont>& font = std::nullopt);
 
 /// Menus on QMenu, modal while open.
 class QtPopupMenuService : public PopupMenuService {
 public:
-    int popup(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent) override;
+    int popup(const QList<PopupEntry>& entries, const QPoint& globalPos, QWidget* parent,
+              const std::optional<QFont>& font) override;
 };
 
 } // namespace ui

@@ -17,8 +17,9 @@ QStringList PopupMenuScript::lastTexts() const {
     return out;
 }
 
-int PopupMenuScript::popup(const QList<ui::PopupEntry>& entries, const QPoint& globalPos, QWidget*) {
-    m_menus.append({entries, globalPos});
+int PopupMenuScript::popup(const QList<ui::PopupEntry>& entries, const QPoint& globalPos, QWidget*,
+                           const std::optional<QFont>& font) {
+    m_menus.append({entries, globalPos, font});
     if (m_whileOpen)
         m_whileOpen();
     if (m_choices.empty())

@@ -19,6 +19,7 @@ public:
     struct Menu {
         QList<ui::PopupEntry> entries;
         QPoint globalPos;
+        std::optional<QFont> font;
     };
 
     PopupMenuScript();
@@ -35,7 +36,8 @@ public:
     /// The entries of the last menu, separators written as "-".
     QStringList lastTexts() const;
 
-    int popup(const QList<ui::PopupEntry>& entries, const QPoint& globalPos, QWidget* parent) override;
+    int popup(const QList<ui::PopupEntry>& entries, const QPoint& globalPos, QWidget* parent,
+              const std::optional<QFont>& font) override;
 
 private:
     QList<Menu> m_menus;

@@ -34,11 +34,15 @@ TEST_F(ImageListTest, EachFileJoinsAllFourListsAtTheSameIndex) {
     }
 }
 
-TEST_F(ImageListTest, IconSuffixComparesWithoutCase) {
+TEST_F(ImageListTest, OnlyALowerCaseSuffixLoadsAnIcon) {
     n_cst_imagelist lists;
     EXPECT_EQ(lists.of_addimage(picture("lower.ico", "ICO")), 1);
+    // An upper-case suffix is a bitmap name, and a bitmap may be any picture.
     EXPECT_EQ(lists.of_addimage(picture("UPPER.ICO", "ICO")), 1);
-    EXPECT_EQ(count(lists, 48), 2);
+    EXPECT_EQ(lists.of_addimage(picture("png.ICO", "PNG")), 1);
+    EXPECT_EQ(lists.of_addimage(picture("png.ico", "PNG")), -1); // an icon name must be an icon
+    EXPECT_EQ(lists.of_addimage(picture("png.Cur", "PNG")), 1);
+    EXPECT_EQ(count(lists, 48), 4);
 }
 
 TEST_F(ImageListTest, AFailedLoadAddsNothingAndAnswersMinusOne) {
@@ -50,10 +54,13 @@ TEST_F(ImageListTest, AFailedLoadAddsNothingAndAnswersMinusOne) {
         EXPECT_EQ(count(lists, size), 0);
 }
 
-TEST_F(ImageListTest, UnknownSizeAnswersZero) {
+TEST_F(ImageListTest, UnknownSizeAnswersOneWhichNamesNoList) {
     n_cst_imagelist lists;
-    EXPECT_EQ(lists.of_getimagelist(36), 0u);
+    for (int size : {36, 0, -16, 20})
+        EXPECT_EQ(lists.of_getimagelist(size), 1u) << size;
+    EXPECT_EQ(gdi::ImageList_GetImageCount(1), 0);
     EXPECT_NE(lists.of_getimagelist(32), 0u);
+    EXPECT_NE(lists.of_getimagelist(32), 1u);
 }
 
 TEST_F(ImageListTest, DestructionFreesListsAndLoadedImages) {

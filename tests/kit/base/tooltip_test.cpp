@@ -1,8 +1,15 @@
 #include "kit/base/n_cst_tooltip.h"
 
+#include "kit/base/u_canvas.h"
 #include "platform/gdi/tooltip.h"
 #include "platform/gdi/window.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -37,6 +44,44 @@ protected:
 
     std::vector<Shown> shown;
     QWidget widget;
+};
+
+/// The tip on screen, nullptr when none shows.
+QLabel* shownTip() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+            return qobject_cast<QLabel*>(w);
+    return nullptr;
+}
+
+/// How many of the tip's pixels are `colour`, read from its real painting.
+int pixelsOf(QLabel* tip, QColor colour) {
+    const QImage image = tip->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y).rgb() == colour.rgb();
+    return n;
+}
+
+/// A kit control whose mouse events leave their message behind for a relay.
+class Control : public u_canvas {
+public:
+    Control() { resize(200, 30); }
+};
+
+/// Hides any tip a test left on screen, so the next starts with none.
+class ShownTipTest : public TooltipTest {
+protected:
+    void SetUp() override {
+        TooltipTest::SetUp();
+        QToolTip::hideText();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        QToolTip::hideText();
+        TooltipTest::TearDown();
+    }
 };
 
 TEST_F(TooltipTest, IdentifiersGrowAndARefusedRegistrationSpendsOne) {
@@ -116,6 +161,85 @@ TEST_F(TooltipTest, DestroyingTheServiceDestroysItsTipWindow) {
     }
     EXPECT_FALSE(gdi::IsToolTipWindow(tip));
     EXPECT_TRUE(gdi::IsWindow(gdi::windowHandle(&widget)));
+}
+
+TEST_F(ShownTipTest, RelayedMoveShowsTheToolUnderTheControlsMessage) {
+    Control control;
+    control.show();
+    QApplication::processEvents();
+    n_cst_tooltip tips;
+    const int id = tips.of_addtool(&control, "", 16);
+    tips.of_updatetiprect(&control, id, 0, 0, 100, 30); // the left half only
+    tips.of_settiptext(&control, id, QStringLiteral("保存"));
+    // The pointer rests elsewhere: the relay carries the control's own message.
+    QCursor::setPos(3000, 3000);
+    const auto moveTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, control.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&control, &move);
+        tips.of_relaymsg(&control);
+    };
+    moveTo({40, 10});
+    QLabel* tip = shownTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QStringLiteral("保存"));
+    moveTo({150, 10}); // beyond the tool
+    EXPECT_EQ(shownTip(), nullptr);
+    moveTo({99, 29});
+    EXPECT_NE(shownTip(), nullptr);
+}
+
+TEST_F(ShownTipTest, ShownTipTakesTheColoursFontAndTitleSet) {
+    widget.show();
+    QApplication::processEvents();
+    n_cst_tooltip tips;
+    const int id = tips.of_addtool(&widget, "", 16);
+    tips.of_settiptext(&widget, id, QStringLiteral("导出到表格"));
+    tips.of_settipbkcolor(0x00FF0000);   // blue
+    tips.of_settiptextcolor(0x000000FF); // red
+    gdi::LOGFONT lf;
+    lf.lfHeight = -23;
+    lf.lfFaceName = QStringLiteral("Tahoma");
+    const gdi::Handle font = gdi::CreateFontIndirect(lf);
+    tips.of_setfont(std::int32_t(font));
+    EXPECT_EQ(tips.of_getfont(), std::int32_t(font));
+    tips.of_settiptitle(n_cst_tooltip::tti_info, QStringLiteral("说明 <1>"));
+    QCursor::setPos(widget.mapToGlobal(QPoint(20, 10)));
+    tips.of_relaymsg(&widget);
+    QLabel* tip = shownTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QStringLiteral("<b>说明 &lt;1&gt;</b><br>导出到表格"));
+    EXPECT_EQ(tip->font().pixelSize(), 23);
+    EXPECT_GT(pixelsOf(tip, Qt::blue), tip->width() * tip->height() / 2); // the background
+    EXPECT_GT(pixelsOf(tip, Qt::red), 0);                                 // the text
+    // A colour changed while the tip shows reaches it at once.
+    tips.of_settipbkcolor(0x0000FF00);
+    EXPECT_GT(pixelsOf(tip, Qt::green), tip->width() * tip->height() / 2);
+    QToolTip::hideText();
+    gdi::DeleteObject(font);
+}
+
+TEST_F(ShownTipTest, TrackingShowsTheTipAtItsPositionUntilItEnds) {
+    widget.show();
+    QApplication::processEvents();
+    n_cst_tooltip tips;
+    const int id = tips.of_addtool(&widget, "", 16);
+    tips.of_settiptext(&widget, id, QStringLiteral("跟随"));
+    QCursor::setPos(3000, 3000);
+    tips.of_settipposition(300, 200);
+    EXPECT_EQ(shownTip(), nullptr); // a position alone shows nothing
+    tips.of_settrack(&widget, std::int16_t(id), true);
+    QLabel* tip = shownTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QStringLiteral("跟随"));
+    const QPoint first = tip->pos();
+    tips.of_settipposition(340, 260);
+    ASSERT_NE(shownTip(), nullptr);
+    EXPECT_EQ(shownTip()->pos() - first, QPoint(40, 60));
+    tips.of_settrack(&widget, std::int16_t(id), std::nullopt); // null ends tracking
+    EXPECT_EQ(shownTip(), nullptr);
+    tips.of_settipposition(100, 100);
+    EXPECT_EQ(shownTip(), nullptr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/kit/listbar/listbar_fixture.h"
+#include "tests/kit/theme_colours.h"
 
 #include "platform/gdi/imagelist.h"
 #include "platform/gdi/theme.h"
@@ -109,6 +110,63 @@ TEST_F(ListBarFixture, ColoursComeFromTheThemeColumnByKeyInAnyCase) {
     }
     EXPECT_EQ(b.of_settheme(123), 1);
     EXPECT_EQ(b.of_getcolor("BORDER"), 0);
+}
+
+using kit::test::Rgb;
+
+/// The blue theme of the bar, from its red, green and blue values.
+constexpr Rgb blueTheme[] = {
+    {"BORDER", 108, 138, 181},
+    {"ITEMBORDER", 4, 56, 148},
+    {"HOVER1", 255, 255, 220},
+    {"HOVER2", 247, 192, 91},
+    {"BACKGROUND1", 122, 161, 230},
+    {"BACKGROUND2", 99, 117, 214},
+    {"HOVERSELECTED1", 232, 127, 8},
+    {"HOVERSELECTED2", 247, 219, 124},
+    {"SELECTED1", 247, 219, 124},
+    {"SELECTED2", 238, 150, 21},
+    {"ITEMTEXT", 0, 0, 0},
+    {"SCROLLBAR", 169, 199, 240},
+    {"SCROLLBARSELECTED", 255, 238, 194},
+    {"SCROLLBARBORDER", 127, 157, 185},
+    {"SCROLLBARSELECTEDBORDER", 0, 0, 128},
+};
+
+gdi::COLORREF blue(const char* key) {
+    return kit::test::colourOf(blueTheme, key);
+}
+
+TEST_F(ListBarFixture, TheBlueThemeHasEveryColourItIsKnownBy) {
+    u_cst_buttonlistbar b;
+    b.of_settheme(u_cst_buttonlistbar::blue);
+    for (const Rgb& c : blueTheme) {
+        EXPECT_EQ(gdi::COLORREF(b.of_getcolor(c.key)), gdi::RGB(c.r, c.g, c.b)) << c.key;
+        EXPECT_EQ(gdi::COLORREF(b.of_getcolor(QString::fromLatin1(c.key).toLower())), gdi::RGB(c.r, c.g, c.b))
+            << c.key;
+    }
+}
+
+TEST_F(ListBarFixture, TheBlueThemeIsWhatTheBarPaints) {
+    u_cst_buttonlistbar& b = open(150, 520);
+    b.of_settheme(u_cst_buttonlistbar::blue);
+    b.of_selectbutton(std::int32_t(1));
+    moveTo(centreOf(3));
+    moveTo(centreOf(3) + QPoint(1, 0));
+    paint();
+    QImage shot = b.grab().toImage();
+    const auto at = [&](int x, int y) { return gdi::fromQColor(shot.pixelColor(x, y)); };
+    const auto plate = [&](int item) {
+        const auto& p = b.items().at(item - 1).ast_point;
+        return at(p[0].px + 3, p[0].py);
+    };
+    EXPECT_EQ(at(0, 0), blue("BORDER"));
+    EXPECT_EQ(at(1, 1), blue("BACKGROUND1"));
+    EXPECT_EQ(plate(1), blue("SELECTED1"));
+    EXPECT_EQ(plate(3), blue("HOVER1"));
+    moveTo(centreOf(1));
+    shot = b.grab().toImage();
+    EXPECT_EQ(plate(1), blue("HOVERSELECTED1"));
 }
 
 // --- items ---------------------------------------------------------------------
@@ -325,6 +383,54 @@ TEST_F(ListBarFixture, LeavingTheWindowDropsTheHover) {
     EXPECT_EQ(b.items().at(0).al_backcolor1, selected1);
 }
 
+TEST_F(ListBarFixture, TheCurrentViewKeepsItsLookWhileThePointerPassesOverIt) {
+    u_cst_buttonlistbar& b = open(150, 520);
+    b.of_selectbutton(QString::fromUtf8("卖出记录"));
+    const auto plateOf = [&](int item) {
+        const QImage shot = b.grab().toImage();
+        const auto& p = b.items().at(item - 1).ast_point;
+        return gdi::fromQColor(shot.pixelColor(p[0].px + 3, p[0].py));
+    };
+    ASSERT_EQ(plateOf(1), gdi::COLORREF(selected1));
+    // The pointer comes in over 卖出记录 and runs on down over the next buttons.
+    moveTo(centreOf(1));
+    moveTo(centreOf(1) + QPoint(1, 0));
+    EXPECT_EQ(plateOf(1), gdi::COLORREF(hoverselected1));
+    moveTo(centreOf(2));
+    EXPECT_EQ(plateOf(1), gdi::COLORREF(selected1));
+    EXPECT_EQ(plateOf(2), gdi::COLORREF(hover1));
+    moveTo(centreOf(3));
+    EXPECT_EQ(plateOf(1), gdi::COLORREF(selected1));
+    moveTo(b.width() + 100, 200); // off the bar
+    EXPECT_EQ(plateOf(1), gdi::COLORREF(selected1));
+    EXPECT_EQ(b.selectedindex(), 1);
+    EXPECT_TRUE(b.items().at(0).ab_selected);
+}
+
+TEST_F(ListBarFixture, APointerOnTheRightEdgeIsStillOverTheBarOnePastItHasLeft) {
+    u_cst_buttonlistbar& b = open(150, 520);
+    const int y = centreOf(2).y();
+    ASSERT_EQ(gdi::PixelsToUnitsX(b.width()), b.unitwidth());
+    for (int beyond : {0, 1}) {
+        moveTo(75, y);
+        moveTo(76, y);
+        ASSERT_TRUE(b.of_ismousecaptured()) << beyond;
+        ASSERT_EQ(b.hoveredindex(), 2) << beyond;
+        // The pointer crosses the right edge onto the window beside the bar; the
+        // bar, holding the capture, hears of the move at that point.
+        moveTo(b.width() + beyond, y);
+        EXPECT_EQ(b.message().longparm & 0xFFFF, b.width() + beyond);
+        if (beyond == 0) {
+            EXPECT_TRUE(b.of_ismousecaptured()); // on the edge: still inside
+            EXPECT_NE(b.hoveredindex(), 0);
+        } else {
+            EXPECT_FALSE(b.of_ismousecaptured()); // one past: left
+            EXPECT_EQ(b.hoveredindex(), 0);
+            EXPECT_FALSE(b.items().at(1).ab_mouseover);
+        }
+    }
+}
+
 TEST_F(ListBarFixture, DisabledItemsAreNeverHitNorSelected) {
     u_cst_buttonlistbar& b = open(150, 520);
     int changes = 0;
@@ -447,20 +553,21 @@ TEST_F(ListBarFixture, NumbersNoItemCarriesSelectNothingAndRaiseNothing) {
         EXPECT_FALSE(item.ab_selected || item.ab_mouseover);
 }
 
-TEST_F(ListBarFixture, ResetGivesUpTheCapture) {
+TEST_F(ListBarFixture, ResetClearsTheCaptureFlagAndTheNextMoveEntersAgain) {
     u_cst_buttonlistbar& b = open(150, 520);
     moveTo(centreOf(1));
     moveTo(centreOf(1) + QPoint(1, 0));
     ASSERT_TRUE(b.of_ismousecaptured());
     b.of_reset();
     EXPECT_FALSE(b.of_ismousecaptured());
-    EXPECT_NE(gdi::GetCapture(), b.handle());
+    EXPECT_EQ(gdi::GetCapture(), b.handle()); // the capture itself is not given back
     EXPECT_EQ(b.hoveredindex(), 0);
     for (const listbar::test::View& v : listbar::test::views)
         b.of_additem(QString::fromUtf8(v.text), QString::fromLatin1(v.picture));
     paint();
     moveTo(centreOf(2)); // a fresh enter, then hover on the next move
     EXPECT_TRUE(b.of_ismousecaptured());
+    EXPECT_EQ(b.hoveredindex(), 0);
     moveTo(centreOf(2) + QPoint(1, 0));
     EXPECT_EQ(b.hoveredindex(), 2);
 }

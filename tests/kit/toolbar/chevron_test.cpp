@@ -130,13 +130,15 @@ TEST_F(ChevronClick, DisabledItemIsGreyedAndNeverRun) {
 TEST_F(ChevronClick, TheRealMenuReportsTheChoiceAfterItHasClosed) {
     bool menuOpenAtClick = true;
     bool chevronHotAtClick = true;
+    QFont menuFont;
     QObject::connect(host.strip, &u_cst_toolbarstrip::ue_buttonclicked, [&] {
         menuOpenAtClick = QApplication::activePopupWidget() != nullptr;
         chevronHotAtClick = chevron->of_ismousecaptured();
     });
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [&menuFont] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
+        menuFont = menu->font();
         QAction* wanted = nullptr;
         for (QAction* a : menu->actions())
             if (a->text() == "导出")
@@ -151,6 +153,11 @@ TEST_F(ChevronClick, TheRealMenuReportsTheChoiceAfterItHasClosed) {
     EXPECT_EQ(clicked(), QStringList{"导出"});
     EXPECT_FALSE(menuOpenAtClick);
     EXPECT_FALSE(chevronHotAtClick);
+    // The entries are written in Tahoma at 8 points, normal weight.
+    EXPECT_EQ(menuFont.family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(menuFont.pointSize(), 8);
+    EXPECT_EQ(menuFont.weight(), QFont::Normal);
+    EXPECT_FALSE(menuFont.bold() || menuFont.italic());
 }
 
 TEST_F(ChevronClick, ListHoldsTheTextsOfTheLastLayout) {

@@ -40,6 +40,20 @@ TEST(StripItems, OneNumberingForEveryKindOfItem) {
     EXPECT_EQ(sep.imageindex, 0);
 }
 
+TEST(StripItems, RightGroupItemsShareTheOneItemList) {
+    Hosted host;
+    EXPECT_EQ(host->of_additem("Left", "a.png"), 1);
+    EXPECT_EQ(host->of_additem("Right", "b.png", std::int16_t(u_cst_toolbarstrip::right)), 2);
+    EXPECT_EQ(host->of_addseparator(std::int16_t(u_cst_toolbarstrip::right)), 3);
+    ASSERT_EQ(host->toolbaritemsleft.size(), 3);
+    EXPECT_EQ(host->toolbaritemsleft[1].position, u_cst_toolbarstrip::right);
+    EXPECT_EQ(host->toolbaritemsleft[2].position, u_cst_toolbarstrip::right);
+    EXPECT_TRUE(host->toolbaritemsright.isEmpty()); // declared, never filled
+    host->of_removeitem(QStringLiteral("Right"));
+    host->of_reset();
+    EXPECT_TRUE(host->toolbaritemsright.isEmpty());
+}
+
 TEST(StripItems, MainWindowItemsTakeNumbersOneToTen) {
     Hosted host(1385, 104);
     addMainWindowItems(*host);

@@ -1,6 +1,7 @@
 #include "tests/kit/toolbar/strip_fixture.h"
 
 #include "platform/gdi/picture.h"
+#include "tests/kit/theme_colours.h"
 
 #include <QImage>
 
@@ -26,6 +27,63 @@ protected:
 
     Hosted host{1385, 104};
 };
+
+using kit::test::Rgb;
+
+/// The blue theme of the strip, from its red, green and blue values.
+constexpr Rgb blueTheme[] = {
+    {"BORDER", 108, 138, 181},      {"BACKGROUND1", 221, 236, 254}, {"BACKGROUND2", 129, 169, 226},
+    {"BACKGROUND3", 182, 207, 242}, {"HIGHLIGHT1", 255, 245, 204},  {"HIGHLIGHT2", 255, 208, 145},
+    {"HIGHLIGHTBORDER", 0, 0, 128}, {"SELECTED1", 254, 145, 78},    {"SELECTED2", 255, 211, 142},
+    {"SEPARATOR", 106, 140, 203},   {"CAP", 59, 97, 156},
+};
+
+gdi::COLORREF blue(const char* key) {
+    return kit::test::colourOf(blueTheme, key);
+}
+
+TEST(StripColours, TheBlueThemeHasEveryColourItIsKnownBy) {
+    Hosted host;
+    host->of_settheme(u_cst_toolbarstrip::blue);
+    for (const Rgb& c : blueTheme) {
+        EXPECT_EQ(gdi::COLORREF(host->of_getcolor(c.key)), gdi::RGB(c.r, c.g, c.b)) << c.key;
+        EXPECT_EQ(gdi::COLORREF(host->of_getcolor(QString::fromLatin1(c.key).toLower())),
+                  gdi::RGB(c.r, c.g, c.b))
+            << c.key;
+    }
+}
+
+TEST_F(StripPainting, TheBlueThemeIsWhatTheStripPaints) {
+    host->of_settheme(u_cst_toolbarstrip::blue);
+    host->of_setstyle(u_cst_toolbarstrip::xp);
+    const int x = host->width() - 30;
+    QImage image = picture();
+    EXPECT_EQ(px(image, {x, 0}), blue("BORDER"));
+    EXPECT_EQ(px(image, {x, 1}), blue("BACKGROUND1"));
+    // A separator is a line in its own colour down the middle of its place.
+    const toolbaritem& sep = host->toolbaritemsleft[5];
+    const QPoint line(sep.paintregion[0].px, (sep.paintregion[0].py + sep.paintregion[1].py) / 2);
+    EXPECT_EQ(px(image, line), blue("SEPARATOR"));
+    // Hot, then pressed.
+    const toolbaritem& item = host->toolbaritemsleft[3];
+    const QPoint inside(item.paintregion[0].px + 1, item.paintregion[0].py);
+    moveTo(*host, centreOf(item));
+    image = picture();
+    EXPECT_EQ(px(image, inside), blue("HIGHLIGHT1"));
+    EXPECT_EQ(px(image, inside - QPoint(0, 1)), blue("HIGHLIGHTBORDER"));
+    press(*host, centreOf(item));
+    image = picture();
+    EXPECT_EQ(px(image, inside), blue("SELECTED1"));
+    release(*host, centreOf(item));
+    leave(*host);
+    // One colour, then the raised edge.
+    host->of_displaysolidbackground(true);
+    image = picture();
+    EXPECT_EQ(px(image, {x, 1}), blue("BACKGROUND3"));
+    host->of_displayraisedborder(true);
+    image = picture();
+    EXPECT_EQ(px(image, {x, gdi::UnitsToPixelsY(host->Height() - 3)}), blue("CAP"));
+}
 
 TEST_F(StripPainting, TheMainWindowPicturesExistAt24Pixels) {
     for (const char* name : {"src\\import24.png", "src\\add24.png", "src\\edit24.png", "src\\delete24.png",

@@ -55,7 +55,7 @@ TEST(QtPopupMenu, ShowsEverySeparatorWhereItStands) {
             shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
         menu->close();
     });
-    EXPECT_EQ(service.popup(exportList, QPoint(50, 50), nullptr), -1);
+    EXPECT_EQ(service.popup(exportList, QPoint(50, 50), nullptr, std::nullopt), -1);
     EXPECT_EQ(shown, (QStringList{"-", "导出", "-", "-", "刷新", "-"}));
 }
 
@@ -78,7 +78,7 @@ TEST(QtPopupMenu, DisabledEntryIsGreyAndCannotBeChosen) {
         stayedOpen = menu->isVisible();
         menu->close();
     });
-    EXPECT_EQ(service.popup(entries, QPoint(50, 50), nullptr), -1);
+    EXPECT_EQ(service.popup(entries, QPoint(50, 50), nullptr, std::nullopt), -1);
     EXPECT_TRUE(greyed);
     EXPECT_TRUE(stayedOpen);
 
@@ -87,13 +87,13 @@ TEST(QtPopupMenu, DisabledEntryIsGreyAndCannotBeChosen) {
         key(menu, Qt::Key_Down);
         key(menu, Qt::Key_Return);
     });
-    EXPECT_EQ(service.popup(entries, QPoint(50, 50), nullptr), 1);
+    EXPECT_EQ(service.popup(entries, QPoint(50, 50), nullptr, std::nullopt), 1);
 }
 
 TEST(QtPopupMenu, EscapeChoosesNothing) {
     ui::QtPopupMenuService service;
     onNextMenu([](QMenu* menu) { key(menu, Qt::Key_Escape); });
-    EXPECT_EQ(service.popup(exportList, QPoint(50, 50), nullptr), -1);
+    EXPECT_EQ(service.popup(exportList, QPoint(50, 50), nullptr, std::nullopt), -1);
 }
 
 TEST(PopupMenu, AnswerNamingASeparatorOrDisabledEntryIsNoChoice) {
