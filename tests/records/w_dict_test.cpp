@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <initializer_list>
+#include <string>
 
 using records::w_dict;
 
@@ -84,8 +85,9 @@ protected:
         messages.answer(1);
         click(window->cb_del);
     }
-    /// Every row of the code table and of the records that name its entries.
-    QStringList tables() {
+    /// Every row of the code table and of the records that name its entries,
+    /// one line each.
+    std::string tables() {
         QStringList rows;
         for (const char* table : {"DictDetail", "Sale", "Purchase", "Client"}) {
             SqlResult r;
@@ -99,7 +101,7 @@ protected:
                 rows << values.join(u'|');
             }
         }
-        return rows;
+        return rows.join(u'\n').toStdString();
     }
     std::unique_ptr<w_dict> window;
 };
@@ -379,7 +381,7 @@ TEST_F(DictWindow, DeleteRefusesAnEntryThatRecordsStillHold) {
     exec("INSERT INTO Sale (ID, PName, ClientID, Qty) VALUES (1, ?, 1, 1), (2, ?, 1, 2)", {product, product});
     exec("INSERT INTO Purchase (ID, PName, Qty) VALUES (1, ?, 10)", {product});
     commit();
-    const QStringList before = tables();
+    const std::string before = tables();
     show();
 
     deleteEntry("商品名称", QStringLiteral("甲"));
@@ -446,7 +448,7 @@ TEST_F(DictWindow, EveryRecordColumnThatHoldsAnEntryKeepsIt) {
     }
     commit();
     window = std::make_unique<w_dict>();
-    const QStringList before = tables();
+    const std::string before = tables();
     show();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
