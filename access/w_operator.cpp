@@ -21,6 +21,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("提示信息");
 const QString kAdmin = QStringLiteral("Admin");
+const QString kSaveFailed = QStringLiteral("保存数据失败!");
+const QString kDeleteFailed = QStringLiteral("删除数据失败!");
 
 QFont yahei() {
     return ui::makeFont(QStringLiteral("微软雅黑"), 10);
@@ -238,12 +240,12 @@ void w_operator::done(int result) {
     QDialog::done(result);
 }
 
-void w_operator::reportFailure(QString text) {
+void w_operator::reportFailure(const QString& message, QString text) {
     // `text` is a copy: the rollback replaces the database's text.
     sqlca.Rollback();
     const QList<ui::FieldCaption> captions = {
         {QStringLiteral("Operators.OpName"), QStringLiteral("操作员名称")}};
-    ui::MessageBox(kTitle, QStringLiteral("保存数据失败!") + ui::readableDatabaseError(text, captions));
+    ui::MessageBox(kTitle, message + ui::readableDatabaseError(text, captions));
 }
 
 void w_operator::save() {
@@ -262,18 +264,18 @@ void w_operator::save() {
     if (ibnew) {
         if (sqlca.Execute(QStringLiteral("INSERT INTO Operators (OpName, AutoLogin) VALUES (?, ?)"),
                           {name, autologin}) != 0)
-            return reportFailure(sqlca.SQLErrText);
+            return reportFailure(kSaveFailed, sqlca.SQLErrText);
         id = sqlca.LastInsertId();
     } else {
         id = ilid.value_or(0);
         if (sqlca.Execute(QStringLiteral("UPDATE Operators SET OpName = ?, AutoLogin = ? WHERE ID = ?"),
                           {name, autologin, id}) != 0)
-            return reportFailure(sqlca.SQLErrText);
+            return reportFailure(kSaveFailed, sqlca.SQLErrText);
         if (sqlca.SQLNRows != 1)
-            return reportFailure(QStringLiteral("找不到要修改的操作员。"));
+            return reportFailure(kSaveFailed, QStringLiteral("找不到要修改的操作员。"));
     }
     if (sqlca.Execute(QStringLiteral("DELETE FROM Purview WHERE OperID = ?"), {id}) != 0)
-        return reportFailure(sqlca.SQLErrText);
+        return reportFailure(kSaveFailed, sqlca.SQLErrText);
     for (long i = 1; i <= dw_2->RowCount(); ++i) {
         const Value sel = dw_2->GetItemValue(i, "f_sel");
         if (sel.isNull() || sel.toLong() != 1)
@@ -281,10 +283,10 @@ void w_operator::save() {
         const Value funcid = dw_2->GetItemValue(i, "funcid");
         if (sqlca.Execute(QStringLiteral("INSERT INTO Purview (OperID, FuncId, Flag) VALUES (?, ?, ?)"),
                           {id, funcid, std::int64_t{1}}) != 0)
-            return reportFailure(sqlca.SQLErrText);
+            return reportFailure(kSaveFailed, sqlca.SQLErrText);
     }
     if (sqlca.Commit() != 0)
-        return reportFailure(sqlca.SQLErrText);
+        return reportFailure(kSaveFailed, sqlca.SQLErrText);
 
     ilid = id;
     ibnew = false;
@@ -318,13 +320,13 @@ void w_operator::remove() {
         return;
 
     if (sqlca.Execute(QStringLiteral("DELETE FROM Purview WHERE OperID = ?"), {id}) != 0)
-        return reportFailure(sqlca.SQLErrText);
+        return reportFailure(kDeleteFailed, sqlca.SQLErrText);
     if (sqlca.Execute(QStringLiteral("DELETE FROM Operators WHERE ID = ?"), {id}) != 0)
-        return reportFailure(sqlca.SQLErrText);
+        return reportFailure(kDeleteFailed, sqlca.SQLErrText);
     if (sqlca.SQLNRows != 1)
-        return reportFailure(QStringLiteral("找不到要删除的操作员。"));
+        return reportFailure(kDeleteFailed, QStringLiteral("找不到要删除的操作员。"));
     if (sqlca.Commit() != 0)
-        return reportFailure(sqlca.SQLErrText);
+        return reportFailure(kDeleteFailed, sqlca.SQLErrText);
 
     ilrow = 1;
     dw_1->Retrieve();

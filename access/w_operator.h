@@ -72,6 +72,7 @@ private:
     void selectAll();
     void setAllTicks(long value);
     void updateSelectAll();
-    /// Rolls back and shows the save failure with `text` appended.
-    void reportFailure(QString text);
+    /// Rolls back and shows `message` (the save's or the delete's failure)
+    /// with `text` appended.
+    void reportFailure(const QString& message, QString text);
 };

@@ -213,8 +213,11 @@ private:
     /// Writes the buyer (new, or again in place) and answers its client ID.
     bool writeBuyer(const OrderLine& l, std::int64_t* clientId) {
         std::optional<std::int64_t> existing;
+        // A client without a payment account may hold NULL there (another
+        // program wrote it) as well as the empty text: both are the same.
         if (l.username.isEmpty() || l.alipay.isEmpty()) {
-            if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? AND Alipay = ?"),
+            if (!smallestId(QStringLiteral("SELECT min(ID) FROM Client WHERE Username = ? AND "
+                                           "coalesce(Alipay, '') = ?"),
                             {l.username, l.alipay}, &existing))
                 return false;
         } else {

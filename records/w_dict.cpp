@@ -13,7 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableView>
+
+#include <cstdint>
 
 namespace records {
 
@@ -30,6 +33,40 @@ constexpr DictClass kClasses[] = {
     {"订单状态", "status"}, {"运送方式", "shippingmethod"}, {"物流公司", "deliverycmp"},
     {"备注", "remark"},     {"买家会员名", "username"},     {"收货人", "consignee"},
 };
+
+/// A record column that holds the ID of an entry of a class, and how the
+/// refusal names the records that hold one.
+struct CodeUse {
+    const char* key;
+    const char* table;
+    const char* column;
+    const char* records;
+};
+
+// Every column of a sale, a purchase or a client that holds an entry's ID.
+// Deleting an entry that one of them still holds would leave the record with
+// a bare number in place of its name.
+constexpr CodeUse kCodeUses[] = {
+    {"pname", "Sale", "PName", "条卖出记录"},
+    {"pname", "Purchase", "PName", "条进货记录"},
+    {"supplier", "Purchase", "Supplier", "条进货记录"},
+    {"status", "Sale", "Status", "条卖出记录"},
+    {"shippingmethod", "Sale", "ShippingMethod", "条卖出记录"},
+    {"deliverycmp", "Sale", "DeliveryCmp", "条卖出记录"},
+    {"remark", "Sale", "Remark", "条卖出记录"},
+    {"remark", "Purchase", "Remark", "条进货记录"},
+    {"username", "Client", "Username", "个买家客户"},
+    {"consignee", "Client", "Consignee", "个买家客户"},
+};
+
+/// The caption of a class key, the key itself when the list has none.
+QString captionOf(const QString& key) {
+    for (const DictClass& c : kClasses) {
+        if (key.compare(QLatin1String(c.key), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(c.caption);
+    }
+    return key;
+}
 
 } // namespace
 
@@ -198,6 +235,30 @@ void w_dict::cb_del_clicked() {
     }
     if (rt::Trim(name).isEmpty())
         return;
+    const QString cls = dw_list->GetItemString(row, "class");
+    QStringList uses;
+    for (const CodeUse& use : kCodeUses) {
+        if (cls.compare(QLatin1String(use.key), Qt::CaseInsensitive) != 0)
+            continue;
+        std::int64_t records = 0;
+        if (sqlca.SelectInto(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                                 .arg(QLatin1String(use.table), QLatin1String(use.column)),
+                             {id}, records) != 0) {
+            const QString error = sqlca.SQLErrText;
+            sqlca.Rollback();
+            ui::MessageBox(kInfoTitle, QStringLiteral("删除失败!") + error);
+            return;
+        }
+        if (records > 0)
+            uses << QString::number(records) + QStringLiteral(" ") + QString::fromUtf8(use.records);
+    }
+    if (!uses.isEmpty()) {
+        ui::MessageBox(kInfoTitle,
+                       QStringLiteral("%1 <%2> 还有 %3使用，不能删除 !")
+                           .arg(captionOf(cls), name, uses.join(QStringLiteral("、"))),
+                       ui::Icon::Exclamation);
+        return;
+    }
     if (ui::MessageBox(kInfoTitle, QStringLiteral("确定要删除 <") + name + QStringLiteral("> ?"),
                        ui::Icon::Question, ui::Buttons::OKCancel, 2) != 1)
         return;

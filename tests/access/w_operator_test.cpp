@@ -211,6 +211,25 @@ TEST_F(OperatorWindow, SavingWithNoTickRemovesEveryPermission) {
     EXPECT_TRUE(purviewOf(bob).empty());
 }
 
+// 增加 starts from a clean entry whatever the shown operator had: a new
+// operator is not let in without a password unless the box is ticked for it.
+TEST_F(OperatorWindow, AddClearsTheShownOperatorsAutoLogin) {
+    exec(QStringLiteral("UPDATE Operators SET AutoLogin = 1 WHERE ID = ?"), {bob});
+    w_operator& w = open();
+    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
+    ASSERT_TRUE(w.cbx_2->isChecked());
+    w.cb_add->click();
+    EXPECT_FALSE(w.cbx_2->isChecked());
+    EXPECT_TRUE(w.sle_opname->text().isEmpty());
+    QTest::keyClicks(w.sle_opname, QStringLiteral("carol"));
+    w.cb_save->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    const std::int64_t carol = idOf(QStringLiteral("carol"));
+    ASSERT_GT(carol, bob);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT AutoLogin FROM Operators WHERE ID = ?"), {carol}), 0);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT AutoLogin FROM Operators WHERE ID = ?"), {bob}), 1);
+}
+
 TEST_F(OperatorWindow, BlankNameIsRefused) {
     w_operator& w = open();
     w.cb_add->click();
@@ -423,17 +442,42 @@ TEST_F(OperatorWindow, DeleteWithoutAnyRowDoesNothing) {
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(OperatorWindow, DeleteFailureRollsBackBothStatements) {
+// A delete the database refuses says that the delete failed, with the
+// database's text, and rolls both statements back: refused by the table
+// itself, or while another program holds the data file for its own write.
+TEST_F(OperatorWindow, DeleteFailureIsReportedAsADeleteAndRollsBackBothStatements) {
     exec(QStringLiteral("CREATE TRIGGER no_operator_delete BEFORE DELETE ON Operators BEGIN "
                         "SELECT RAISE(ABORT, 'operator delete refused'); END"));
+    Transaction other;
+    ASSERT_EQ(m_db.connect(other), 0) << other.SQLErrText.toStdString();
+    const struct {
+        const char* name;
+        bool otherWrites;
+        const char* expected;
+    } cases[] = {
+        {"refused by the table", false, "删除数据失败!operator delete refused"},
+        {"file held by another program", true, "删除数据失败!database is locked"},
+    };
     w_operator& w = open();
-    clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
-    boxes.answer(1);
-    w.cb_del->click();
-    ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("保存数据失败!operator delete refused"));
-    EXPECT_EQ(idOf(QStringLiteral("bob")), bob);
-    EXPECT_EQ(purviewOf(bob), (std::vector<std::int64_t>{7}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        if (c.otherWrites) {
+            ASSERT_EQ(other.Execute(QStringLiteral("UPDATE Func SET FuncName = FuncName")), 0)
+                << other.SQLErrText.toStdString();
+        }
+        clickGridCell(*w.dw_1, 2, QStringLiteral("opname"));
+        boxes.answer(1);
+        w.cb_del->click();
+        if (c.otherWrites)
+            other.Rollback();
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("提示信息"));
+        EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.expected));
+        EXPECT_EQ(idOf(QStringLiteral("bob")), bob);
+        EXPECT_EQ(purviewOf(bob), (std::vector<std::int64_t>{7}));
+    }
+    other.Disconnect();
 }
 
 TEST_F(OperatorWindow, OperatorsNotOfferedAtLoginAreNotListed) {

@@ -551,6 +551,62 @@ TEST_F(ImportWindowTest, ACounterSaleThenAnImportOfTheSameBuyerLeaveOneClient) {
     }
 }
 
+// A client without a payment account holds the empty text there, or NULL when
+// another program wrote it; an order finds it by member name either way, and
+// never a client of another member name, however early that one stands.
+TEST_F(ImportWindowTest, ClientsWithoutAnAccountAreFoundOnlyByTheirOwnMemberName) {
+    const std::int64_t jia = addDict(QStringLiteral("username"), 1, QStringLiteral("买家甲"));
+    const std::int64_t yi = addDict(QStringLiteral("username"), 2, QStringLiteral("买家乙"));
+    exec("INSERT INTO Client (ID, Username, Alipay, Address) VALUES (1, ?, NULL, '甲的地址'), "
+         "(2, ?, '', '乙的地址')",
+         {QString::number(jia), QString::number(yi)});
+    commit();
+    Order newBuyer = order("2001", QStringLiteral("买家丙"));
+    newBuyer.alipay = QStringLiteral("bing@example.com");
+    Order yiOrder = order("2002", QStringLiteral("买家乙"));
+    yiOrder.alipay = QStringLiteral("yi@example.com");
+    Order jiaOrder = order("2003");
+    jiaOrder.alipay = QString();
+    untick(window->cbx_1); // stored buyers keep what they hold
+    openOrders({newBuyer, yiOrder, jiaOrder});
+    clickImport();
+    ASSERT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 3 条，更新 0 条!"));
+
+    EXPECT_EQ(count("Client"), 3);
+    EXPECT_EQ(sale("2001", "ClientID").toLong(), 3);
+    EXPECT_EQ(buyer("2001", "Alipay").toText(), QStringLiteral("bing@example.com"));
+    EXPECT_EQ(sale("2002", "ClientID").toLong(), 2);
+    EXPECT_EQ(recordValue("Client", "Alipay", 2).toText(), QStringLiteral("yi@example.com"));
+    EXPECT_EQ(recordValue("Client", "Address", 2).toText(), QStringLiteral("乙的地址"));
+    EXPECT_EQ(sale("2003", "ClientID").toLong(), 1);
+    EXPECT_TRUE(recordValue("Client", "Alipay", 1).isNull());
+    EXPECT_EQ(recordValue("Client", "Address", 1).toText(), QStringLiteral("甲的地址"));
+}
+
+// Only the marketplace's own text marks a phone order, exactly as written.
+TEST_F(ImportWindowTest, OnlyTheExactPhoneOrderTextMarksAPhoneOrder) {
+    const struct {
+        const char* text;
+        const char* flag;
+    } cases[] = {
+        {"手机订单", "1"},   {" 手机订单", "0"}, {"手机订单 ", "0"}, {"手机订单(iPad)", "0"},
+        {"非手机订单", "0"}, {"手机", "0"},      {"电脑订单", "0"},  {"", "0"},
+    };
+    QList<Order> orders;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Order o = order(QString::number(7001 + i));
+        o.phoneOrder = QString::fromUtf8(cases[i].text);
+        orders << o;
+    }
+    openOrders(orders);
+    clickImport();
+    ASSERT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 8 条，更新 0 条!"));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(sale(QString::number(7001 + i), "isPhoneOrder").toText(),
+                  QString::fromLatin1(cases[i].flag))
+            << "\"" << cases[i].text << "\"";
+}
+
 TEST_F(ImportWindowTest, EarlierDoublesAreResolvedToTheSmallestId) {
     const std::int64_t member = addDict(QStringLiteral("username"), 1, QStringLiteral("买家甲"));
     for (int id : {7, 3})

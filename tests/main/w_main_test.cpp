@@ -629,13 +629,15 @@ protected:
         }
         return QStringLiteral("(no column)");
     }
-    long rowOfClient(long id) const {
-        for (long row = 1; row <= window->dw_client->RowCount(); ++row) {
-            if (window->dw_client->GetItemNumber(row, QStringLiteral("id")) == id)
+    /// The row of the record `id` in a list, 0 when the list does not show it.
+    static long rowOf(dw::DataWindow& list, long id) {
+        for (long row = 1; row <= list.RowCount(); ++row) {
+            if (list.GetItemNumber(row, QStringLiteral("id")) == id)
                 return row;
         }
         return 0;
     }
+    long rowOfClient(long id) const { return rowOf(*window->dw_client, id); }
     /// Clicks the client's row in the clients list and 删除 on the strip,
     /// answering `answer` to the question.
     void deleteClient(long id) {
@@ -683,6 +685,70 @@ TEST_F(MainWindowClients, AClientWithSalesStaysAndItsSalesKeepTheirMemberName) {
     EXPECT_EQ(countOf("SELECT count(*) FROM DictDetail WHERE ID = 903"), 1);
     choose(1);
     EXPECT_EQ(shownCell(*window->dw_sale, 1, "consignee"), QStringLiteral("张三"));
+}
+
+// The refusal counts the client's sales, whatever row the client stands on.
+TEST_F(MainWindowClients, TheRefusalCountsTheClientsSales) {
+    const QString paid =
+        QDateTime(QDate::currentDate(), QTime(9, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    exec("INSERT INTO Sale (ID, PName, ClientID, Qty, Amount, PayTime) VALUES (2, 904, 1, 1, 10.0, ?), "
+         "(3, 904, 1, 1, 10.0, ?), (4, 904, 2, 1, 10.0, ?)",
+         {paid, paid, paid});
+    ASSERT_EQ(sqlca.Commit(), 0);
+    const struct {
+        long id;
+        const char* member;
+        long sales;
+    } cases[] = {{1, "买家甲", 3}, {2, "买家乙", 1}};
+    choose(6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        boxes.clear();
+        ASSERT_NE(rowOfClient(c.id), c.sales);
+        deleteClient(c.id);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("买家客户 <%1> 还有 %2 条卖出记录，不能删除 !")
+                                         .arg(QString::fromUtf8(c.member))
+                                         .arg(c.sales));
+    }
+    EXPECT_EQ(countOf("SELECT count(*) FROM Client"), 2);
+}
+
+/// The main window over the clients' records and two purchases, the first of
+/// which bears the ID of the sale.
+class MainWindowPurchases : public MainWindowClients {
+protected:
+    void addRecords() override {
+        MainWindowClients::addRecords();
+        const QString bought =
+            QDateTime(QDate::currentDate(), QTime(8, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        exec("INSERT INTO DictDetail (ID, Class, DCode, DName) VALUES (905, 'pname', 2, '香皂')");
+        exec("INSERT INTO Purchase (ID, DealTime, PName, Qty, Amount) VALUES (1, ?, 904, 10, 50.0), "
+             "(2, ?, 905, 5, 20.0)",
+             {bought, bought});
+        ASSERT_EQ(sqlca.Commit(), 0);
+    }
+};
+
+// 删除 on the purchases list asks about the purchase of the current row and
+// removes that purchase alone: the sale of the same ID stays.
+TEST_F(MainWindowPurchases, DeletingAPurchaseRemovesThatPurchaseAlone) {
+    choose(2);
+    ASSERT_EQ(window->ilfuncno, 2);
+    ASSERT_EQ(window->dw_purchase->RowCount(), 2);
+    const long row = rowOf(*window->dw_purchase, 1);
+    ASSERT_GT(row, 0);
+    clickGridCell(*window->dw_purchase, row, QStringLiteral("pname"));
+    ASSERT_EQ(window->dw_purchase->GetRow(), row);
+    boxes.answer(1);
+    clickStripItem(*window->uo_toolbar, window->il_del);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("确定删除进货记录 %1 <手工皂> ?").arg(row));
+    EXPECT_EQ(countOf("SELECT count(*) FROM Purchase WHERE ID = 1"), 0);
+    EXPECT_EQ(countOf("SELECT count(*) FROM Purchase WHERE ID = 2"), 1);
+    EXPECT_EQ(countOf("SELECT count(*) FROM Sale WHERE ID = 1"), 1);
+    EXPECT_EQ(window->dw_purchase->RowCount(), 1);
+    EXPECT_EQ(rowOf(*window->dw_purchase, 2), 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <initializer_list>
+#include <string>
 
 using records::w_dict;
 
@@ -64,6 +65,43 @@ protected:
         for (long r = 1; r <= window->dw_list->RowCount(); ++r)
             out << window->dw_list->GetItemString(r, "dname");
         return out;
+    }
+    /// The row showing `name`, 0 when none does.
+    long rowOf(const QString& name) const {
+        for (long r = 1; r <= window->dw_list->RowCount(); ++r) {
+            if (window->dw_list->GetItemString(r, "dname") == name)
+                return r;
+        }
+        return 0;
+    }
+    /// Picks the class, clicks the entry's row and 删除, answering OK to
+    /// whatever is asked.
+    void deleteEntry(const char* caption, const QString& name) {
+        ASSERT_TRUE(pickWithMouse(window->ddlb_1, QString::fromUtf8(caption)));
+        const long row = rowOf(name);
+        ASSERT_GT(row, 0) << name.toStdString();
+        clickGridCell(*window->dw_list, row, QStringLiteral("dname"));
+        ASSERT_EQ(window->dw_list->GetRow(), row);
+        messages.answer(1);
+        click(window->cb_del);
+    }
+    /// Every row of the code table and of the records that name its entries,
+    /// one line each.
+    std::string tables() {
+        QStringList rows;
+        for (const char* table : {"DictDetail", "Sale", "Purchase", "Client"}) {
+            SqlResult r;
+            EXPECT_EQ(
+                sqlca.Select(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)), {}, r),
+                0);
+            for (const auto& row : r.rows) {
+                QStringList values{QString::fromLatin1(table)};
+                for (const Value& v : row)
+                    values << (v.isNull() ? QStringLiteral("<null>") : v.toText());
+                rows << values.join(u'|');
+            }
+        }
+        return rows.join(u'\n').toStdString();
     }
     std::unique_ptr<w_dict> window;
 };
@@ -331,6 +369,104 @@ TEST_F(DictWindow, FailedDeleteIsRolledBackAndReported) {
     EXPECT_EQ(count("DictDetail"), 5);
     // The grid keeps the unsaved change.
     EXPECT_EQ(window->dw_list->GetItemString(3, "dzjm"), "bing");
+}
+
+// An entry that records still hold keeps its row: deleting it would turn
+// their names into bare numbers. The refusal says how many records hold it,
+// and nothing changes; an entry no record holds goes.
+TEST_F(DictWindow, DeleteRefusesAnEntryThatRecordsStillHold) {
+    const std::int64_t product = scalar("SELECT ID FROM DictDetail WHERE DName = '甲'").toLong();
+    const std::int64_t member = addDict("username", 1, QStringLiteral("买家甲"));
+    exec("INSERT INTO Client (ID, Username, Alipay) VALUES (1, ?, '')", {QString::number(member)});
+    exec("INSERT INTO Sale (ID, PName, ClientID, Qty) VALUES (1, ?, 1, 1), (2, ?, 1, 2)", {product, product});
+    exec("INSERT INTO Purchase (ID, PName, Qty) VALUES (1, ?, 10)", {product});
+    commit();
+    const std::string before = tables();
+    show();
+
+    deleteEntry("商品名称", QStringLiteral("甲"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().title, "提示信息");
+    EXPECT_EQ(messages.last().text, "商品名称 <甲> 还有 2 条卖出记录、1 条进货记录使用，不能删除 !");
+    EXPECT_EQ(messages.last().icon, ui::Icon::Exclamation);
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(names(), QStringList({"甲", "乙", "丙"}));
+
+    deleteEntry("买家会员名", QStringLiteral("买家甲"));
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.last().text, "买家会员名 <买家甲> 还有 1 个买家客户使用，不能删除 !");
+    EXPECT_EQ(tables(), before);
+
+    // No record holds 乙: it is asked about and goes.
+    deleteEntry("商品名称", QStringLiteral("乙"));
+    ASSERT_EQ(messages.count(), 3);
+    EXPECT_EQ(messages.last().text, "确定要删除 <乙> ?");
+    EXPECT_EQ(names(), QStringList({"甲", "丙"}));
+    EXPECT_EQ(dictCount("pname"), 2);
+    EXPECT_EQ(count("Sale"), 2);
+    EXPECT_EQ(count("Purchase"), 1);
+}
+
+// Every column of a sale, a purchase or a client that holds an entry keeps
+// that entry from being deleted.
+TEST_F(DictWindow, EveryRecordColumnThatHoldsAnEntryKeepsIt) {
+    const struct {
+        const char* caption;
+        const char* cls;
+        const char* name;
+        const char* table;
+        const char* column;
+        const char* held;
+    } cases[] = {
+        {"商品名称", "pname", "苹果", "Sale", "PName", "1 条卖出记录"},
+        {"商品名称", "pname", "梨", "Purchase", "PName", "1 条进货记录"},
+        {"供应商", "supplier", "批发市场", "Purchase", "Supplier", "1 条进货记录"},
+        {"订单状态", "status", "已发货", "Sale", "Status", "1 条卖出记录"},
+        {"运送方式", "shippingmethod", "快递", "Sale", "ShippingMethod", "1 条卖出记录"},
+        {"物流公司", "deliverycmp", "顺丰", "Sale", "DeliveryCmp", "1 条卖出记录"},
+        {"备注", "remark", "加急", "Sale", "Remark", "1 条卖出记录"},
+        {"备注", "remark", "退货", "Purchase", "Remark", "1 条进货记录"},
+        {"买家会员名", "username", "买家乙", "Client", "Username", "1 个买家客户"},
+        {"收货人", "consignee", "张三", "Client", "Consignee", "1 个买家客户"},
+    };
+    exec("INSERT INTO Sale (ID, Qty) VALUES (1, 1)");
+    exec("INSERT INTO Purchase (ID, Qty) VALUES (1, 1)");
+    exec("INSERT INTO Client (ID, Alipay) VALUES (1, '')");
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        std::int64_t id = scalar("SELECT ID FROM DictDetail WHERE Class = ? AND DName = ?",
+                                 {QString::fromLatin1(c.cls), name})
+                              .toLong();
+        if (id == 0)
+            id = addDict(QString::fromLatin1(c.cls), 5, name);
+        // A product is held as a number, every other entry as its number's text.
+        const Value held =
+            QLatin1String(c.column) == QLatin1String("PName") ? Value(id) : Value(QString::number(id));
+        exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = 1")
+                 .arg(QLatin1String(c.table), QLatin1String(c.column)),
+             {held});
+    }
+    commit();
+    window = std::make_unique<w_dict>();
+    const std::string before = tables();
+    show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        deleteEntry(c.caption, QString::fromUtf8(c.name));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().text, QStringLiteral("%1 <%2> 还有 %3使用，不能删除 !")
+                                            .arg(QString::fromUtf8(c.caption), QString::fromUtf8(c.name),
+                                                 QString::fromUtf8(c.held)));
+        EXPECT_EQ(tables(), before);
+    }
+    // The class no record column holds keeps no entry back.
+    const std::int64_t shop = addDict(QStringLiteral("client"), 1, QStringLiteral("老客户"));
+    commit();
+    messages.clear();
+    deleteEntry("客户", QStringLiteral("老客户"));
+    EXPECT_EQ(messages.texts(), QStringList{"确定要删除 <老客户> ?"});
+    EXPECT_TRUE(recordValue("DictDetail", "ID", shop).isNull());
 }
 
 } // namespace
