@@ -401,6 +401,65 @@ TEST_F(DesktopPrograms, HelpDoesNotWaitForItsOpenerAndReportsItsFailure) {
     }
 }
 
+// The main window's shell opener hands a document, a folder or an address to
+// the desktop's opener and starts a program itself, with its parameters, in
+// the folder given; what it cannot open is answered with the reason, and an
+// opener that fails once started is named in a message.
+TEST_F(DesktopPrograms, ShellOpenHandsFilesToTheDesktopAndStartsPrograms) {
+    install("xdg-open");
+    install("tool", QStringLiteral("echo \"args $#\" >> '%1'\necho \"in $PWD\" >> '%1'\n").arg(log()));
+    usePath();
+    const QString dir = m_bin.path();
+    ASSERT_TRUE(QDir(dir).mkdir("box"));
+    for (const char* name : {"doc.txt", "box/inner.txt"}) {
+        QFile f(m_bin.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    w_main window;
+    const struct {
+        const char* verb;
+        QString file, parameters, directory;
+        long answer;
+        QStringList started;
+    } cases[] = {
+        {"open", "doc.txt", "", dir, 42, {"xdg-open " + dir + "/doc.txt"}},
+        {"", "box\\inner.txt", "", dir, 42, {"xdg-open " + dir + "/box/inner.txt"}},
+        {"explore", dir + "/box", "", "", 42, {"xdg-open " + dir + "/box"}},
+        {"OPEN", "https://example.org/a?b=1", "", "", 42, {"xdg-open https://example.org/a?b=1"}},
+        {"open", "tool", "-a \"b c\"", dir, 42, {"tool -a b c", "args 2", "in " + dir}},
+        {"open", "missing.txt", "", dir, 2, {}},
+        {"open", "nofolder/x.txt", "", dir, 3, {}},
+        {"print", "doc.txt", "", dir, 31, {}},
+        {"explore", "doc.txt", "", dir, 31, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + " " + c.verb);
+        QFile::remove(log());
+        EXPECT_EQ(window.shellexecutew(0, QString::fromLatin1(c.verb), c.file, c.parameters, c.directory, 1),
+                  c.answer);
+        if (c.started.isEmpty()) {
+            QTest::qWait(50);
+            EXPECT_TRUE(startedNow().isEmpty());
+        } else {
+            EXPECT_EQ(started(int(c.started.size())), c.started);
+        }
+    }
+    EXPECT_EQ(m_boxes.count(), 0);
+
+    // Without the desktop's opener a document has no program; a program
+    // still starts.
+    QFile::remove(m_bin.filePath("xdg-open"));
+    EXPECT_EQ(window.shellexecutew(0, "open", "doc.txt", "", dir, 1), 31);
+    EXPECT_EQ(window.shellexecutew(0, "open", "tool", "", dir, 1), 42);
+
+    // An opener that ends with an error is named once it has ended.
+    install("xdg-open", "exit 4\n");
+    EXPECT_EQ(window.shellexecutew(0, "open", "doc.txt", "", dir, 1), 42);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.count() > 0; }, 5000));
+    EXPECT_EQ(m_boxes.texts(), QStringList{"无法打开 doc.txt：没有能打开它的程序，或它未能正常运行。"});
+    EXPECT_EQ(m_boxes.last().icon, ui::Icon::Exclamation);
+}
+
 TEST(HelpFile, TheShippedHelpCoversTheProgramsTasks) {
     QFile f(QStringLiteral(KORVANE_SOURCE_DIR "/main/") + QString::fromLatin1(kHelpFileName));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
