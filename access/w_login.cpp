@@ -163,6 +163,13 @@ void w_login::fillOperators() {
     sqlca.Commit();
 }
 
+QString w_login::f_toc(std::int32_t al_1) {
+    QString text;
+    for (std::int32_t rest = al_1; rest >= 1; rest /= 256)
+        text += QChar(char16_t(rest % 256));
+    return text;
+}
+
 QString w_login::welcomeText(const QString& opname, const QDate& day) {
     const QString blanks(40, QLatin1Char(' '));
     return QStringLiteral(" 欢迎使用 禾曜软件") + blanks + QStringLiteral("操作员:") + opname + blanks +

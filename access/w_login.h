@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QComboBox;
@@ -47,6 +48,13 @@ public:
     /// The application's default status text after a login: welcome words, the
     /// operator and the date "yyyy年mm月dd日 ", padded with 40 blanks each.
     static QString welcomeText(const QString& opname, const QDate& day);
+
+    /// The characters whose codes are the bytes of `al_1`, lowest byte first:
+    /// each step takes the value's low byte as one character (code 0 to 255,
+    /// a zero byte included) and goes on with the value shifted down by a
+    /// byte, until what remains is below 1. 0 and negative values give the
+    /// empty text; 0x4100 gives the character 0 followed by "A".
+    static QString f_toc(std::int32_t al_1);
 
     /// Wrong passwords entered since the window opened.
     int attempts() const { return iitimes; }

@@ -18,8 +18,12 @@ class SingleInstance;
 /// named mutex) and raising the running instance's window (asked through that
 /// socket; no other program's windows are searched). The other functions keep the
 /// interface: those backed by the operating system answer a portable equivalent,
-/// those that belonged to outside libraries, or need window and device handles
-/// that do not exist here, answer a neutral failure. No library is loaded.
+/// those that belonged to outside libraries, or need device handles that do not
+/// exist here, answer a neutral failure. No library is loaded.
+///
+/// A window handle is the drawing layer's handle of one of this program's
+/// widgets (gdi::windowHandle); no other program's windows are reached. Where
+/// the interface carries a handle in 16 bits, a handle is cut to them.
 class u_external_function_win32 : public u_external_function {
 public:
     u_external_function_win32();
@@ -56,6 +60,47 @@ public:
     std::uint16_t uf_getsystemdirectory(QString& as_dir, std::uint16_t aui_size) override;
     std::int16_t uf_get_logon_name(QString& as_name) override;
     std::uint32_t uf_get_logon_time() override;
+
+    // The program's own windows, by handle.
+    /// Draws the user's attention to the window of `aui_handle` (the desktop's
+    /// alert) when `ab_flash`; answers whether that window was the active one.
+    bool uf_flash_window(std::int32_t aui_handle, bool ab_flash) override;
+    /// Stops timer `aui_id` of the window; false when it has none of that id.
+    bool uf_killtimer(std::int32_t aui_handle, std::uint16_t aui_id) override;
+    /// Starts (or restarts) timer `aui_id` of the window: every `aui_time`
+    /// milliseconds the window receives a gdi::TimerMessage. Nonzero on
+    /// success (the id, 1 for id 0), 0 for a handle that names no window.
+    std::uint16_t uf_settimer(std::int32_t aui_handle, std::uint16_t aui_id, std::uint16_t aui_time) override;
+    /// The window in relationship `aui_relationship` to the window (0 topmost
+    /// sibling, 1 lowest sibling, 2 next below, 3 next above, 4 owner, 5 topmost
+    /// child, 6 a shown and enabled window it owns, else itself); 0 when there
+    /// is none. The siblings of a top-level window are the window manager's
+    /// affair: none is answered.
+    std::uint16_t uf_getwindow(std::int32_t aui_handle, std::uint16_t aui_relationship) override;
+    /// The window's text (a window's title, a control's caption or entry), at
+    /// most `ai_max` - 1 characters, into `as_text`; answers its length. A
+    /// handle that names no window, or `ai_max` below 1, answers 0 (the text
+    /// is then empty, or left alone for `ai_max` below 1).
+    std::int16_t uf_getwindowtext(std::int32_t aui_handle, QString& as_text, std::int16_t ai_max) override;
+    /// Whether the window and every window it lies in are shown.
+    bool uf_iswindowvisible(std::int32_t aui_handle) override;
+    /// A capability of the screen that the window `pidc` lies on (0: the main
+    /// screen), for the device-capability indexes of a display: sizes in
+    /// millimetres and pixels, colour depth, logical pixels per inch, refresh
+    /// rate. 0 for an index without a meaning here or a handle that names no
+    /// window.
+    std::int16_t uf_getdevicecaps(std::int16_t pidc, std::int16_t piindex) override;
+    /// Delivers the events that wait for the program (one pass, no waiting:
+    /// an event cannot be left waiting once it is seen, so the remove flag
+    /// `pimsgmove` changes nothing) and answers 1 when one of them was a
+    /// window message for window `piwind` (0: any) numbered from `pimsgmin`
+    /// to `pimsgmax` (both 0: any), with the first such in `pstmsg`;
+    /// otherwise 0, and `pstmsg` is left alone. Window messages here are
+    /// paint, close, keys, mouse buttons, moves and wheel, and the timers of
+    /// uf_settimer.
+    std::int16_t uf_peekmessage(gst_msg& pstmsg, std::int16_t piwind, std::int16_t pimsgmin,
+                                std::int16_t pimsgmax, std::int16_t pimsgmove) override;
+
     std::int16_t uf_makedir(QString& pspath) override;
     std::int16_t uf_executecommand(QString& psuser, QString& pspass, QString& psserver,
                                    QString& pscommand) override;

@@ -183,6 +183,9 @@ m_main::m_main(QMainWindow& window, ui::EventTable& events)
         dialog.exec();
     };
     at("m_backup").clicked = [] { (void)backupCommand(sqlca); };
+    // A restore brings the backup's operators and permissions with it: the
+    // items follow them at once, so that a permission the restored database
+    // does not give (or an operator it does not know) opens nothing more.
     at("m_restore").clicked = [this] {
         (void)restoreCommand(sqlca, [this] {
             if (m_afterRestore)

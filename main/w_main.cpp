@@ -19,6 +19,7 @@
 #include "main/status_strip.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
+#include "platform/os/launcher.h"
 #include "platform/ui/answer_dialog.h"
 #include "platform/ui/busy_pointer.h"
 #include "platform/ui/date_mask_edit.h"
@@ -710,6 +711,15 @@ void w_main::periodKindChanged() {
     em_2->setDate(today);
     m_charts->takePeriod();
     m_grids.reread(dw_report);
+}
+
+long w_main::shellexecutew(std::uint32_t, const QString& lpoperation, const QString& lpfile,
+                           const QString& lpparameters, const QString& lpdirectory, std::int16_t) {
+    return os::ShellExecute(lpoperation, lpfile, lpparameters, lpdirectory, [lpfile] {
+        ui::MessageBox(QStringLiteral("提示信息"),
+                       QStringLiteral("无法打开 %1：没有能打开它的程序，或它未能正常运行。").arg(lpfile),
+                       ui::Icon::Exclamation);
+    });
 }
 
 void w_main::wf_button(const QString& ps_button) {

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <memory>
 
 class ChartBehaviour;
@@ -70,6 +71,15 @@ public:
     /// range again, for 3 or 4 disables those buttons, and for 5 hides the
     /// panel; any other number leaves the buttons as they are.
     void wf_select(int index);
+    /// Opens `lpfile` with verb `lpoperation` as the desktop does (os::ShellExecute):
+    /// a program is started with `lpparameters` in `lpdirectory`, a document,
+    /// folder or address goes to the desktop's opener; nothing is waited for.
+    /// Answers above 32 when it was handed over, else 2 (no such file), 3 (no
+    /// such folder) or 31 (no program for it or for the verb). When what was
+    /// started cannot run or ends with an error, a message names the file.
+    /// The owner `hwnd` and the show state `nshowcmd` are the desktop's affair.
+    long shellexecutew(std::uint32_t hwnd, const QString& lpoperation, const QString& lpfile,
+                       const QString& lpparameters, const QString& lpdirectory, std::int16_t nshowcmd);
     /// Lays every control out for the work space's current size.
     void layoutControls();
     /// The work space's size in layout units.
@@ -113,6 +123,8 @@ public:
     QList<QWidget*> control;
 
     long ilfuncno = 1;
+    /// The row the module list keeps; the list never holds a row, so it stays 0.
+    long ilprefuncrow = 0;
     long il_sep1 = 0, il_import = 0, il_new = 0, il_edit = 0, il_del = 0, il_sep2 = 0, il_query = 0,
          il_export = 0, il_refresh = 0;
 

@@ -10,10 +10,8 @@
 #include "queries/query_definitions.h"
 #include "records/window_support.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace queries {
@@ -175,23 +173,7 @@ void QueryWindow::wf_retrieve_dddw(dw::DataWindow* pdw) {
             continue;
         }
         dw_child->SetTransObject(sqlca);
-        dw_child->Reset();
-        // Read when the field is first used: entered (by a click, Tab or a
-        // key), or scrolled with the wheel. A field without a widget of its
-        // own is read at once.
-        const UnreadPickList list{pdw, scolname, scol};
-        QWidget* field = pdw->editorWidget(scolname);
-        if (!field) {
-            readPickList(list);
-            continue;
-        }
-        QList<QWidget*> widgets{field};
-        if (auto* box = qobject_cast<QComboBox*>(field); box && box->lineEdit())
-            widgets << box->lineEdit();
-        for (QWidget* w : widgets) {
-            m_unread.insert(w, list);
-            w->installEventFilter(this);
-        }
+        (void)dw_child->Retrieve(scol);
     }
     if (pdw->freeFormView())
         pdw->freeFormView()->refresh();
@@ -205,38 +187,7 @@ bool QueryWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-        if (const auto it = m_unread.constFind(watched); it != m_unread.cend())
-            readPickList(*it);
-        break;
-    default:
-        break;
-    }
     return ui::AnswerDialog::eventFilter(watched, event);
-}
-
-void QueryWindow::readPickList(const UnreadPickList& list) {
-    // Copied: forgetting the field's widgets drops the entry `list` may be.
-    const UnreadPickList read = list;
-    for (auto it = m_unread.begin(); it != m_unread.end();) {
-        if (it->form == read.form && it->column == read.column) {
-            it.key()->removeEventFilter(this);
-            it = m_unread.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    dw::DataStore* dw_child = nullptr;
-    if (read.form->GetChild(read.column, dw_child) != 1 || !dw_child)
-        return;
-    dw_child->Retrieve(read.className);
-    if (read.form->freeFormView())
-        read.form->freeFormView()->refresh();
 }
 
 void QueryWindow::openProductRanges(std::span<const RangeField> ranges) {

@@ -2,7 +2,6 @@
 
 #include "platform/ui/answer_dialog.h"
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,10 +28,9 @@ namespace queries {
 /// (negative or inverted bounds, or a typed date the form cannot take, named
 /// by its caption) shows its message and leaves the window open; Enter in a
 /// date field is OK.
-/// Each of the form's pick-lists is read once, when its field is first used,
-/// and kept while the window is open: a buyer list of ten thousand names costs
-/// nothing until it is wanted. The OK command reads the code table once more,
-/// for the ID of the "全部" row.
+/// The form's code-table pick-lists are read once, while the window opens and
+/// before the form's row exists, and kept while the window is open. The OK
+/// command reads the code table once more, for the ID of the "全部" row.
 class QueryWindow : public ui::AnswerDialog {
     Q_OBJECT
 public:
@@ -50,10 +48,9 @@ public:
     QPushButton* cb_quit = nullptr;
     dw::DataWindow* dw_1 = nullptr;
 
-    /// Binds the code-table pick-list of every form column whose name, without
-    /// its first two characters, is one of the window's class names, to be read
-    /// with that class when its field is first entered, clicked or scrolled; a
-    /// column that has no pick-list is reported at once.
+    /// Reads the code-table pick-list of every form column whose name, without
+    /// its first two characters, is one of the window's class names, with that
+    /// class; a column that has no pick-list is reported.
     void wf_retrieve_dddw(dw::DataWindow* pdw);
 
     /// The OK button's script.
@@ -120,15 +117,6 @@ private:
 
     /// The form's date fields, whose Enter is the OK.
     QSet<QObject*> m_dateFields;
-    /// A pick-list bound but not read yet, by its field's widgets.
-    struct UnreadPickList {
-        dw::DataWindow* form;
-        QString column;
-        QString className;
-    };
-    QHash<QObject*, UnreadPickList> m_unread;
-    /// Reads the pick-list of a field on its first use and shows it.
-    void readPickList(const UnreadPickList& list);
 };
 
 /// The ID of the code-table row "全部" of class All, as decimal text; empty when

@@ -2,6 +2,8 @@
 
 #include "platform/gdi/gdi.h"
 
+#include <QEvent>
+
 class QWidget;
 
 /// Window handles for widgets, client rectangles, and the stand-ins for mouse
@@ -25,6 +27,7 @@ Handle GetCapture();
 
 constexpr std::uint32_t TME_LEAVE = 0x2;
 constexpr std::uint32_t TME_CANCEL = 0x80000000u;
+constexpr std::uint32_t WM_TIMER = 0x113;
 constexpr std::uint32_t WM_MOUSEMOVE = 0x200;
 constexpr std::uint32_t WM_MOUSELEAVE = 0x2A3; // 675
 
@@ -40,5 +43,27 @@ bool TrackMouseEvent(const TRACKMOUSEEVENT& request);
 /// True once after a leave request for the window; the request is then spent, as
 /// Windows ends tracking when it posts the message.
 bool takeMouseLeaveRequest(Handle hwnd);
+
+/// The timer message: what a window receives, as an event of this type, each
+/// time a timer that SetTimer started for it runs out.
+class TimerMessage : public QEvent {
+public:
+    explicit TimerMessage(std::uint32_t id);
+    /// The event type of every timer message.
+    static QEvent::Type eventType();
+    std::uint32_t id() const { return m_id; }
+
+private:
+    std::uint32_t m_id;
+};
+
+/// Starts timer `id` of a window: every `elapseMs` milliseconds (10 at least)
+/// the window receives a TimerMessage with that id, until KillTimer or until
+/// the window goes. A timer of the same id already running for the window is
+/// replaced. Answers the id, 1 for id 0 (a nonzero answer is success), or 0
+/// for a handle that names no window.
+std::uint32_t SetTimer(Handle hwnd, std::uint32_t id, std::uint32_t elapseMs);
+/// Stops timer `id` of a window; false when it has no such timer.
+bool KillTimer(Handle hwnd, std::uint32_t id);
 
 } // namespace gdi

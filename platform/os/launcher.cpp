@@ -1,7 +1,9 @@
 #include "platform/os/launcher.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <memory>
@@ -111,13 +113,16 @@ bool Run(const QString& commandLine) {
     return Launcher().run(commandLine);
 }
 
-void startWatched(const QString& program, const QStringList& arguments, std::function<void()> failed) {
+void startWatched(const QString& program, const QStringList& arguments, std::function<void()> failed,
+                  const QString& workingDirectory) {
     // No parent: the process object goes only once the opener has ended, so
     // that its destruction never kills a handler still running; one still
     // running when this program ends is left to run on.
     auto* process = new QProcess;
     process->setProgram(program);
     process->setArguments(arguments);
+    if (!workingDirectory.isEmpty())
+        process->setWorkingDirectory(workingDirectory);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
     auto report = std::make_shared<std::function<void()>>(std::move(failed));
@@ -137,6 +142,43 @@ void startWatched(const QString& program, const QStringList& arguments, std::fun
                              std::exchange(*report, nullptr)();
                      });
     process->start();
+}
+
+long ShellExecute(const QString& operation, const QString& file, const QString& parameters,
+                  const QString& directory, std::function<void()> failed) {
+    const QString verb = operation.trimmed().toLower();
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    // An address names its scheme before the colon: two letters at least, so
+    // that a drive letter is not taken for one.
+    static const QRegularExpression address(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if ((verb.isEmpty() || verb == QLatin1String("open")) && address.match(file).hasMatch()) {
+        if (opener.isEmpty())
+            return SE_ERR_NOASSOC;
+        startWatched(opener, {file}, std::move(failed));
+        return SE_STARTED;
+    }
+
+    const QString folder = QString(directory).replace(u'\\', u'/');
+    QString path = QString(file).replace(u'\\', u'/');
+    if (QFileInfo(path).isRelative() && !folder.isEmpty())
+        path = QDir(folder).filePath(path);
+    const QFileInfo target(path);
+    if (!target.exists())
+        return target.dir().exists() ? SE_ERR_FNF : SE_ERR_PNF;
+    const QString absolute = target.absoluteFilePath();
+
+    if (verb.isEmpty() || verb == QLatin1String("open")) {
+        if (target.isFile() && target.isExecutable()) {
+            startWatched(absolute, QProcess::splitCommand(parameters), std::move(failed), folder);
+            return SE_STARTED;
+        }
+    } else if (verb != QLatin1String("explore") || !target.isDir()) {
+        return SE_ERR_NOASSOC;
+    }
+    if (opener.isEmpty())
+        return SE_ERR_NOASSOC;
+    startWatched(opener, {absolute}, std::move(failed));
+    return SE_STARTED;
 }
 
 } // namespace os

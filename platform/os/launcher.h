@@ -48,6 +48,27 @@ bool Run(const QString& commandLine);
 /// thread that started it. An opener that keeps running (a handler that stays
 /// open with the file) is left alone, also when this program ends; its output
 /// goes where this program's goes.
-void startWatched(const QString& program, const QStringList& arguments, std::function<void()> failed);
+void startWatched(const QString& program, const QStringList& arguments, std::function<void()> failed,
+                  const QString& workingDirectory = {});
+
+/// Answers of ShellExecute: above 32 the file was handed over; otherwise the
+/// reason it was not.
+inline constexpr long SE_STARTED = 42;
+inline constexpr long SE_ERR_FNF = 2;      // no such file
+inline constexpr long SE_ERR_PNF = 3;      // no such folder
+inline constexpr long SE_ERR_NOASSOC = 31; // no program for the file or the verb
+
+/// Opens `file` as the desktop does, without waiting. A relative path lies in
+/// `directory` (empty: the current one); "\" separates folders as "/" does.
+/// With the verb "open" or none, a program file is started with
+/// `parameters` (blanks separate them, double quotes hold blanks within one,
+/// as on a Windows command line) in `directory`, and anything
+/// else (a document, a folder, an address such as "https://…" or
+/// "mailto:…") goes to the desktop's opener, xdg-open; "explore" opens a
+/// folder. Other verbs have no program here. When a program started here
+/// cannot start, or ends with an error, `failed` is called once from the
+/// event loop (see startWatched).
+long ShellExecute(const QString& operation, const QString& file, const QString& parameters,
+                  const QString& directory, std::function<void()> failed);
 
 } // namespace os

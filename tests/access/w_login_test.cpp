@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
+#include <vector>
 
 using namespace access_test;
 
@@ -238,6 +240,36 @@ TEST(LoginWelcome, TextJoinsWordsOperatorAndDate) {
     EXPECT_EQ(w_login::welcomeText(QStringLiteral("Admin"), QDate(2024, 3, 5)),
               QStringLiteral(" 欢迎使用 禾曜软件") + blanks + QStringLiteral("操作员:Admin") + blanks +
                   QStringLiteral(" 日期:2024年03月05日 "));
+}
+
+// The characters of a long's bytes, low byte first, one character per byte
+// (codes 0 to 255) until what remains of the value is below 1: a zero byte
+// below a higher one is a character of its own, a negative value gives none.
+TEST(LoginBytes, ALongGivesTheCharactersOfItsBytesLowestFirst) {
+    const struct {
+        std::int32_t value;
+        std::vector<char16_t> codes;
+    } cases[] = {
+        {0, {}},
+        {-1, {}},
+        {-0x4142, {}},
+        {INT32_MIN, {}},
+        {1, {1}},
+        {0x41, {0x41}},
+        {0xFF, {0xFF}},
+        {0x100, {0, 1}},
+        {0x4100, {0, 0x41}},
+        {0x410042, {0x42, 0, 0x41}},
+        {0x41424344, {0x44, 0x43, 0x42, 0x41}},
+        {0x7FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {0x01000000, {0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        QString expected;
+        for (const char16_t code : c.codes)
+            expected += QChar(code);
+        EXPECT_EQ(w_login::f_toc(c.value), expected) << c.value;
+    }
 }
 
 TEST_F(LoginWindow, StoredHashIsComparedExactlyAfterTrimmingTheTypedPassword) {

@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "exchange/order_import.h"
 #include "exchange/w_import_taobao.h"
+#include "main/backup_restore.h"
 #include "main/help.h"
 #include "main/w_about.h"
 #include "main/w_main.h"
@@ -187,30 +188,67 @@ TEST_F(MainMenu, PruningEnablesItemsByPermission) {
     }
 }
 
+// A restore replaces the operators and their permissions with the backup's:
+// the items follow the restored permissions at once, a permission the backup
+// lacks is gone and one it holds is given, and an operator the backup does not
+// know holds none.
 TEST_F(MainMenu, ARestoreRereadsTheWindowAndPrunesAgain) {
-    // The backup holds an administrator without the backup permission.
-    ASSERT_EQ(sqlca.Execute("DELETE FROM Purview WHERE FuncId = 7"), 0);
-    ASSERT_EQ(sqlca.Commit(), 0);
+    const struct {
+        const char* what;
+        const char* name;
+        long id;
+        QList<int> backedUp; // the operator's permissions in the backup; empty: not in it
+        QList<int> current;
+        bool operatorItem, dict, backup, restore;
+    } cases[] = {
+        {"a permission the backup lacks is gone", "Admin", 1, {6, 8}, {6, 7, 8}, true, true, false, true},
+        {"a permission the backup holds is given", "Admin", 1, {6, 7, 8}, {7, 8}, true, true, true, true},
+        {"an operator the backup lacks holds none", "bob", 50, {}, {6, 7, 8}, false, false, false, false},
+    };
     QTemporaryDir dir;
     FileDialogScript dialogs;
-    dialogs.answer(dir.filePath("copy.wbp"));
-    choose("m_system", "m_backup");
-    ASSERT_EQ(m_boxes.texts(), QStringList{"备份成功"});
-    ASSERT_EQ(sqlca.Execute("INSERT INTO Purview (OperID, FuncId, Flag) VALUES (1, 7, 1)"), 0);
-    ASSERT_EQ(sqlca.Commit(), 0);
-    glopid = 1;
-    gsopname = "Admin";
-    hide_menu(*m_menu);
-    ASSERT_TRUE(m_menu->at("m_backup").Enabled());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto hold = [&c](const QList<int>& functions) {
+            ASSERT_EQ(sqlca.Execute("DELETE FROM Purview WHERE OperID = ?", {c.id}), 0);
+            ASSERT_EQ(sqlca.Execute("DELETE FROM Operators WHERE ID = ? AND OpName <> 'Admin'", {c.id}), 0);
+            if (c.id != 1 && !functions.isEmpty()) {
+                ASSERT_EQ(
+                    sqlca.Execute("INSERT INTO Operators (ID, OpName, AutoLogin, Flag) VALUES (?, ?, 0, '0')",
+                                  {c.id, QString::fromLatin1(c.name)}),
+                    0);
+            }
+            for (const int f : functions)
+                ASSERT_EQ(
+                    sqlca.Execute("INSERT INTO Purview (OperID, FuncId, Flag) VALUES (?, ?, 1)", {c.id, f}),
+                    0);
+            ASSERT_EQ(sqlca.Commit(), 0);
+        };
+        hold(c.backedUp);
+        const QString copy = dir.filePath(QString::fromLatin1(c.what) + ".wbp");
+        dialogs.answer(copy);
+        ASSERT_EQ(backupCommand(sqlca), 1);
+        hold(c.current);
+        glopid = c.id;
+        gsopname = QString::fromLatin1(c.name);
+        hide_menu(*m_menu);
+        ASSERT_TRUE(m_menu->at("m_restore").Enabled());
 
-    int rereads = 0;
-    m_menu->setAfterRestore([&] { ++rereads; });
-    dialogs.answer(dir.filePath("copy.wbp"));
-    choose("m_system", "m_restore");
-    EXPECT_EQ(m_boxes.texts(), (QStringList{"备份成功", "恢复备份，将把数据恢复为之前备份的数据，是否继续？",
-                                            "恢复备份成功！"}));
-    EXPECT_EQ(rereads, 1);
-    EXPECT_FALSE(m_menu->at("m_backup").Enabled()) << "the restored permissions hold at once";
+        m_boxes.clear();
+        int rereads = 0;
+        m_menu->setAfterRestore([&] { ++rereads; });
+        dialogs.answer(copy);
+        choose("m_system", "m_restore");
+        EXPECT_EQ(m_boxes.texts(),
+                  (QStringList{"恢复备份，将把数据恢复为之前备份的数据，是否继续？", "恢复备份成功！"}));
+        EXPECT_EQ(rereads, 1);
+        EXPECT_EQ(m_menu->at("m_operator").Enabled(), c.operatorItem);
+        EXPECT_EQ(m_menu->at("m_dict").Enabled(), c.dict);
+        EXPECT_EQ(m_menu->at("m_backup").Enabled(), c.backup);
+        EXPECT_EQ(m_menu->at("m_restore").Enabled(), c.restore);
+        EXPECT_TRUE(m_menu->at("m_password").Enabled());
+        EXPECT_TRUE(m_menu->at("m_quit").Enabled());
+    }
 }
 
 TEST_F(MainMenu, ExitAndQuitCloseTheWindow) {
@@ -399,6 +437,65 @@ TEST_F(DesktopPrograms, HelpDoesNotWaitForItsOpenerAndReportsItsFailure) {
             EXPECT_EQ(m_boxes.last().icon, ui::Icon::Exclamation);
         }
     }
+}
+
+// The main window's shell opener hands a document, a folder or an address to
+// the desktop's opener and starts a program itself, with its parameters, in
+// the folder given; what it cannot open is answered with the reason, and an
+// opener that fails once started is named in a message.
+TEST_F(DesktopPrograms, ShellOpenHandsFilesToTheDesktopAndStartsPrograms) {
+    install("xdg-open");
+    install("tool", QStringLiteral("echo \"args $#\" >> '%1'\necho \"in $PWD\" >> '%1'\n").arg(log()));
+    usePath();
+    const QString dir = m_bin.path();
+    ASSERT_TRUE(QDir(dir).mkdir("box"));
+    for (const char* name : {"doc.txt", "box/inner.txt"}) {
+        QFile f(m_bin.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    w_main window;
+    const struct {
+        const char* verb;
+        QString file, parameters, directory;
+        long answer;
+        QStringList started;
+    } cases[] = {
+        {"open", "doc.txt", "", dir, 42, {"xdg-open " + dir + "/doc.txt"}},
+        {"", "box\\inner.txt", "", dir, 42, {"xdg-open " + dir + "/box/inner.txt"}},
+        {"explore", dir + "/box", "", "", 42, {"xdg-open " + dir + "/box"}},
+        {"OPEN", "https://example.org/a?b=1", "", "", 42, {"xdg-open https://example.org/a?b=1"}},
+        {"open", "tool", "-a \"b c\"", dir, 42, {"tool -a b c", "args 2", "in " + dir}},
+        {"open", "missing.txt", "", dir, 2, {}},
+        {"open", "nofolder/x.txt", "", dir, 3, {}},
+        {"print", "doc.txt", "", dir, 31, {}},
+        {"explore", "doc.txt", "", dir, 31, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + " " + c.verb);
+        QFile::remove(log());
+        EXPECT_EQ(window.shellexecutew(0, QString::fromLatin1(c.verb), c.file, c.parameters, c.directory, 1),
+                  c.answer);
+        if (c.started.isEmpty()) {
+            QTest::qWait(50);
+            EXPECT_TRUE(startedNow().isEmpty());
+        } else {
+            EXPECT_EQ(started(int(c.started.size())), c.started);
+        }
+    }
+    EXPECT_EQ(m_boxes.count(), 0);
+
+    // Without the desktop's opener a document has no program; a program
+    // still starts.
+    QFile::remove(m_bin.filePath("xdg-open"));
+    EXPECT_EQ(window.shellexecutew(0, "open", "doc.txt", "", dir, 1), 31);
+    EXPECT_EQ(window.shellexecutew(0, "open", "tool", "", dir, 1), 42);
+
+    // An opener that ends with an error is named once it has ended.
+    install("xdg-open", "exit 4\n");
+    EXPECT_EQ(window.shellexecutew(0, "open", "doc.txt", "", dir, 1), 42);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.count() > 0; }, 5000));
+    EXPECT_EQ(m_boxes.texts(), QStringList{"无法打开 doc.txt：没有能打开它的程序，或它未能正常运行。"});
+    EXPECT_EQ(m_boxes.last().icon, ui::Icon::Exclamation);
 }
 
 TEST(HelpFile, TheShippedHelpCoversTheProgramsTasks) {

@@ -182,6 +182,7 @@ TEST_F(MainWindowViews, TheControlsAreMadeFromTheTableInItsOrder) {
     EXPECT_EQ(shown, (QStringList{"全部", "最近20条", "当月收据", "当天收据"}));
     EXPECT_EQ(window->ddlb_show->currentText(), QStringLiteral("全部"));
     EXPECT_EQ(window->ilfuncno, 1);
+    EXPECT_EQ(window->ilprefuncrow, 0);
     const std::vector<long> kept{window->il_sep1,  window->il_import, window->il_new,
                                  window->il_edit,  window->il_del,    window->il_sep2,
                                  window->il_query, window->il_export, window->il_refresh};

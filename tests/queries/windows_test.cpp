@@ -159,12 +159,12 @@ TEST_F(PurchaseWindow, ThePickListsHoldTheirClassAndTheAllRows) {
     addDict("All", 5, "其他");
     commit();
     open(QStringLiteral("b"));
-    // Each code-table list is read when its field is first used, not before.
-    for (const char* column : {"f_pname", "f_status", "f_username", "f_remark"}) {
+    // Each code-table list is read while the window opens, before any field is used.
+    for (const auto& [column, rows] : {std::pair{"f_pname", 4}, std::pair{"f_status", 3},
+                                       std::pair{"f_username", 3}, std::pair{"f_remark", 3}}) {
         dw::DataStore* child = nullptr;
         ASSERT_EQ(window->dw_1->GetChild(QString::fromLatin1(column), child), 1);
-        EXPECT_EQ(child->RowCount(), 0) << column;
-        EXPECT_EQ(qobject_cast<QComboBox*>(field(column))->count(), 0) << column;
+        EXPECT_EQ(child->RowCount(), rows) << column;
     }
     EXPECT_EQ(listed(field("f_pname")), (QStringList{"全部", "苹果", "香蕉", "其他"}));
     EXPECT_EQ(listed(field("f_status")), (QStringList{"全部", "已付款", "其他"}));
@@ -224,12 +224,11 @@ TEST_F(StockWindow, AColumnWithoutAPickListIsReported) {
     ASSERT_EQ(messages.count(), 2) << "pqty1 and sqty1 lose \"pq\" and \"sq\" alike";
     EXPECT_EQ(messages.last().title, QStringLiteral("提示信息"));
     EXPECT_EQ(messages.last().text, QStringLiteral("获取帮助数据错误!"));
-    // The list the window has is read when its field is used.
+    // The list the window has is read all the same.
+    EXPECT_EQ(products->RowCount(), 3);
     odd.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&odd));
-    EXPECT_EQ(products->RowCount(), 0);
     EXPECT_EQ(listed(odd.dw_1->editorWidget(QStringLiteral("f_pname"))).size(), 3);
-    EXPECT_EQ(products->RowCount(), 3);
 }
 
 TEST_F(AnalyseWindow, TheProductListHoldsProductsOnly) {
