@@ -11,11 +11,11 @@
 #include "exchange/w_import_taobao.h"
 #include "kit/listbar/u_cst_buttonlistbar.h"
 #include "kit/toolbar/u_cst_toolbarstrip.h"
-#include "main/sales_charts.h"
 #include "main/display_range.h"
 #include "main/help.h"
 #include "main/list_definitions.h"
 #include "main/main_composition.h"
+#include "main/sales_charts.h"
 #include "main/status_strip.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
@@ -154,6 +154,8 @@ QWidget* makeControl(const mainwin::ControlDesign& d, QWidget* parent) {
 }
 
 const QString kWelcome = QStringLiteral("欢迎使用 禾曜软件");
+/// Units kept free between the note under the column chart and the pie's note.
+constexpr int kChartNoteGap = 40;
 /// The note while a query filters the list shown, whole first, then the
 /// shorter forms a narrow first panel shows instead.
 const QStringList kFilteredNote{QStringLiteral("已按查询条件筛选，查询时不填条件可显示全部"),
@@ -610,10 +612,33 @@ void w_main::layoutControls() {
     for (const mainwin::PanelAssignment& p : layout.panels)
         panels << QStringLiteral("%1.%2=%3").arg(p.object, p.property).arg(p.value);
     dw_status_bar->Modify(panels.join(u' '));
+    fitChartNotes();
     // The note takes the form that fits the first panel's new width.
     if (m_filterNoted)
         writeFilterNote();
     m_space->setUpdatesEnabled(true);
+}
+
+void w_main::fitChartNotes() {
+    // The two notes share the line under the charts, each under its own
+    // chart. A note keeps to its chart's width, short of the other note, and
+    // a window too narrow for its text on one line wraps it onto lines above,
+    // into the space between the chart and the line, so that it ends where a
+    // one-line note ends, above the status strip.
+    const int gap = ui::unitsToPixelsX(kChartNoteGap);
+    const int chartsBottom = dw_report->geometry().bottom();
+    const struct {
+        QLabel* note;
+        int right; ///< the first pixel the note leaves free
+    } notes[] = {{st_4, st_border->x() - gap}, {st_5, st_border->geometry().right() + 1}};
+    for (const auto& n : notes) {
+        const QRect laid = n.note->geometry();
+        const int width = std::max(0, std::min(laid.width(), n.right - laid.x()));
+        n.note->setWordWrap(true);
+        const int needed = std::max(laid.height(), n.note->heightForWidth(width));
+        const int top = std::max(chartsBottom + 1, laid.bottom() + 1 - needed);
+        n.note->setGeometry(laid.x(), top, width, laid.bottom() + 1 - top);
+    }
 }
 
 bool w_main::eventFilter(QObject* watched, QEvent* event) {

@@ -158,6 +158,9 @@ private:
     void rereadAll();
     /// Reads what the view shown was spared while it was hidden.
     void readShownView();
+    /// Fits the notes under the charts to their charts' widths, wrapped
+    /// where one line has no room.
+    void fitChartNotes();
     /// Paints the window at once, as soon as the window manager has mapped it.
     void paintNow();
 

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace ui {
 
 DateMaskEdit::DateMaskEdit(QWidget* parent) : QDateEdit(parent) {
@@ -25,7 +27,35 @@ void DateMaskEdit::SetMask(const QString& mask) {
     setCurrentSectionIndex(sectionCount() - 1);
 }
 
+int DateMaskEdit::sectionIndexAtCursor() const {
+    // The mask's parts are runs of digits, in the order of the sections. The
+    // cursor belongs to the part it stands in or just after, else to the next
+    // part; after the last part (behind "月") it belongs to the last.
+    const QString shown = lineEdit()->text();
+    const qsizetype cursor = lineEdit()->cursorPosition();
+    int index = -1;
+    for (qsizetype at = 0; at < shown.size();) {
+        if (!shown[at].isDigit()) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < shown.size() && shown[end].isDigit())
+            ++end;
+        ++index;
+        if (cursor <= end)
+            return index;
+        at = end;
+    }
+    return std::max(0, index);
+}
+
 void DateMaskEdit::stepBy(int steps) {
+    // Qt knows no section behind the mask's last character and would step
+    // nothing there; the arrow keys and the spin buttons step the part the
+    // cursor belongs to wherever it stands.
+    if (currentSection() == NoSection && sectionCount() > 0)
+        setCurrentSectionIndex(std::min(sectionIndexAtCursor(), sectionCount() - 1));
     const QDate shown = date();
     QDate next;
     switch (currentSection()) {

@@ -30,6 +30,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// The section the cursor belongs to, by its place among the mask's digits.
+    int sectionIndexAtCursor() const;
     /// Puts `digit` in the place of the digit at the cursor (or the next one).
     void overtype(QChar digit);
 

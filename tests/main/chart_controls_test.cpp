@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -84,6 +85,80 @@ TEST_F(ChartControls, ThePeriodFieldsTakeOnlyRealMonths) {
     EXPECT_EQ(boxes.count(), 0);
 }
 
+/// What Qt writes through its message handler (qDebug, qWarning and the like)
+/// while the guard lives.
+class QtMessages {
+public:
+    QtMessages() {
+        s_into = &m_messages;
+        m_previous = qInstallMessageHandler(&collect);
+    }
+    ~QtMessages() {
+        qInstallMessageHandler(m_previous);
+        s_into = nullptr;
+    }
+    QtMessages(const QtMessages&) = delete;
+    QtMessages& operator=(const QtMessages&) = delete;
+    const QStringList& messages() const { return m_messages; }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (s_into)
+            *s_into << text;
+    }
+    static inline QStringList* s_into = nullptr;
+    QStringList m_messages;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The arrow keys step a period field wherever its cursor stands: in or just
+// after the year they step the year, from 年 on the month, behind 月 too; and
+// Qt has nothing to say about it.
+TEST_F(ChartControls, TheArrowKeysStepThePeriodFieldsWhereverTheCursorStands) {
+    choose(5);
+    const struct {
+        ui::DateMaskEdit* field;
+        const char* shown;
+        const char* yearUp;
+        const char* yearDown;
+        const char* monthUp;
+        const char* monthDown;
+    } fields[] = {
+        {window->em_1, "2026年01月", "2027年01月", "2025年01月", "2026年02月", "2025年12月"},
+        {window->em_2, "2026年03月", "2027年03月", "2025年03月", "2026年04月", "2026年02月"},
+    };
+    QtMessages qt;
+    for (const auto& f : fields) {
+        ASSERT_EQ(f.field->text(), QString::fromUtf8(f.shown));
+        for (int cursor = 0; cursor <= int(f.field->text().size()); ++cursor) {
+            for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+                SCOPED_TRACE(QStringLiteral("%1 cursor %2 %3")
+                                 .arg(f.field->objectName())
+                                 .arg(cursor)
+                                 .arg(key == Qt::Key_Up ? "up" : "down")
+                                 .toStdString());
+                const bool year = cursor <= 4;
+                const char* expected =
+                    key == Qt::Key_Up ? (year ? f.yearUp : f.monthUp) : (year ? f.yearDown : f.monthDown);
+                clickOnCharacter(f.field, 0);
+                QWidget* typing = QApplication::focusWidget();
+                ASSERT_TRUE(typing == f.field || f.field->isAncestorOf(typing));
+                QTest::keyClick(typing, Qt::Key_Home);
+                for (int i = 0; i < cursor; ++i)
+                    QTest::keyClick(typing, Qt::Key_Right);
+                ASSERT_EQ(f.field->findChild<QLineEdit*>()->cursorPosition(), cursor);
+                QTest::keyClick(typing, key);
+                EXPECT_EQ(f.field->text().toStdString(), expected);
+                // The other key takes it back.
+                QTest::keyClick(typing, key == Qt::Key_Up ? Qt::Key_Down : Qt::Key_Up);
+                EXPECT_EQ(f.field->text().toStdString(), f.shown);
+                EXPECT_EQ(qt.messages().join(u'\n').toStdString(), "");
+            }
+        }
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // The two notes under the charts are disabled and read greyed, beside the
 // "至" between the period fields, which reads in the window's text colour.
 TEST_F(ChartControls, TheNotesUnderTheChartsAreGreyed) {
@@ -93,6 +168,39 @@ TEST_F(ChartControls, TheNotesUnderTheChartsAreGreyed) {
         EXPECT_FALSE(note->isEnabled());
         EXPECT_TRUE(note->isVisible());
         EXPECT_GT(darkestLightness(note), darkestLightness(window->st_3) + 40);
+    }
+}
+
+// The notes under the two charts share a line; in a window 640 pixels wide as
+// in a wide one, each shows its whole text within its own place, the two never
+// meet, and both stand between the charts and the status strip.
+TEST_F(ChartControls, TheNotesUnderTheChartsNeverOverlap) {
+    choose(5);
+    window->showNormal();
+    for (const int width : {640, 1280}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->centralWidget()->width() == width; }, 2000));
+        QApplication::processEvents();
+        QRect texts[2];
+        int i = 0;
+        for (QLabel* note : {window->st_4, window->st_5}) {
+            SCOPED_TRACE(note->objectName().toStdString());
+            ASSERT_TRUE(note->isVisible());
+            // Where the label draws its text, in the window's work space.
+            const QRect room = note->contentsRect();
+            const int flags = int(note->alignment()) | (note->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect drawn = QFontMetrics(note->font()).boundingRect(room, flags, note->text());
+            EXPECT_TRUE(room.contains(drawn)) << "text " << drawn.width() << "x" << drawn.height() << " in "
+                                              << room.width() << "x" << room.height();
+            texts[i++] = drawn.translated(note->pos());
+            EXPECT_GT(note->geometry().top(), window->dw_report->geometry().bottom());
+            EXPECT_LT(note->geometry().bottom(), window->dw_status_bar->geometry().top());
+        }
+        EXPECT_FALSE(window->st_4->geometry().intersects(window->st_5->geometry()));
+        EXPECT_FALSE(texts[0].intersects(texts[1]));
+        EXPECT_EQ(topAt(window->st_4), QStringLiteral("st_4"));
+        EXPECT_EQ(topAt(window->st_5), QStringLiteral("st_5"));
     }
 }
 

@@ -275,6 +275,63 @@ TEST_F(ChartLabels, ThePieIsReadAgainWithTheColumnsAfterASave) {
     EXPECT_EQ(shown(*window->dw_pie), (Shown{{"苹果", 10}, {"香蕉", 45}}));
 }
 
+// Every share the pie writes beside its slices shows whole, in wide windows and
+// in narrow ones: no label is cut short at the chart's edge beside the legend
+// and none stands on the legend. A label without room whole is left out, but
+// where the pie has room the largest share always has its label.
+TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
+    const struct {
+        int id;
+        const char* name;
+        double amount;
+    } products[] = {{11, "苹果", 42}, {12, "香蕉", 16}, {13, "雪梨", 20}, {14, "葡萄", 12}, {15, "橙子", 10}};
+    QStringList shares;
+    for (const auto& p : products) {
+        product(p.id, p.name, p.name);
+        addSale(p.id, p.amount, "2026-02-03 10:00:00");
+        shares << QStringLiteral("%1%").arg(p.amount, 0, 'f', 2);
+    }
+    ASSERT_EQ(sqlca.Commit(), 0);
+    const struct {
+        QSize window;
+        bool roomy; ///< the pie has room for the largest share's label
+    } cases[] = {{{1366, 768}, true},
+                 {{1280, 800}, true},
+                 {{1024, 700}, true},
+                 {{800, 600}, false},
+                 {{640, 600}, false}};
+    window->showNormal();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        window->resize(c.window);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window->centralWidget()->width() == c.window.width(); }, 2000));
+        readCharts();
+        QChart* chart = window->dw_pie->graphView()->chart();
+        const QRectF legend = chart->legend()->mapRectToScene(chart->legend()->rect());
+        const QRectF plot = chart->mapRectToScene(chart->plotArea());
+        QStringList shown;
+        for (QGraphicsItem* item : window->dw_pie->graphView()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            // The labels beside the slices: not the legend's, not the title above the pie.
+            if (!text || !text->isVisible() || chart->legend()->isAncestorOf(text) ||
+                text->sceneBoundingRect().center().y() < plot.top())
+                continue;
+            const QString label = text->toPlainText();
+            SCOPED_TRACE(label.toStdString());
+            shown << label;
+            EXPECT_TRUE(shares.contains(label));
+            EXPECT_LE(QFontMetricsF(text->font()).horizontalAdvance(label), text->boundingRect().width());
+            EXPECT_FALSE(text->sceneBoundingRect().intersects(legend));
+            EXPECT_TRUE(plot.contains(text->sceneBoundingRect()));
+        }
+        if (c.roomy) {
+            EXPECT_TRUE(shown.contains(QStringLiteral("42.00%"))) << shown.join(' ').toStdString();
+        }
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // Six years of months leave too little room for every month's text: the texts
 // shown along the axis never overlap and are months of the columns, in order.
 TEST_F(ChartLabels, ManyMonthsShowTextsThatDoNotOverlap) {

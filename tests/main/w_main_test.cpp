@@ -34,6 +34,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "platform/dw/views/freeform_view.h"
 #include "platform/dw/views/graph_view.h"
+#include "platform/os/clock.h"
 #include "platform/ui/units.h"
 
 #include <QChart>
@@ -207,6 +208,10 @@ TEST_F(MainWindowViews, SwitchingViewsShowsHidesAndEnablesTheirControls) {
         {6, "dw_client", {true, false, true, true, true, true, true, true, true}, false, false, false},
         {1, "dw_sale", {true, true, true, true, true, true, true, true, true}, false, false, true},
         {1, "dw_sale", {true, true, true, true, true, true, true, true, true}, false, false, true},
+        // The charts straight from the two views that show the display range.
+        {5, "dw_report", {false, false, false, false, false, false, false, false, true}, false, true, false},
+        {2, "dw_purchase", {true, false, true, true, true, true, true, true, true}, false, false, true},
+        {5, "dw_report", {false, false, false, false, false, false, false, false, true}, false, true, false},
     };
     const QStringList labels{"", "导入", "新增", "修改", "删除", "", "查询", "导出", "刷新"};
     for (const auto& c : cases) {
@@ -264,6 +269,23 @@ TEST_F(MainWindowViews, ResizingLaysTheControlsOutByTheFormulas) {
               std::max(0, ui::unitsToPixelsX(window->workspaceUnits().width() - 650)));
     EXPECT_EQ(window->dw_sale->height(),
               std::max(0, ui::unitsToPixelsY(window->workspaceUnits().height() - 246)));
+}
+
+/// The main window opened on 5 March 2026: a month and a day of one digit.
+class MainWindowDated : public MainWindowViews {
+protected:
+    os::ClockOverride m_clock{QDateTime(QDate(2026, 3, 5), QTime(23, 59, 59), Qt::UTC)};
+};
+
+// The status strip's last panel shows today's date, year, month and day each
+// with its character, month and day of two digits, with its blanks after it.
+TEST_F(MainWindowDated, TheStatusStripShowsTodaysDate) {
+    auto* date = window->dw_status_bar->freeFormView()->findChild<QLabel*>(QStringLiteral("st_4"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->isVisible());
+    EXPECT_EQ(date->text().toStdString(), "日期:2026年03月05日  ");
+    EXPECT_LE(QFontMetrics(date->font()).horizontalAdvance(date->text().trimmed()),
+              date->contentsRect().width());
 }
 
 TEST_F(MainWindowViews, TheWheelLeavesTheStatusStripAsItIs) {

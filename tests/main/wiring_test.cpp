@@ -319,6 +319,12 @@ TEST_F(MainWindowRecords, ARefusedQueryDateIsNamedAndAppliesNothing) {
                 modal->close();
                 return;
             }
+            // The keys go where the active window's focus is.
+            QApplication::setActiveWindow(query);
+            if (!QTest::qWaitForWindowActive(query)) {
+                modal->close();
+                return;
+            }
             QTest::mouseClick(period, Qt::LeftButton, {}, QPoint(5, period->height() / 2));
             typeInto(field, QString::fromLatin1(c.keys));
             if (c.byEnter)
@@ -326,7 +332,8 @@ TEST_F(MainWindowRecords, ARefusedQueryDateIsNamedAndAppliesNothing) {
             else
                 QTest::mouseClick(query->cb_ok, Qt::LeftButton);
             stayedOpen = QApplication::activeModalWidget() == query;
-            focused = query->focusWidget() == field;
+            // The field has the keyboard's focus again, not merely its window's.
+            focused = QApplication::focusWidget() == field && query->isActiveWindow();
             filterMeanwhile = list->GetFilter();
             if (c.corrected) {
                 typeInto(field, QString::fromLatin1(c.corrected));

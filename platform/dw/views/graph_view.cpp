@@ -192,7 +192,7 @@ void GraphView::rebuild() {
             slice->setLabelFont(textFont);
             slice->setLabelVisible(false);
         }
-        pie->setPieSize(0.62);
+        pie->setPieSize(kPieSize);
         chart->addSeries(pie);
         // A slice carries its label only where the label has room beside its
         // neighbours' labels.
@@ -303,24 +303,87 @@ void GraphView::fitCategoryLabels(QBarCategoryAxis& axis, double plotWidth) {
 }
 
 void GraphView::fitSliceLabels(QPieSeries& pie, const QRectF& plotArea) {
-    // Each label stands outside its slice's middle, at the end of the slice's
-    // arm. It is drawn only when it fits within its own slice's angle there
-    // (measured across the direction of the arm), so no two labels meet.
-    const double radius = std::min(plotArea.width(), plotArea.height()) * pie.pieSize() / 2;
-    if (radius <= 0)
+    // Each label stands at the end of its slice's arm, outside the slice's
+    // middle, underlined by the arm's level part. It is drawn only where it
+    // shows whole: within its own slice's angle there (measured across the
+    // arm), so no two labels meet, and within the plot area, where the chart
+    // cuts a label short (beside the legend) or leaves it out. The pie is made
+    // smaller, down to a floor, while that shows more labels.
+    const double side = std::min(plotArea.width(), plotArea.height());
+    if (side <= 0)
         return;
-    for (QPieSlice* slice : pie.slices()) {
-        const QFontMetricsF metrics(slice->labelFont());
-        const QRectF box = metrics.boundingRect(slice->label());
-        const double labelRadius = radius * (1 + slice->labelArmLengthFactor());
-        const double middle = (slice->startAngle() + slice->angleSpan() / 2) * M_PI / 180;
-        // Across the arm: the direction of the circle at the slice's middle.
-        const double across =
-            box.width() * std::abs(std::cos(middle)) + box.height() * std::abs(std::sin(middle));
-        const double room = slice->angleSpan() * M_PI / 180 * labelRadius;
-        const bool fits = slice->value() > 0 && across <= room;
-        if (slice->isLabelVisible() != fits)
-            slice->setLabelVisible(fits);
+    // The plot area's own coordinates, in which the chart places the slices.
+    const QRectF area(QPointF(0, 0), plotArea.size());
+    const QList<QPieSlice*> slices = pie.slices();
+    // Whether each label fits a pie of `size`; `cut` tells whether any label
+    // that has room beside its neighbours stands out of the plot area.
+    auto fitting = [&](double size, bool& cut) {
+        const double radius = side * size / 2;
+        std::vector<bool> fits;
+        cut = false;
+        for (QPieSlice* slice : slices) {
+            const QFontMetricsF metrics(slice->labelFont());
+            const QSizeF box(metrics.horizontalAdvance(slice->label()) + 2 * kSliceLabelMargin,
+                             metrics.height() + 2 * kSliceLabelMargin);
+            const double armLength = radius * slice->labelArmLengthFactor();
+            const double labelRadius = radius + kSliceLabelGap + armLength;
+            const double middleDegrees = slice->startAngle() + slice->angleSpan() / 2;
+            const double middle = middleDegrees * M_PI / 180;
+            // Across the arm: the direction of the circle at the slice's middle.
+            const double across =
+                box.width() * std::abs(std::cos(middle)) + box.height() * std::abs(std::sin(middle));
+            const double room = slice->angleSpan() * M_PI / 180 * labelRadius;
+            if (slice->value() <= 0 || across > room) {
+                fits.push_back(false);
+                continue;
+            }
+            // The chart turns an arm pointing nearly straight down a little
+            // aside; the label stands on the arm's end, to its right on the
+            // pie's right half and to its left on the left half.
+            double degrees = std::fmod(middleDegrees, 360.0);
+            if (degrees < 0)
+                degrees += 360;
+            if (degrees > 170 && degrees < 180)
+                degrees = 170;
+            if (degrees > 180 && degrees < 190)
+                degrees = 190;
+            const double arm = degrees * M_PI / 180;
+            const QPointF centre = area.center();
+            const QPointF armEnd(
+                centre.x() + std::sin(middle) * (radius + kSliceLabelGap) + std::sin(arm) * armLength,
+                centre.y() - std::cos(middle) * (radius + kSliceLabelGap) - std::cos(arm) * armLength);
+            QRectF label(QPointF(0, 0), box);
+            label.moveBottomLeft(degrees < 180 ? armEnd : armEnd - QPointF(box.width(), 0));
+            const bool inside = area.contains(label);
+            cut = cut || !inside;
+            fits.push_back(inside);
+        }
+        return fits;
+    };
+    double best = kPieSize;
+    std::vector<bool> shown;
+    long most = -1;
+    for (int step = 0;; ++step) {
+        const double size = kPieSize - step * kPieSizeStep;
+        if (size < kSmallestPieSize - 1e-9)
+            break;
+        bool cut = false;
+        std::vector<bool> fits = fitting(size, cut);
+        const long count = std::count(fits.begin(), fits.end(), true);
+        if (count > most) {
+            most = count;
+            best = size;
+            shown = std::move(fits);
+        }
+        // A smaller pie only takes room from the labels beside one another.
+        if (!cut)
+            break;
+    }
+    if (!qFuzzyCompare(pie.pieSize(), best))
+        pie.setPieSize(best);
+    for (qsizetype i = 0; i < slices.size(); ++i) {
+        if (slices[i]->isLabelVisible() != shown[std::size_t(i)])
+            slices[i]->setLabelVisible(shown[std::size_t(i)]);
     }
 }
 

@@ -88,6 +88,15 @@ private:
     std::unique_ptr<QChart> m_retiredChart;
     /// Pixels the chart keeps free on either side of a category text.
     static constexpr double kLabelGaps = 12;
+    /// A pie's share of its plot area's shorter side: as drawn, and the
+    /// smallest it is made, in steps, to leave its labels room.
+    static constexpr double kPieSize = 0.62;
+    static constexpr double kSmallestPieSize = 0.4;
+    static constexpr double kPieSizeStep = 0.02;
+    /// Pixels between a pie's edge and its labels' arms, and the margin the
+    /// chart's text item keeps around a label's text (with some to spare).
+    static constexpr double kSliceLabelGap = 5;
+    static constexpr double kSliceLabelMargin = 3;
 };
 
 } // namespace dw
