@@ -930,12 +930,20 @@ TEST_F(DataDir, AViewInPlaceOfATableIsCalledOne) {
 
 // What cannot be judged is not opened: when the private copy that a journal
 // is judged in cannot be made (the temporary folder is missing, is a file, or
-// has no room for the copy), the start refuses with the reason and changes
+// has no room for the copy) or cannot be played back (the journal grows the
+// database past the room left), the start refuses with the reason and changes
 // nothing, since the connection would play the journal back unjudged.
 TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
     const QByteArray plain = deliveredWith("SELECT 1;");
     const QByteArray journal = hotJournal(
         plain, deliveredWith("CREATE TRIGGER wipe AFTER INSERT ON Client BEGIN DELETE FROM Sale; END;"));
+    // The same journal, saying the database was 32 MB before: played back, it
+    // grows the database to that size first.
+    QByteArray growing = journal;
+    const int pageSize = (uchar(plain[16]) << 8) | uchar(plain[17]);
+    const quint32 pages = 32 * 1024 * 1024 / pageSize;
+    for (int i = 0; i < 4; ++i)
+        growing[16 + i] = char((pages >> (24 - 8 * i)) & 0xff);
     const QString beside = data + u"-journal"_qs;
     QTemporaryDir scratch;
     const QString aFile = scratch.filePath("a-file");
@@ -946,23 +954,26 @@ TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
     const struct {
         const char* what;
         QString temp;
+        QByteArray journal;
         qint64 journalSize; // padded with zeros
         rlim_t room;        // the largest file the process may write, 0 for no limit
-        QString why;
+        QString why;        // how the reason begins
     } cases[] = {
-        {"temporary folder is a file", aFile, 0, 0,
+        {"temporary folder is a file", aFile, journal, 0, 0,
          u"检查用的副本无法在临时文件夹中建立，"_qs + aFile + u"：路径中有一项不是文件夹（"_qs +
              QString::fromLocal8Bit(std::strerror(ENOTDIR)) + u"）"_qs},
-        {"temporary folder is missing", missing, 0, 0,
+        {"temporary folder is missing", missing, journal, 0, 0,
          u"检查用的副本无法在临时文件夹中建立，"_qs + missing + u"：文件夹不存在（"_qs +
              QString::fromLocal8Bit(std::strerror(ENOENT)) + u"）"_qs},
-        {"journal larger than the room left", roomy, 200LL * 1024 * 1024, 16 * 1024 * 1024,
+        {"journal larger than the room left", roomy, journal, 200LL * 1024 * 1024, 16 * 1024 * 1024,
          u"检查用的副本无法在临时文件夹中建立，"_qs + roomy + u"：文件超出允许的大小（"_qs +
              QString::fromLocal8Bit(std::strerror(EFBIG)) + u"）"_qs},
+        {"database played back past the room left", roomy, growing, 0, 16 * 1024 * 1024,
+         u"在副本中放回时出错（"_qs + roomy + u"/korvane-start-"_qs},
     };
     for (const auto& c : cases) {
         writeRaw(data, plain);
-        writeRaw(beside, journal);
+        writeRaw(beside, c.journal);
         if (c.journalSize > 0) {
             QFile f(beside);
             ASSERT_TRUE(f.resize(c.journalSize));
@@ -979,10 +990,13 @@ TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
             result = prepareDataFile(data, state);
         }
         EXPECT_EQ(result, -1) << c.what;
-        EXPECT_EQ(messages.texts(),
-                  QStringList{u"数据文件错误：无法检查 "_qs + beside + u"（连接 "_qs + data +
-                              u" 时会放回其中的日志）："_qs + c.why + u"。没有打开它们，也没有改动它们。"_qs})
-            << c.what << ": " << messages.texts().join(u'|').toStdString();
+        ASSERT_EQ(messages.count(), 1) << c.what;
+        const QString text = messages.last().text;
+        EXPECT_TRUE(text.startsWith(u"数据文件错误：无法检查 "_qs + beside + u"（连接 "_qs + data +
+                                    u" 时会放回其中的日志）："_qs + c.why))
+            << c.what << ": " << text.toStdString();
+        EXPECT_TRUE(text.endsWith(u"。没有打开它们，也没有改动它们。"_qs))
+            << c.what << ": " << text.toStdString();
         EXPECT_EQ(readAll(data), plain) << c.what;
         EXPECT_EQ(digestOf(beside), journalDigest) << c.what;
         EXPECT_EQ(f_readstate(state), u"T"_qs) << c.what;
@@ -997,16 +1011,16 @@ TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
 TEST_F(DataDir, PrivateCopiesThatAKilledStartLeftAreRemovedByTheNextStart) {
     QTemporaryDir temp;
     const TemporaryFolderAt tmpdir(temp.path());
+    const os::PrivateFolder running(temp.path(), u"korvane-start-"_qs);
+    ASSERT_EQ(running.error(), QString());
+    writeRaw(running.filePath(u"judged.db"_qs), deliveredBytes());
+    const QString runningName = QFileInfo(running.path()).fileName();
     const QString abandoned = temp.filePath("korvane-start-k1LLed");
     ASSERT_TRUE(QDir().mkpath(abandoned));
     writeRaw(abandoned + u"/judged.db"_qs, deliveredBytes());
     writeRaw(abandoned + u"/judged.db-journal"_qs, "journal");
     ASSERT_TRUE(QDir().mkpath(temp.filePath("korvane-export-other")));
     writeRaw(temp.filePath("korvane-start.txt"), "a file of the same prefix");
-    const os::PrivateFolder running(temp.path(), u"korvane-start-"_qs);
-    ASSERT_EQ(running.error(), QString());
-    writeRaw(running.filePath(u"judged.db"_qs), deliveredBytes());
-    const QString runningName = QFileInfo(running.path()).fileName();
 
     writeRaw(data, deliveredBytes());
     putState(state, u"T"_qs);
