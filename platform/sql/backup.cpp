@@ -363,10 +363,15 @@ std::optional<RebuildResult> candidateProblem(sqlite3* db, const QList<SchemaTab
         return refusal(Refusal::Failed, {}, {}, QString::fromUtf8(sqlite3_errmsg(db)));
     if (!check)
         return checkFailed;
+    // A row may hold several findings, one a line, under a line that names
+    // the database.
     QStringList damage;
-    for (const QString& line : *check) {
-        if (line != QLatin1String("ok") && !ruleLine(line))
-            damage << line;
+    for (const QString& row : *check) {
+        for (const QString& line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database ")) &&
+                !ruleLine(line))
+                damage << line;
+        }
     }
     if (!damage.isEmpty())
         return refusal(Refusal::Damaged, {}, {},

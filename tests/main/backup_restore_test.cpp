@@ -621,6 +621,10 @@ TEST_F(HostileBackups, AHugeFileIsRefusedWithoutBeingRead) {
         const qint64 grownKb = residentGrowthKb([this] { chooseRestore(); });
         ASSERT_EQ(m_boxes.count(), 1) << c.file << ": " << m_boxes.texts().join('|').toStdString();
         EXPECT_EQ(m_boxes.last().text.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.cause)) << c.file;
+        // The cause and one line of detail: a box taller than the screen
+        // would hide its button.
+        EXPECT_LE(m_boxes.last().text.count(QLatin1Char('\n')), 1)
+            << c.file << ": " << m_boxes.last().text.left(300).toStdString();
         EXPECT_GE(grownKb, 0) << c.file;
         EXPECT_LT(grownKb - baselineKb, 64 * 1024) << c.file;
         EXPECT_EQ(fileBytes(m_db.path()), plain) << c.file;
