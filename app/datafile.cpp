@@ -3,6 +3,7 @@
 #include "app/schema.h"
 #include "platform/os/clock.h"
 #include "platform/os/fileio.h"
+#include "platform/os/private_folder.h"
 #include "platform/os/profile.h"
 #include "platform/sql/backup.h"
 #include "platform/ui/busy_pointer.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -113,103 +113,168 @@ DataFileForm formOf(const QByteArray& head, const QByteArray& afterFiller, qint6
 /// be: SQLite would open it read-only, or fail to create its journal, and only
 /// the first save would tell.
 QString writeProblem(const QString& path) {
-    const auto refused = [](const QString& what) {
-        return QStringLiteral("Cannot open %1 for writing (%2): attempt to write a readonly database")
-            .arg(what, QString::fromLocal8Bit(std::strerror(errno)));
-    };
     if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
-        return refused(path);
+        return QStringLiteral("%1 不能写入，本系统只能以只读方式打开它，保存数据时会失败：%2。"
+                              "没有打开它，也没有改动它。")
+            .arg(path, os::failureReason(errno));
     // SQLite makes its journal beside the file that a link names.
     const QString folder = QFileInfo(os::resolvedPath(path)).absolutePath();
     if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return refused(folder);
+        return QStringLiteral("数据文件所在的文件夹 %1 不能写入，本系统保存数据时无法在其中建立日志文件：%2。"
+                              "没有打开数据文件，也没有改动它。")
+            .arg(folder, os::failureReason(errno));
     return {};
 }
 
-/// When a rollback journal or a write-ahead log lies beside the database of
-/// the data file `path` (the database inside it is `image` when it is wrapped),
-/// copies the database and them into `folder`, plays them back into the copy
-/// and sets `judged` to the copy; otherwise leaves `judged` as it is. The data
-/// file and the files beside it are only read. False when the copy could not be
-/// made.
-bool playBackInCopy(const QString& path, const std::optional<QByteArray>& image, QTemporaryDir& folder,
-                    QString* judged) {
-    // SQLite looks for them beside the file that a link names.
-    const QString resolved = os::resolvedPath(path);
-    QStringList suffixes;
-    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
-        if (QFileInfo(resolved + suffix).size() > 0)
-            suffixes << suffix;
-    }
-    if (suffixes.isEmpty())
-        return true;
-    if (!folder.isValid())
-        return false;
-    const QString copy = folder.filePath(QStringLiteral("judged.db"));
-    if (image) {
-        QFile out(copy);
-        if (!out.open(QIODevice::WriteOnly) || out.write(*image) != image->size())
-            return false;
-    } else if (!QFile::copy(path, copy)) {
-        return false;
-    }
-    for (const QString& suffix : suffixes) {
-        if (!QFile::copy(resolved + suffix, copy + suffix))
-            return false;
-    }
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    (void)sql::playBackJournal(copy);
-    *judged = copy;
-    return true;
-}
+/// What a database holds that this program will not open.
+struct Findings {
+    QStringList missing; ///< tables of the schema that it lacks
+    QStringList views;   ///< tables of the schema that stand in it as views
+    QStringList code;    ///< code the schema lacks, as codeObjectText names it
+    bool any() const { return !missing.isEmpty() || !views.isEmpty() || !code.isEmpty(); }
+};
 
-/// Why the database in the data file is not one this program may open: the
-/// tables of the schema that it lacks, or code that would run inside it and
-/// that the schema does not have. Empty when it may, and when its definitions
-/// cannot be read at all: the connection then reports what is wrong in its
-/// own words. Nothing is changed, and the database is read without its journal.
-QString databaseProblem(const QString& path, DataFileForm form) {
-    std::optional<QByteArray> image;
-    if (form == DataFileForm::Wrapped) {
-        image = readFileBytes(path, kFillerLength, os::FileLength(path) - kFillerLength);
-        if (!image)
-            return {};
-    }
-    // A journal or write-ahead log left beside the database is played back into
-    // it when the connection first opens it, and could bring back tables or
-    // code that the file alone does not show: judge what the connection would
-    // find, played back into a private copy.
-    QTemporaryDir playedBack;
-    QString judged = path;
-    if (playBackInCopy(path, image, playedBack, &judged) && judged != path)
-        image.reset();
-    const std::optional<QStringList> tables = image ? sql::tableNames(*image) : sql::tableNames(judged);
-    if (!tables)
-        return {};
+/// The findings in a database file or image, read without its journal and
+/// without changing anything; nothing when its definitions cannot be read at
+/// all: the connection then reports what is wrong in its own words.
+template <typename Source> std::optional<Findings> findingsIn(const Source& source) {
+    const std::optional<QStringList> tables = sql::tableNames(source);
+    const std::optional<QList<sql::CodeObject>> code = sql::foreignCode(source, deliveredSchemaScript());
+    if (!tables || !code)
+        return std::nullopt;
     QStringList present;
     for (const QString& table : *tables)
         present << table.toLower();
-    QStringList missing;
-    for (const QString& table : schemaTables()) {
-        if (!present.contains(table.toLower()))
-            missing << table;
+    QStringList views;
+    for (const sql::CodeObject& object : *code) {
+        if (object.type == QLatin1String("view"))
+            views << object.name.toLower();
     }
-    if (!missing.isEmpty())
+    Findings found;
+    for (const QString& table : schemaTables()) {
+        if (views.contains(table.toLower()))
+            found.views << table;
+        else if (!present.contains(table.toLower()))
+            found.missing << table;
+    }
+    for (const sql::CodeObject& object : *code)
+        found.code << codeObjectText(object.type, object.name);
+    return found;
+}
+
+/// Why the data file `path` is refused for `found`: in the file itself.
+QString refusalOfFile(const QString& path, const Findings& found) {
+    const QString sep = QStringLiteral("、");
+    if (!found.views.isEmpty())
+        return QStringLiteral("%1 不是本系统的数据文件：%2 在本系统中是数据表，在这个文件中却是视图。"
+                              "没有打开它，也没有改动它。")
+            .arg(path, found.views.join(sep));
+    if (!found.missing.isEmpty())
         return QStringLiteral("%1 是其他程序的数据库，不是本系统的数据文件（缺少数据表 %2）。"
                               "没有打开它，也没有改动它。")
-            .arg(path, missing.join(QStringLiteral("、")));
-
-    const std::optional<QList<sql::CodeObject>> code = image
-                                                           ? sql::foreignCode(*image, deliveredSchemaScript())
-                                                           : sql::foreignCode(judged, deliveredSchemaScript());
-    if (!code || code->isEmpty())
-        return {};
-    QStringList named;
-    for (const sql::CodeObject& object : *code)
-        named << codeObjectText(object.type, object.name);
+            .arg(path, found.missing.join(sep));
     return QStringLiteral("%1 含有会在数据文件中运行的代码（%2），本系统的数据文件没有这样的代码。"
                           "没有打开它，也没有改动它。")
-        .arg(path, named.join(QStringLiteral("、")));
+        .arg(path, found.code.join(sep));
+}
+
+/// Why the data file `path` is refused for `found`: brought in by the journal
+/// or log `carriers` when the connection plays them back; the file alone is
+/// sound, so the owner knows which file is at fault.
+QString refusalOfJournal(const QString& path, const QString& carriers, const Findings& found) {
+    const QString sep = QStringLiteral("、");
+    if (!found.views.isEmpty())
+        return QStringLiteral("%1 会在连接时把 %2 中的 %3 变成视图，而它在本系统中是数据表；%2 本身不是这样。"
+                              "没有打开它们，也没有改动它们。")
+            .arg(carriers, path, found.views.join(sep));
+    if (!found.missing.isEmpty())
+        return QStringLiteral("%1 会在连接时使 %2 缺少数据表 %3；%2 本身不缺。没有打开它们，也没有改动它们。")
+            .arg(carriers, path, found.missing.join(sep));
+    return QStringLiteral("%1 含有会在数据文件中运行的代码（%3），连接时会被带入 %2；%2 本身没有这样的代码，"
+                          "本系统的数据文件也没有。没有打开它们，也没有改动它们。")
+        .arg(carriers, path, found.code.join(sep));
+}
+
+/// The folder prefix of the start's private copies in the temporary folder.
+const QString kPrivateCopyPrefix = QStringLiteral("korvane-start-");
+
+/// Copies `length` bytes of `from` from `offset` (-1: to the end) into the new
+/// file `to`, its owner's alone. False with the reason in `error`.
+bool copyPrivately(const QString& from, qint64 offset, const QString& to, QString* error) {
+    const int fd =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        *error = os::failureReason(errno);
+        return false;
+    }
+    const bool copied = os::copyFileInto(from, fd, error, offset);
+    return ::close(fd) == 0 && copied;
+}
+
+/// Why the database in the data file is not one this program may open: the
+/// tables of the schema that it lacks or that stand in it as views, or code
+/// that would run inside it and that the schema does not have, in the file
+/// itself or brought in by a journal or log beside it. Empty when it may, and
+/// when its definitions cannot be read at all. Nothing is changed: a journal
+/// or log is judged in a private copy.
+QString databaseProblem(const QString& path, DataFileForm form) {
+    std::optional<Findings> alone;
+    if (form == DataFileForm::Wrapped) {
+        const std::optional<QByteArray> image =
+            readFileBytes(path, kFillerLength, os::FileLength(path) - kFillerLength);
+        if (image)
+            alone = findingsIn(*image);
+    } else {
+        alone = findingsIn(path);
+    }
+    if (alone && alone->any())
+        return refusalOfFile(path, *alone);
+
+    // A journal or write-ahead log left beside the database is played back into
+    // it when the connection first opens it, and could bring back tables or
+    // code that the file alone does not show: what the connection would find is
+    // judged in a private copy. SQLite looks for them beside the file that a
+    // link names.
+    const QString resolved = os::resolvedPath(path);
+    QStringList suffixes;
+    QStringList carriers;
+    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        if (QFileInfo(resolved + suffix).size() > 0) {
+            suffixes << suffix;
+            carriers << resolved + suffix;
+        }
+    }
+    if (suffixes.isEmpty())
+        return {};
+    const QString named = carriers.join(QStringLiteral("、"));
+    // What cannot be judged is not opened: the connection would play it back.
+    const auto cannotJudge = [&](const QString& why) {
+        return QStringLiteral("无法检查 %1（连接 %2 时会放回其中的日志）：%3。没有打开它们，也没有改动它们。")
+            .arg(named, path, why);
+    };
+    // Qt answers no temporary folder when TMPDIR names none.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty())
+        return cannotJudge(QStringLiteral("检查用的副本无法在临时文件夹中建立，%1：%2")
+                               .arg(qEnvironmentVariable("TMPDIR"), os::failureReason(ENOENT)));
+    // The copy holds the operators' password hashes: it lives in a folder of
+    // the start's own, and one that a killed start left is removed by the next.
+    const os::PrivateFolder folder(temp, kPrivateCopyPrefix);
+    if (!folder.error().isEmpty())
+        return cannotJudge(QStringLiteral("检查用的副本无法在临时文件夹中建立，") + folder.error());
+    const QString copy = folder.filePath(QStringLiteral("judged.db"));
+    QString error;
+    bool copied = copyPrivately(path, form == DataFileForm::Wrapped ? kFillerLength : 0, copy, &error);
+    for (qsizetype i = 0; copied && i < suffixes.size(); ++i)
+        copied = copyPrivately(carriers[i], 0, copy + suffixes[i], &error);
+    if (!copied)
+        return cannotJudge(QStringLiteral("检查用的副本无法在临时文件夹中建立，%1：%2").arg(temp, error));
+    if (const sql::BackupResult played = sql::playBackJournal(copy); !played)
+        return cannotJudge(QStringLiteral("在副本中放回时出错（%1）").arg(played.error));
+    const std::optional<Findings> after = findingsIn(copy);
+    if (after && after->any())
+        return refusalOfJournal(path, named, *after);
+    return {};
 }
 
 /// Takes the group's and others' rights away from the data file: it holds the
@@ -392,6 +457,9 @@ int f_unwrapdatafile(const QString& as_datafile, const QString& as_statefile) {
 
 int prepareDataFile(const QString& as_datafile, const QString& as_statefile) {
     const QString path = localPath(as_datafile);
+    // A start killed while it judged a journal left its private copy of the
+    // database, password hashes included, in the temporary folder.
+    os::removeAbandonedFolders(QDir::tempPath(), kPrivateCopyPrefix);
     const DataFileForm form = f_datafileform(path);
     if (form == DataFileForm::Unreadable) {
         showDataFileError("0010");

@@ -111,25 +111,32 @@ int f_writestate(const QString& as_statefile, const QString& value);
 /// state write does not undo the unwrap.
 int f_unwrapdatafile(const QString& as_datafile, const QString& as_statefile);
 
-/// The login's step before it connects. Reads the data file's form from its
-/// content: a wrapped file is unwrapped (whatever the state file says), a plain
-/// one is left as it is and a state of "F" beside it is corrected to "T". On
-/// the first start (no state file yet) the data file is made its owner's
-/// alone. Then removes the hidden temporary copies that a crash in a whole-file
-/// write left beside the data file and the state file, and those a killed
-/// backup left beside its target. 1 when the plain form is on disk and the
-/// connection may be tried; -1 after showing a message, with the data file
-/// untouched:
+/// The login's step before it connects. First removes the private copies that
+/// a start killed while it judged a journal left in the temporary folder.
+/// Reads the data file's form from its content: a wrapped file is unwrapped
+/// (whatever the state file says), a plain one is left as it is and a state of
+/// "F" beside it is corrected to "T". On the first start (no state file yet)
+/// the data file is made its owner's alone. Then removes the hidden temporary
+/// copies that a crash in a whole-file write left beside the data file and the
+/// state file, and those a killed backup left beside its target. 1 when the
+/// plain form is on disk and the connection may be tried; -1 after showing a
+/// message, with the data file untouched:
 /// - "读取数据文件错误 0010 !" when it cannot be read,
-/// - "数据文件错误：" with the reason when it holds no database, when it holds
-///   another program's database (one without the tables of this program's
-///   schema, plain or wrapped), when it holds code that would run inside it
-///   (a trigger, a view or a virtual table that the schema does not have), or
-///   when it or the folder of the file it names can only be opened read-only
-///   (a save would fail later),
+/// - "数据文件错误：" with the reason in Chinese when it holds no database, when
+///   it holds another program's database (one without the tables of this
+///   program's schema, or with a view in place of one, plain or wrapped), when
+///   it holds code that would run inside it (a trigger, a view or a virtual
+///   table that the schema does not have), when it or the folder of the file
+///   it names can only be opened read-only (a save would fail later, told with
+///   the system's reason), when a rollback journal or write-ahead log beside
+///   the file a link names would bring such tables or code in at connect (the
+///   journal or log is named), and when such a journal or log cannot be judged
+///   (its private copy in the temporary folder cannot be made or played back:
+///   the connection would play it back unjudged),
 /// - the unwrap step's own messages when unwrapping fails.
-/// Every refusal comes before anything is changed: bytes, state and rights. A
-/// data file that is a symbolic link is worked on where the link points.
+/// Every refusal comes before anything is changed: bytes, state, rights, the
+/// journal and the log. A data file that is a symbolic link is worked on where
+/// the link points.
 int prepareDataFile(const QString& as_datafile, const QString& as_statefile);
 
 /// How a refusal names a definition that would run code inside a database:

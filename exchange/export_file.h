@@ -1,13 +1,11 @@
 #pragma once
 
+#include "platform/os/private_folder.h"
+
 #include <QString>
 
 /// Where an exported workbook is written and how it gets there safely.
 namespace exchange {
-
-/// Why a file operation failed, in the user's words: the system's error
-/// number `errnum` (errno) as a Chinese reason, with the system's own text.
-[[nodiscard]] QString failureReason(int errnum);
 
 /// Removes the private folders that exports ended by a crash or a kill left in
 /// the export `folder`. A folder that a running export still works in (it
@@ -39,7 +37,7 @@ public:
     QString error() const { return m_error; }
     /// The file the writer writes, and the folder for its scratch files.
     QString draftPath() const { return m_draft; }
-    QString scratchFolder() const { return m_private; }
+    QString scratchFolder() const { return m_private.path(); }
 
     /// Gives the finished draft the first free name of "<base>.xlsx",
     /// "<base>_2.xlsx", … in the export folder. The name is taken exclusively,
@@ -50,10 +48,9 @@ public:
 
 private:
     QString m_folder;
-    QString m_private;
+    os::PrivateFolder m_private;
     QString m_draft;
     QString m_error;
-    int m_lock = -1; ///< the private folder, held locked while the draft lives
 };
 
 } // namespace exchange

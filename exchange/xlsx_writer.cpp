@@ -1,6 +1,6 @@
 #include "exchange/xlsx_writer.h"
 
-#include "exchange/export_file.h"
+#include "platform/os/fileio.h"
 #include "platform/text/runtime.h"
 
 #include <QDate>
@@ -206,7 +206,7 @@ QString WorkbookWriter::close() {
         systemError = errno;
     keep(closed);
     if (systemError != 0)
-        return failureReason(systemError);
+        return os::failureReason(systemError);
     if (m_error != LXW_NO_ERROR)
         return QStringLiteral("写入工作簿出错（%1）")
             .arg(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(m_error))));

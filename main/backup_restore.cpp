@@ -98,11 +98,13 @@ QString withDetail(const QString& cause, const QString& detail) {
     return detail.isEmpty() ? cause : cause + QLatin1Char('\n') + detail;
 }
 
-/// The database the chosen file holds, unwrapped when it is a wrapped data
-/// file; empty after a refusal, which has been shown. The file is looked at
-/// before it is read: only a file that is exactly the database its header
-/// describes is read, and then only that database, never more.
-QByteArray candidateFrom(const QString& chosen) {
+/// Copies the database the chosen file holds, unwrapped when it is a wrapped
+/// data file, into the open file `copy`; false after a refusal or a failure,
+/// which has been shown. The file is looked at before it is read: only a file
+/// that is exactly the database its header describes is read, and then only
+/// that database, a piece at a time: it is never held whole in memory,
+/// whatever its header claims.
+bool copyCandidate(const QString& chosen, QTemporaryFile& copy) {
     const DatabaseClaim claim = databaseClaim(chosen);
     switch (claim.form) {
     case DataFileForm::Plain:
@@ -110,18 +112,20 @@ QByteArray candidateFrom(const QString& chosen) {
         break;
     case DataFileForm::Unreadable:
         refuse(QStringLiteral("无法读取所选文件，不能用来恢复。\n%1").arg(chosen));
-        return {};
+        return false;
     case DataFileForm::Unknown:
         refuse(claim.marked ? QStringLiteral("所选文件已损坏或不完整，不能用来恢复。\n%1").arg(chosen)
                             : QStringLiteral("所选文件不是数据库，不能用来恢复。\n%1").arg(chosen));
-        return {};
+        return false;
     }
-    std::optional<QByteArray> bytes = readFileBytes(chosen, claim.offset, claim.length);
-    if (!bytes) {
-        refuse(QStringLiteral("无法读取所选文件，不能用来恢复。\n%1").arg(chosen));
-        return {};
+    QString error;
+    if (!os::copyFileInto(chosen, copy.handle(), &error, claim.offset, claim.length)) {
+        // Nothing of the chosen file stays behind while the message is open.
+        copy.remove();
+        report(QStringLiteral("恢复备份失败，数据没有改变：\n无法复制所选文件 %1：%2").arg(chosen, error));
+        return false;
     }
-    return *std::move(bytes);
+    return true;
 }
 
 } // namespace
@@ -181,21 +185,26 @@ int restoreCommand(Transaction& trans, const std::function<void()>& reread) {
 
     // The chosen file's schema is never taken over: a database is built from
     // the program's own schema beside the data file, and only the rows of its
-    // tables are copied into it. The hidden copy is removed at the end of the
-    // command, or by the next start when the program dies before that.
+    // tables are copied into it, from a copy of the chosen database that
+    // nobody else can change while it is judged. The hidden copies are removed
+    // at the end of the command, or by the next start when the program dies
+    // before that.
+    QTemporaryFile candidate(os::temporaryCopyTemplate(dataFile));
     QTemporaryFile rebuilt(os::temporaryCopyTemplate(dataFile));
     sql::RebuildResult built;
     {
         ui::BusyPointer busy;
-        const QByteArray candidate = candidateFrom(path);
-        if (candidate.isEmpty())
-            return -1;
-        if (!rebuilt.open()) {
-            report(QStringLiteral("恢复备份失败，数据没有改变：\n") + rebuilt.errorString());
+        if (!candidate.open() || !rebuilt.open()) {
+            report(QStringLiteral("恢复备份失败，数据没有改变：\n") +
+                   (candidate.isOpen() ? rebuilt.errorString() : candidate.errorString()));
             return -1;
         }
         rebuilt.close();
-        built = sql::rebuildDatabase(candidate, deliveredSchemaScript(), rebuilt.fileName());
+        if (!copyCandidate(path, candidate))
+            return -1;
+        candidate.close();
+        built = sql::rebuildDatabase(candidate.fileName(), deliveredSchemaScript(), rebuilt.fileName());
+        candidate.remove();
     }
     if (!built) {
         // Nothing of the chosen file stays behind while the message is open.

@@ -26,7 +26,9 @@ int backupCommand(Transaction& trans);
 
 /// The restore command: asks for a file and checks it before anything else.
 /// The chosen file (a backup, or a wrapped data file of this program) is only
-/// read; its schema is never taken over: a database is built from the
+/// read, after its header and size have been looked at, and a piece at a time
+/// into a private copy: never whole into memory, whatever its header claims.
+/// Its schema is never taken over: a database is built from the
 /// program's own schema beside the data file and the rows of the file's tables
 /// are copied into it by the schema's column names. A file that is no
 /// database, is damaged, lacks a table or column, holds a trigger or a view,

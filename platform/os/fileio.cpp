@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -209,6 +210,80 @@ int removeNotedCopies(const QString& anchor) {
     QFile::remove(list);
     removeLeftoverCopies(list);
     return removed;
+}
+
+QString failureReason(int errnum) {
+    struct Reason {
+        int errnum;
+        const char* text;
+    };
+    static const Reason reasons[] = {
+        {ENOSPC, "磁盘空间不足"},   {EDQUOT, "超出磁盘配额"},     {EFBIG, "文件超出允许的大小"},
+        {EACCES, "没有写入权限"},   {EPERM, "没有写入权限"},      {EROFS, "磁盘是只读的"},
+        {EIO, "磁盘读写出错"},      {ENOENT, "文件夹不存在"},     {ENOTDIR, "路径中有一项不是文件夹"},
+        {EEXIST, "文件已存在"},     {ENAMETOOLONG, "文件名太长"}, {EMFILE, "打开的文件太多"},
+        {ENFILE, "打开的文件太多"}, {ENOMEM, "内存不足"},
+    };
+    const QString system = QString::fromLocal8Bit(std::strerror(errnum));
+    for (const Reason& r : reasons) {
+        if (r.errnum == errnum)
+            return QStringLiteral("%1（%2）").arg(QString::fromUtf8(r.text), system);
+    }
+    return QStringLiteral("系统错误（%1）").arg(system);
+}
+
+bool copyFileInto(const QString& from, int to, QString* error, qint64 offset, qint64 length) {
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        *error = failureReason(errno);
+        return false;
+    }
+    const auto fail = [source, error](const QString& reason) {
+        *error = reason;
+        ::close(source);
+        return false;
+    };
+    constexpr qint64 kPiece = 1 << 16;
+    static const char zeros[kPiece] = {};
+    char buffer[kPiece];
+    bool holeAtEnd = false;
+    for (qint64 done = 0; length < 0 || done < length;) {
+        const qint64 want = length < 0 ? kPiece : std::min(kPiece, length - done);
+        const ssize_t n = ::pread(source, buffer, static_cast<size_t>(want), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(failureReason(errno));
+        if (n == 0) {
+            if (length < 0)
+                break;
+            return fail(QStringLiteral("文件在读完之前就结束了"));
+        }
+        done += n;
+        // A hole: the copy's size is set at the end, and reads as zeros there too.
+        if (std::memcmp(buffer, zeros, static_cast<size_t>(n)) == 0) {
+            if (::lseek(to, n, SEEK_CUR) < 0)
+                return fail(failureReason(errno));
+            holeAtEnd = true;
+            continue;
+        }
+        holeAtEnd = false;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::write(to, buffer + written, static_cast<size_t>(n - written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return fail(failureReason(errno));
+            written += w;
+        }
+    }
+    if (holeAtEnd) {
+        const off_t end = ::lseek(to, 0, SEEK_CUR);
+        if (end < 0 || ::ftruncate(to, end) != 0)
+            return fail(failureReason(errno));
+    }
+    ::close(source);
+    return true;
 }
 
 bool FileExists(const QString& path) {

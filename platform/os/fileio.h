@@ -64,6 +64,19 @@ WriteResult moveOver(const QString& from, const QString& to);
 /// different spellings of one path included).
 bool SameFile(const QString& a, const QString& b);
 
+/// Why a file operation failed, in the user's words: the system's error
+/// number `errnum` (errno) as a Chinese reason, with the system's own text.
+[[nodiscard]] QString failureReason(int errnum);
+
+/// Copies `length` bytes of the file `from`, starting at `offset`, into the
+/// open file `to` at its current position, a piece at a time, so that no more
+/// than one piece is ever in memory; -1 copies to the end. Runs of zeros are
+/// skipped over rather than written, so a file that is mostly holes takes no
+/// more room in the copy than in the original. False, with the reason in the
+/// user's words in `error`, when the file cannot be read that far or the copy
+/// cannot be written (a full disk, a file size limit).
+bool copyFileInto(const QString& from, int to, QString* error, qint64 offset = 0, qint64 length = -1);
+
 bool FileExists(const QString& path);
 /// The size in bytes, -1 when the file does not exist.
 qint64 FileLength(const QString& path);

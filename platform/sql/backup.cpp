@@ -218,6 +218,14 @@ bool deserializeReadOnly(sqlite3* db, const char* schema, const QByteArray& byte
            SQLITE_OK;
 }
 
+/// The URI that opens the database file `path` read only and immutable: no
+/// lock is taken and no journal is looked at or rolled back, so reading
+/// changes nothing whatever state the file is in.
+QString readOnlyUri(const QString& path) {
+    return QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()) +
+           QStringLiteral("?mode=ro&immutable=1");
+}
+
 /// The table names of the connection's main database, nothing on an error.
 std::optional<QStringList> mainTables(sqlite3* db) {
     return Statement(db, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'")).column();
@@ -355,10 +363,15 @@ std::optional<RebuildResult> candidateProblem(sqlite3* db, const QList<SchemaTab
         return refusal(Refusal::Failed, {}, {}, QString::fromUtf8(sqlite3_errmsg(db)));
     if (!check)
         return checkFailed;
+    // A row may hold several findings, one a line, under a line that names
+    // the database.
     QStringList damage;
-    for (const QString& line : *check) {
-        if (line != QLatin1String("ok") && !ruleLine(line))
-            damage << line;
+    for (const QString& row : *check) {
+        for (const QString& line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database ")) &&
+                !ruleLine(line))
+                damage << line;
+        }
     }
     if (!damage.isEmpty())
         return refusal(Refusal::Damaged, {}, {},
@@ -499,9 +512,9 @@ BackupResult restoreDatabase(Transaction& trans, const QString& sourceFile) {
 
 namespace sql {
 
-RebuildResult rebuildDatabase(const QByteArray& candidate, const QString& schemaScript,
-                              const QString& target) {
-    Connection db(target, SQLITE_OPEN_READWRITE);
+RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScript, const QString& target) {
+    // URIs, so that the candidate is attached read only and immutable.
+    Connection db(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!db.isOpen())
         return refusal(Refusal::Failed, {}, {}, databaseError(target, db.error()));
     const auto failed = [&db, &target] {
@@ -520,8 +533,14 @@ RebuildResult rebuildDatabase(const QByteArray& candidate, const QString& schema
     if (!tables)
         return failed();
 
-    if (!db.run("ATTACH DATABASE ':memory:' AS candidate") || !deserializeReadOnly(h, "candidate", candidate))
+    if (!Statement(h, QStringLiteral("ATTACH DATABASE ?1 AS candidate"))
+             .bind(1, readOnlyUri(candidate))
+             .run()) {
+        // Attaching reads the file's first page.
+        if (damagedCode(sqlite3_extended_errcode(h)))
+            return refusal(Refusal::Damaged, {}, {}, QString::fromUtf8(sqlite3_errmsg(h)));
         return failed();
+    }
     if (const std::optional<RebuildResult> problem = candidateProblem(h, *tables))
         return *problem;
 
@@ -576,20 +595,35 @@ RebuildResult rebuildDatabase(const QByteArray& candidate, const QString& schema
 std::optional<QStringList> tableNames(const QString& path) {
     if (!QFileInfo(path).isFile())
         return std::nullopt;
-    // immutable: no lock is taken and no journal is looked at or rolled back,
-    // so reading changes nothing whatever state the file is in.
-    const QString uri =
-        QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()) +
-        QStringLiteral("?immutable=1");
-    Connection db(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    Connection db(readOnlyUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     return tablesOf(db);
 }
 
-bool playBackJournal(const QString& path) {
+BackupResult playBackJournal(const QString& path) {
     Connection db(path, SQLITE_OPEN_READWRITE);
-    return db.isOpen() &&
-           sqlite3_exec(db.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_exec(db.handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!db.isOpen())
+        return failure(databaseError(path, db.error()));
+    if (!db.run("SELECT count(*) FROM sqlite_master") || !db.run("PRAGMA journal_mode=DELETE")) {
+        // A failure of the machine (no room, no memory, a read or write
+        // error) leaves it unplayed. Any other is the database's own: what is
+        // no sound database once played back is none to the program's
+        // connection either, which then cannot read its definitions.
+        switch (sqlite3_extended_errcode(db.handle()) & 0xff) {
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_PERM:
+        case SQLITE_NOLFS:
+            return failure(databaseError(path, db.error()));
+        default:
+            break;
+        }
+    }
+    return {true, {}};
 }
 
 std::optional<QStringList> tableNames(const QByteArray& image) {
@@ -622,10 +656,9 @@ std::optional<QList<CodeObject>> foreignCode(const QString& path, const QString&
     if (!openSchema(db, schemaScript))
         return std::nullopt;
     // Read only and immutable, as tableNames reads it: nothing of the file changes.
-    const QString uri =
-        QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()) +
-        QStringLiteral("?mode=ro&immutable=1");
-    if (!Statement(db.handle(), QStringLiteral("ATTACH DATABASE ?1 AS candidate")).bind(1, uri).run())
+    if (!Statement(db.handle(), QStringLiteral("ATTACH DATABASE ?1 AS candidate"))
+             .bind(1, readOnlyUri(path))
+             .run())
         return std::nullopt;
     return attachedForeignCode(db.handle());
 }

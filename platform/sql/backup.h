@@ -74,7 +74,8 @@ inline constexpr qint64 kLargestRestoredCounter = 2147483647;
 
 /// Builds a database in the empty file `target` from `schemaScript` (a script
 /// of the program, never of the candidate) and copies into it the rows of the
-/// database image `candidate`, which is held in memory and only read. Only the
+/// database file `candidate`, which is only read, through SQLite's page cache:
+/// it is never held whole in memory, whatever its size. Only the
 /// schema's tables are copied, each by naming the schema's own columns, so the
 /// new database carries exactly the schema's tables, checks and indexes and
 /// nothing of the candidate's definitions; tables and columns the schema does
@@ -92,8 +93,7 @@ inline constexpr qint64 kLargestRestoredCounter = 2147483647;
 /// largest ID counts instead.
 /// The file is written without a journal and without syncs: it is nobody's
 /// database until the caller has copied it where it belongs.
-RebuildResult rebuildDatabase(const QByteArray& candidate, const QString& schemaScript,
-                              const QString& target);
+RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScript, const QString& target);
 
 /// The names of the tables in the database `path`, read without locks, without
 /// its journal and without changing anything; nothing when it cannot be read.
@@ -104,9 +104,12 @@ std::optional<QStringList> tableNames(const QByteArray& image);
 /// Opens the database `path` for writing once and reads its definitions, as the
 /// program's connection first does: a rollback journal left beside it is played
 /// back into it then, and a write-ahead log beside it is folded into it (the
-/// database is left in rollback-journal mode, as the program keeps it). False
-/// when it could not be opened or read.
-bool playBackJournal(const QString& path);
+/// database is left in rollback-journal mode, as the program keeps it). Fails,
+/// with SQLite's text, when it could not be opened, or when the machine failed
+/// it (no room, no memory, a read or write error). A database that is no sound
+/// one once played back is no failure: its definitions are as unreadable to
+/// the program's connection.
+BackupResult playBackJournal(const QString& path);
 
 /// A definition that makes code run inside a database.
 struct CodeObject {

@@ -2,6 +2,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/fileio.h"
+#include "platform/os/private_folder.h"
 #include "platform/os/profile.h"
 #include "platform/sql/transaction.h"
 #include "tests/app/ordinary_user.h"
@@ -9,7 +10,9 @@
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -363,7 +366,7 @@ TEST_F(DataDir, TheJournalFileIsNeverTouched) {
     ASSERT_TRUE(QDir().mkpath(data + ".x"));
     EXPECT_EQ(f_wrapdatafile(data + ".x", state, lock), -1); // the failing path deletes only the lock
     ASSERT_EQ(f_wrapdatafile(data, state, lock), 1);
-    ASSERT_EQ(prepareDataFile(data, state), 1);
+    ASSERT_EQ(prepareDataFile(data, state), 1) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(readAll(journal), QByteArray("journal"));
 }
 
@@ -608,9 +611,14 @@ TEST_F(DataDir, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedBeforeAnyChange) {
         mode_t file;
         mode_t folder;
         QString refused;
+        const char* text;
     } cases[] = {
-        {"read-only file", 0444, 0777, data},
-        {"read-only folder (no journal can be made)", 0666, 0555, dat},
+        {"read-only file", 0444, 0777, data,
+         "%1 不能写入，本系统只能以只读方式打开它，保存数据时会失败：没有写入权限（Permission denied）。"
+         "没有打开它，也没有改动它。"},
+        {"read-only folder (no journal can be made)", 0666, 0555, dat,
+         "数据文件所在的文件夹 %1 不能写入，本系统保存数据时无法在其中建立日志文件："
+         "没有写入权限（Permission denied）。没有打开数据文件，也没有改动它。"},
     };
     ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
     for (const auto& c : cases) {
@@ -628,9 +636,8 @@ TEST_F(DataDir, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedBeforeAnyChange) {
         ASSERT_EQ(::chmod(QFile::encodeName(dat).constData(), 0755), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0644), 0);
         EXPECT_EQ(result, -1) << c.what;
-        EXPECT_EQ(messages.texts(), QStringList{u"数据文件错误：Cannot open "_qs + c.refused +
-                                                u" for writing (Permission denied): attempt to write a "
-                                                u"readonly database"_qs})
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"数据文件错误："_qs + QString::fromUtf8(c.text).arg(c.refused)})
             << c.what;
         EXPECT_EQ(readAll(data), wrapped) << c.what;
         EXPECT_EQ(f_readstate(state), u"F"_qs) << c.what;
@@ -659,6 +666,7 @@ TEST_F(DataDir, ADataFileWithCodeOfItsOwnIsRefusedUntouched) {
         "CREATE TRIGGER blank AFTER INSERT ON Sale BEGIN UPDATE Operators SET OpPassword = 'x'; END;");
     const QByteArray view =
         deliveredWith("CREATE VIEW Everyone AS SELECT OpName, OpPassword FROM Operators;");
+    const QByteArray virtualTable = deliveredWith("CREATE VIRTUAL TABLE spots USING rtree(id, x0, x1);");
     const std::optional<QString> none;
     const struct {
         const char* what;
@@ -671,6 +679,8 @@ TEST_F(DataDir, ADataFileWithCodeOfItsOwnIsRefusedUntouched) {
         {"trigger on Sale, plain, first start", blank, none, "触发器 blank"},
         {"trigger on Sale, wrapped, first start", f_wrapbytes(blank, 250), none, "触发器 blank"},
         {"view, wrapped", f_wrapbytes(view, 1), u"F"_qs, "视图 Everyone"},
+        {"virtual table, plain", virtualTable, u"T"_qs, "虚拟表 spots"},
+        {"virtual table, wrapped", f_wrapbytes(virtualTable, 9), u"F"_qs, "虚拟表 spots"},
     };
     for (const auto& c : cases) {
         writeRaw(data, c.bytes);
@@ -729,40 +739,99 @@ QByteArray hotJournal(const QByteArray& now, const QByteArray& before) {
     return journal + records;
 }
 
+/// The refusal of a data file `data` whose journal or log `carrier` brings in
+/// the code `code` at connect, while the file itself holds none.
+QString broughtInByJournal(const QString& carrier, const QString& data, const char* code) {
+    return u"数据文件错误："_qs + carrier + u" 含有会在数据文件中运行的代码（"_qs + QString::fromUtf8(code) +
+           u"），连接时会被带入 "_qs + data + u"；"_qs + data +
+           u" 本身没有这样的代码，本系统的数据文件也没有。没有打开它们，也没有改动它们。"_qs;
+}
+
+/// A digest of a file's whole content, read a piece at a time: files of any
+/// size are compared without holding them.
+QByteArray digestOf(const QString& path) {
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray("<unreadable>");
+    return hash.result().toHex() + ' ' + QByteArray::number(f.size());
+}
+
+/// Points the temporary folder (TMPDIR) at `path` while it lives.
+class TemporaryFolderAt {
+public:
+    explicit TemporaryFolderAt(const QString& path)
+        : m_had(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~TemporaryFolderAt() {
+        if (m_had)
+            qputenv("TMPDIR", m_old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TemporaryFolderAt(const TemporaryFolderAt&) = delete;
+    TemporaryFolderAt& operator=(const TemporaryFolderAt&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+/// Everything in a folder tree, hidden files included, relative to it.
+QStringList contentsOf(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next().mid(folder.size() + 1);
+    out.sort();
+    return out;
+}
+
 // A journal left beside the data file is played back when the connection first
 // opens it. One that would bring back a trigger the file alone does not show
-// gets the data file refused at the start, in either form, with the data file
-// and the journal left as they were.
+// gets the data file refused at the start, in either form, naming the journal,
+// with the data file and the journal left as they were and nothing left in the
+// temporary folder. A journal padded with zeros to 200 MB is judged the same.
 TEST_F(DataDir, ATriggerAJournalWouldBringBackIsRefusedUntouched) {
     const QByteArray plain = deliveredWith("SELECT 1;");
     const QByteArray planted =
         deliveredWith("CREATE TRIGGER wipe AFTER INSERT ON Client BEGIN DELETE FROM Sale; END;");
     const QByteArray journal = hotJournal(plain, planted);
+    const qint64 padded = 200LL * 1024 * 1024;
     const std::optional<QString> none;
     const struct {
         const char* what;
         QByteArray bytes;
         std::optional<QString> state;
+        qint64 journalSize;
     } cases[] = {
-        {"plain", plain, u"T"_qs},
-        {"plain, first start", plain, none},
-        {"wrapped", f_wrapbytes(plain, 5), u"F"_qs},
+        {"plain", plain, u"T"_qs, 0},
+        {"plain, first start", plain, none, 0},
+        {"wrapped", f_wrapbytes(plain, 5), u"F"_qs, 0},
+        {"plain, journal padded to 200 MB", plain, u"T"_qs, padded},
     };
     const QString beside = data + u"-journal"_qs;
+    QTemporaryDir temp;
+    const TemporaryFolderAt tmpdir(temp.path());
     for (const auto& c : cases) {
         writeRaw(data, c.bytes);
         writeRaw(beside, journal);
+        if (c.journalSize > 0) {
+            QFile f(beside);
+            // Sparse: the padding takes no room on the disk.
+            ASSERT_TRUE(f.resize(c.journalSize));
+        }
+        const QByteArray journalDigest = digestOf(beside);
         putState(state, c.state);
         messages.clear();
         EXPECT_EQ(prepareDataFile(data, state), -1) << c.what;
-        EXPECT_EQ(messages.texts(),
-                  QStringList{u"数据文件错误："_qs + data +
-                              u" 含有会在数据文件中运行的代码（触发器 wipe），本系统的数据文件没有这样的代码。"
-                              u"没有打开它，也没有改动它。"_qs})
-            << c.what;
+        EXPECT_EQ(messages.texts(), QStringList{broughtInByJournal(beside, data, "触发器 wipe")}) << c.what;
         EXPECT_EQ(readAll(data), c.bytes) << c.what;
-        EXPECT_EQ(readAll(beside), journal) << c.what;
+        EXPECT_EQ(digestOf(beside), journalDigest) << c.what;
         EXPECT_EQ(stateOf(state), c.state) << c.what;
+        EXPECT_EQ(contentsOf(temp.path()), QStringList()) << c.what << ": the private copy is removed";
     }
     // Without the journal the same file starts.
     QFile::remove(beside);
@@ -796,12 +865,170 @@ TEST_F(DataDir, ATriggerAWriteAheadLogWouldBringInIsRefusedUntouched) {
     writeRaw(beside, log);
     putState(state, u"T"_qs);
     EXPECT_EQ(prepareDataFile(data, state), -1);
-    EXPECT_EQ(messages.texts(),
-              QStringList{u"数据文件错误："_qs + data +
-                          u" 含有会在数据文件中运行的代码（触发器 wipe），本系统的数据文件没有这样的代码。"
-                          u"没有打开它，也没有改动它。"_qs});
+    EXPECT_EQ(messages.texts(), QStringList{broughtInByJournal(beside, data, "触发器 wipe")});
     EXPECT_EQ(readAll(data), file);
     EXPECT_EQ(readAll(beside), log);
+}
+
+// SQLite looks for the journal beside the file that a link names, and so does
+// the start: a hostile journal there is found and named, one beside the link
+// is not SQLite's and changes nothing.
+TEST_F(DataDir, AJournalBesideTheFileALinkNamesIsJudged) {
+    const QByteArray plain = deliveredWith("SELECT 1;");
+    const QByteArray journal = hotJournal(
+        plain, deliveredWith("CREATE TRIGGER wipe AFTER INSERT ON Client BEGIN DELETE FROM Sale; END;"));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("shop.wdf");
+    writeRaw(target, plain);
+    writeRaw(target + u"-journal"_qs, journal);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(data).constData()), 0);
+    putState(state, u"T"_qs);
+
+    EXPECT_EQ(prepareDataFile(data, state), -1);
+    EXPECT_EQ(messages.texts(),
+              QStringList{broughtInByJournal(target + u"-journal"_qs, data, "触发器 wipe")});
+    EXPECT_EQ(readAll(target), plain);
+    EXPECT_EQ(readAll(target + u"-journal"_qs), journal);
+    EXPECT_TRUE(QFileInfo(data).isSymLink());
+}
+
+// A view standing where the schema has a table is called a view, not a
+// missing table, whether the file holds it or a journal beside it brings it in.
+TEST_F(DataDir, AViewInPlaceOfATableIsCalledOne) {
+    const QByteArray plain = deliveredWith("SELECT 1;");
+    const QByteArray viewed = deliveredWith("DROP TABLE Sale; CREATE VIEW Sale AS SELECT 1 AS ID;");
+    const QString beside = data + u"-journal"_qs;
+    const QString inTheFile = u"数据文件错误："_qs + data +
+                              u" 不是本系统的数据文件：Sale 在本系统中是数据表，在这个文件中却是视图。"
+                              u"没有打开它，也没有改动它。"_qs;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QByteArray journal;
+        QString text;
+    } cases[] = {
+        {"plain", viewed, {}, inTheFile},
+        {"wrapped", f_wrapbytes(viewed, 21), {}, inTheFile},
+        {"brought in by a journal", plain, hotJournal(plain, viewed),
+         u"数据文件错误："_qs + beside + u" 会在连接时把 "_qs + data +
+             u" 中的 Sale 变成视图，而它在本系统中是数据表；"_qs + data +
+             u" 本身不是这样。没有打开它们，也没有改动它们。"_qs},
+    };
+    for (const auto& c : cases) {
+        writeRaw(data, c.bytes);
+        QFile::remove(beside);
+        if (!c.journal.isEmpty())
+            writeRaw(beside, c.journal);
+        putState(state, u"T"_qs);
+        messages.clear();
+        EXPECT_EQ(prepareDataFile(data, state), -1) << c.what;
+        EXPECT_EQ(messages.texts(), QStringList{c.text}) << c.what;
+        EXPECT_EQ(readAll(data), c.bytes) << c.what;
+        EXPECT_EQ(readAll(beside), c.journal.isEmpty() ? QByteArray("<unreadable>") : c.journal) << c.what;
+    }
+}
+
+// What cannot be judged is not opened: when the private copy that a journal
+// is judged in cannot be made (the temporary folder is missing, is a file, or
+// has no room for the copy) or cannot be played back (the journal grows the
+// database past the room left), the start refuses with the reason and changes
+// nothing, since the connection would play the journal back unjudged.
+TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
+    const QByteArray plain = deliveredWith("SELECT 1;");
+    const QByteArray journal = hotJournal(
+        plain, deliveredWith("CREATE TRIGGER wipe AFTER INSERT ON Client BEGIN DELETE FROM Sale; END;"));
+    // The same journal, saying the database was 32 MB before: played back, it
+    // grows the database to that size first.
+    QByteArray growing = journal;
+    const int pageSize = (uchar(plain[16]) << 8) | uchar(plain[17]);
+    const quint32 pages = 32 * 1024 * 1024 / pageSize;
+    for (int i = 0; i < 4; ++i)
+        growing[16 + i] = char((pages >> (24 - 8 * i)) & 0xff);
+    const QString beside = data + u"-journal"_qs;
+    QTemporaryDir scratch;
+    const QString aFile = scratch.filePath("a-file");
+    writeRaw(aFile, "not a folder");
+    const QString missing = scratch.filePath("missing");
+    const QString roomy = scratch.filePath("roomy");
+    ASSERT_TRUE(QDir().mkpath(roomy));
+    const struct {
+        const char* what;
+        QString temp;
+        QByteArray journal;
+        qint64 journalSize; // padded with zeros
+        rlim_t room;        // the largest file the process may write, 0 for no limit
+        QString why;        // how the reason begins
+    } cases[] = {
+        {"temporary folder is a file", aFile, journal, 0, 0,
+         u"检查用的副本无法在临时文件夹中建立，"_qs + aFile + u"：路径中有一项不是文件夹（"_qs +
+             QString::fromLocal8Bit(std::strerror(ENOTDIR)) + u"）"_qs},
+        {"temporary folder is missing", missing, journal, 0, 0,
+         u"检查用的副本无法在临时文件夹中建立，"_qs + missing + u"：文件夹不存在（"_qs +
+             QString::fromLocal8Bit(std::strerror(ENOENT)) + u"）"_qs},
+        {"journal larger than the room left", roomy, journal, 200LL * 1024 * 1024, 16 * 1024 * 1024,
+         u"检查用的副本无法在临时文件夹中建立，"_qs + roomy + u"：文件超出允许的大小（"_qs +
+             QString::fromLocal8Bit(std::strerror(EFBIG)) + u"）"_qs},
+        {"database played back past the room left", roomy, growing, 0, 16 * 1024 * 1024,
+         u"在副本中放回时出错（"_qs + roomy + u"/korvane-start-"_qs},
+    };
+    for (const auto& c : cases) {
+        writeRaw(data, plain);
+        writeRaw(beside, c.journal);
+        if (c.journalSize > 0) {
+            QFile f(beside);
+            ASSERT_TRUE(f.resize(c.journalSize));
+        }
+        const QByteArray journalDigest = digestOf(beside);
+        putState(state, u"T"_qs);
+        messages.clear();
+        int result = 0;
+        {
+            const TemporaryFolderAt tmpdir(c.temp);
+            std::optional<FileSizeLimit> limit;
+            if (c.room > 0)
+                limit.emplace(c.room);
+            result = prepareDataFile(data, state);
+        }
+        EXPECT_EQ(result, -1) << c.what;
+        ASSERT_EQ(messages.count(), 1) << c.what;
+        const QString text = messages.last().text;
+        EXPECT_TRUE(text.startsWith(u"数据文件错误：无法检查 "_qs + beside + u"（连接 "_qs + data +
+                                    u" 时会放回其中的日志）："_qs + c.why))
+            << c.what << ": " << text.toStdString();
+        EXPECT_TRUE(text.endsWith(u"。没有打开它们，也没有改动它们。"_qs))
+            << c.what << ": " << text.toStdString();
+        EXPECT_EQ(readAll(data), plain) << c.what;
+        EXPECT_EQ(digestOf(beside), journalDigest) << c.what;
+        EXPECT_EQ(f_readstate(state), u"T"_qs) << c.what;
+        EXPECT_EQ(contentsOf(roomy), QStringList()) << c.what << ": the private copy is removed";
+    }
+}
+
+// A start killed while it judged a journal leaves its private copy of the
+// database, password hashes and all, in the temporary folder. The next start
+// removes it; a copy that a running start still works in stays, and so does
+// everything else in the folder.
+TEST_F(DataDir, PrivateCopiesThatAKilledStartLeftAreRemovedByTheNextStart) {
+    QTemporaryDir temp;
+    const TemporaryFolderAt tmpdir(temp.path());
+    const os::PrivateFolder running(temp.path(), u"korvane-start-"_qs);
+    ASSERT_EQ(running.error(), QString());
+    writeRaw(running.filePath(u"judged.db"_qs), deliveredBytes());
+    const QString runningName = QFileInfo(running.path()).fileName();
+    const QString abandoned = temp.filePath("korvane-start-k1LLed");
+    ASSERT_TRUE(QDir().mkpath(abandoned));
+    writeRaw(abandoned + u"/judged.db"_qs, deliveredBytes());
+    writeRaw(abandoned + u"/judged.db-journal"_qs, "journal");
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("korvane-export-other")));
+    writeRaw(temp.filePath("korvane-start.txt"), "a file of the same prefix");
+
+    writeRaw(data, deliveredBytes());
+    putState(state, u"T"_qs);
+    ASSERT_EQ(prepareDataFile(data, state), 1) << messages.texts().join(u'|').toStdString();
+    QStringList kept{u"korvane-export-other"_qs, u"korvane-start.txt"_qs, runningName,
+                     runningName + u"/judged.db"_qs};
+    kept.sort();
+    EXPECT_EQ(contentsOf(temp.path()), kept);
 }
 
 // A data file that is a symbolic link stays one through the start, the work

@@ -267,9 +267,10 @@ TEST_F(StartUp, ADataFileThatCanOnlyBeOpenedReadOnlyIsReportedAtLogin) {
     EXPECT_FALSE(login->cb_ok->isEnabled());
     EXPECT_FALSE(gbconnect);
     EXPECT_FALSE(sqlca.isConnected());
-    EXPECT_EQ(messages.texts(), QStringList{u"数据文件错误：Cannot open "_qs + data +
-                                            u" for writing (Permission denied): attempt to write a "
-                                            u"readonly database"_qs});
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"数据文件错误："_qs + data +
+                          u" 不能写入，本系统只能以只读方式打开它，保存数据时会失败："
+                          u"没有写入权限（Permission denied）。没有打开它，也没有改动它。"_qs});
 }
 
 // Another program's SQLite file in place of the data file, plain or wrapped,

@@ -2,6 +2,7 @@
 
 #include "exchange/export_file.h"
 #include "platform/dw/datastore.h"
+#include "platform/os/fileio.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/export_home.h"
 #include "tests/support/xlsx_reader.h"
@@ -677,9 +678,9 @@ TEST(ExportFailureReason, SaysWhyInChineseWithTheSystemsText) {
                  {EACCES, "没有写入权限"},
                  {EXDEV, "系统错误"}};
     for (const Case& c : cases) {
-        EXPECT_EQ(exchange::failureReason(c.errnum), QString::fromUtf8(c.reason) + QStringLiteral("（") +
-                                                         QString::fromLocal8Bit(std::strerror(c.errnum)) +
-                                                         QStringLiteral("）"));
+        EXPECT_EQ(os::failureReason(c.errnum), QString::fromUtf8(c.reason) + QStringLiteral("（") +
+                                                   QString::fromLocal8Bit(std::strerror(c.errnum)) +
+                                                   QStringLiteral("）"));
     }
 }
 

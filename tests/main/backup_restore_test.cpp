@@ -352,6 +352,7 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
     craft(path("collation.wbp"), false, "CREATE INDEX ClientSorted ON Client (Username COLLATE pinyin);");
     craft(path("nocolumn.wbp"), true, "ALTER TABLE Client DROP COLUMN Email;");
     craft(path("notable.wbp"), true, "DROP TABLE Func;");
+    craft(path("virtual.wbp"), false, "CREATE VIRTUAL TABLE spots USING rtree(id, x0, x1);");
     putFileBytes(path("text.wbp"), "鹿鸣簿记数据\n这不是数据库\n" + QByteArray(6000, 'x'));
     putFileBytes(path("truncated.wbp"), plain.left(plain.size() - 2 * pageSize));
     putFileBytes(path("cut.wbp"), plain.left(plain.size() / 2 + 7));
@@ -389,6 +390,7 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
          "no such collation sequence: pinyin"},
         {"nocolumn.wbp", "所选文件不是本系统的数据备份：数据表 Client 缺少字段 Email，不能用来恢复。"},
         {"notable.wbp", "所选文件不是本系统的数据备份：缺少数据表 Func，不能用来恢复。"},
+        {"virtual.wbp", "所选文件含有会在数据文件中运行的代码（虚拟表 spots），不能用来恢复。"},
         {"text.wbp", "所选文件不是数据库，不能用来恢复。"},
         {"truncated.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
         {"cut.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
@@ -566,29 +568,52 @@ TEST_F(BackupRestore, ACounterNoUseCanReachIsRestoredAsTheTablesLargestId) {
     }
 }
 
+/// `plain`, a database, with the page count in its header set to `pages`.
+QByteArray claimingPages(QByteArray plain, quint32 pages) {
+    for (int i = 0; i < 4; ++i)
+        plain[28 + i] = static_cast<char>((pages >> (24 - 8 * i)) & 0xff);
+    return plain;
+}
+
 // A file of any size is looked at before it is read: one that does not hold
 // exactly the database its header describes is refused, and the restore takes
-// no memory for it.
+// no memory for it. One whose header claims its whole size is judged without
+// being held in memory either, and is refused as damaged.
 TEST_F(HostileBackups, AHugeFileIsRefusedWithoutBeingRead) {
     const QByteArray plain = fileBytes(m_db.path());
+    const qsizetype pageSize =
+        (static_cast<unsigned char>(plain[16]) << 8) | static_cast<unsigned char>(plain[17]);
     const qint64 huge = 4LL * 1024 * 1024 * 1024;
+    const qint64 claimed = 1536LL * 1024 * 1024;
+    const quint32 claimedPages = static_cast<quint32>(claimed / pageSize);
+    ASSERT_EQ(claimed % pageSize, 0);
     const struct {
         const char* file;
         QByteArray head;
+        qint64 size;
         const char* cause;
     } cases[] = {
-        {"zeros.wbp", QByteArray(), "所选文件不是数据库，不能用来恢复。"},
-        {"header.wbp", plain.left(4096), "所选文件已损坏或不完整，不能用来恢复。"},
-        {"wrapped.wbp", f_wrapbytes(plain, 5).left(kFillerLength + 4096),
+        {"zeros.wbp", QByteArray(), huge, "所选文件不是数据库，不能用来恢复。"},
+        {"header.wbp", plain.left(4096), huge, "所选文件已损坏或不完整，不能用来恢复。"},
+        {"wrapped.wbp", f_wrapbytes(plain, 5).left(kFillerLength + 4096), huge,
+         "所选文件已损坏或不完整，不能用来恢复。"},
+        {"claimed.wbp", claimingPages(plain, claimedPages), claimed,
+         "所选文件已损坏或不完整，不能用来恢复。"},
+        {"claimedwrapped.wbp", f_wrapbytes(claimingPages(plain, claimedPages), 5), kFillerLength + claimed,
          "所选文件已损坏或不完整，不能用来恢复。"},
     };
+    // What refusing a small text file takes, for comparison.
+    putFileBytes(path("small.wbp"), "鹿鸣簿记数据\n这不是数据库\n");
+    FileDialogScript small;
+    small.answer(path("small.wbp"));
+    const qint64 baselineKb = residentGrowthKb([this] { chooseRestore(); });
     for (const auto& c : cases) {
         {
             QFile f(path(QString::fromUtf8(c.file)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             ASSERT_EQ(f.write(c.head), c.head.size());
             // Sparse: the file takes no room on the disk.
-            ASSERT_TRUE(f.resize(huge));
+            ASSERT_TRUE(f.resize(c.size));
         }
         FileDialogScript dialogs;
         m_boxes.clear();
@@ -596,10 +621,15 @@ TEST_F(HostileBackups, AHugeFileIsRefusedWithoutBeingRead) {
         const qint64 grownKb = residentGrowthKb([this] { chooseRestore(); });
         ASSERT_EQ(m_boxes.count(), 1) << c.file << ": " << m_boxes.texts().join('|').toStdString();
         EXPECT_EQ(m_boxes.last().text.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.cause)) << c.file;
+        // The cause and one line of detail: a box taller than the screen
+        // would hide its button.
+        EXPECT_LE(m_boxes.last().text.count(QLatin1Char('\n')), 1)
+            << c.file << ": " << m_boxes.last().text.left(300).toStdString();
         EXPECT_GE(grownKb, 0) << c.file;
-        EXPECT_LT(grownKb, 64 * 1024) << c.file;
+        EXPECT_LT(grownKb - baselineKb, 64 * 1024) << c.file;
         EXPECT_EQ(fileBytes(m_db.path()), plain) << c.file;
         EXPECT_EQ(listed(), (QStringList{"alice", "bob"})) << c.file;
+        EXPECT_EQ(besideTheDataFile(), QStringList()) << c.file << ": no copy is left";
         QFile::remove(path(QString::fromUtf8(c.file)));
     }
 }

@@ -175,9 +175,11 @@ TEST_F(Backup, ARebuildCopiesOnlyTheRowsThatTheSchemaAccepts) {
     }
     for (const auto& c : cases) {
         const QString target = path(QStringLiteral("rebuilt-%1.db").arg(QString::fromUtf8(c.what)));
+        const QString candidate = path(QStringLiteral("candidate-%1.db").arg(QString::fromUtf8(c.what)));
         putFileBytes(target, {});
-        const sql::RebuildResult result =
-            sql::rebuildDatabase(c.candidate, QString::fromUtf8(kSchema), target);
+        putFileBytes(candidate, c.candidate);
+        const sql::RebuildResult result = sql::rebuildDatabase(candidate, QString::fromUtf8(kSchema), target);
+        EXPECT_EQ(fileBytes(candidate), c.candidate) << c.what << ": the candidate is only read";
         EXPECT_EQ(result.refusal, c.refusal) << c.what << ": " << result.error.toStdString();
         EXPECT_EQ(result.table, QString::fromUtf8(c.table)) << c.what;
         EXPECT_EQ(result.column, QString::fromUtf8(c.column)) << c.what;
