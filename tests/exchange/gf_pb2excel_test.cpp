@@ -403,8 +403,9 @@ TEST_F(ExportTest, NumbersAreSpreadsheetNumbersInTheListsFormat) {
         EXPECT_EQ(w.types.at("E4"), QStringLiteral("n"));
         EXPECT_EQ(w.text("E4").toDouble(), 260.0799818511798);
         EXPECT_EQ(w.formats.at("E4").numFmtCode, QString::fromLatin1(f.code));
-        if (!*f.code)
+        if (!*f.code) {
             EXPECT_EQ(w.formats.at("E4").numFmtId, 0);
+        }
     }
 }
 

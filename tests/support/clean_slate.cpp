@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -23,6 +24,16 @@ void endWindow(QWidget* w) {
         w->hide();
 }
 
+/// A widget as a failure names it: its class, object name and title.
+std::string describe(const QWidget* w) {
+    QString text = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        text += u' ' + w->objectName();
+    if (!w->windowTitle().isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(w->windowTitle());
+    return text.toStdString();
+}
+
 } // namespace
 
 void CleanSlate::OnTestStart(const ::testing::TestInfo&) {
@@ -31,9 +42,12 @@ void CleanSlate::OnTestStart(const ::testing::TestInfo&) {
         m_rescue->setInterval(100);
         QObject::connect(m_rescue.get(), &QTimer::timeout, [this] { rescue(); });
     }
+    // A hidden window that the test shows again is the test's to close.
     m_windowsBefore.clear();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        m_windowsBefore << w;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            m_windowsBefore << w;
+    }
     m_hooksBefore.clear();
     for (QObject* o : qApp->children())
         m_hooksBefore << o;
@@ -70,8 +84,7 @@ void CleanSlate::rescue() {
     // stays open this long waits for a script that gave up.
     if (++m_stuckTicks < 3)
         return;
-    ADD_FAILURE() << "closed the window left open: " << open->metaObject()->className() << " \""
-                  << open->windowTitle().toStdString() << "\"";
+    ADD_FAILURE() << "closed the window left open: " << describe(open);
     m_stuckTicks = 0;
     endWindow(open);
 }
@@ -81,6 +94,10 @@ void CleanSlate::OnTestEnd(const ::testing::TestInfo&) {
         m_rescue->stop();
     m_stuck = nullptr;
     m_stuckTicks = 0;
+    reportLeftovers();
+    // The failures just added started the rescue; nothing is left to rescue.
+    if (m_rescue)
+        m_rescue->stop();
     // The hooks first, so that none of them acts on the windows closed below.
     QList<QObject*> hooks;
     for (QObject* o : qApp->children()) {
@@ -109,4 +126,36 @@ void CleanSlate::OnTestEnd(const ::testing::TestInfo&) {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void CleanSlate::reportLeftovers() {
+    // Gtest is still attributing results to the test that just ended, and its
+    // printer, which runs after this listener, shows them with that test.
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup)
+        ADD_FAILURE() << "left a pop-up open: " << describe(popup);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w == popup || among(m_windowsBefore, w))
+            continue;
+        ADD_FAILURE() << "left a window open: " << describe(w);
+    }
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        ADD_FAILURE() << "left the mouse grabbed by " << describe(grabber);
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        ADD_FAILURE() << "left the keyboard grabbed by " << describe(grabber);
+    if (QApplication::overrideCursor())
+        ADD_FAILURE() << "left the busy pointer on";
+    // A script that has done its work deletes its timer later, from the modal
+    // window's loop it ran in; the test body, which runs no loop of its own,
+    // never gets back to one that would. What is still there after those
+    // deletions is a script or watcher that the test left waiting.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QObject* o : qApp->children()) {
+        auto* timer = qobject_cast<QTimer*>(o);
+        if (!timer || among(m_hooksBefore, o))
+            continue;
+        const QString name = timer->objectName().isEmpty() ? QString() : timer->objectName() + u' ';
+        ADD_FAILURE() << "left a timer " << name.toStdString() << (timer->isActive() ? "running" : "stopped")
+                      << ", every " << timer->interval() << " ms";
+    }
 }

@@ -9,18 +9,24 @@
 
 #include <memory>
 
-/// Keeps what one test leaves behind from reaching the next, whether the test
-/// passed or failed:
+/// Reports what one test leaves behind and keeps it from reaching the next,
+/// whether the test passed or failed:
 ///
 /// - once a test has failed, a modal window or pop-up that then stays open
 ///   (its script gave up on it at the failure) is closed, so the test body
 ///   waiting on it runs to its end instead of waiting for ever;
-/// - when a test ends, the timers it hung on the application (the scripts that
-///   act on the next modal window, watchers) are deleted before they can act
-///   in a later test on what the ended test left, and the windows it left
-///   open, pop-ups, grabs and override cursors are closed and released.
+/// - when a test ends, a window, pop-up, mouse or keyboard grab, busy pointer
+///   or timer on the application that it left is a failure of that test,
+///   reported before it is cleaned up (a timer that was to be deleted later,
+///   from a loop the test no longer runs, is deleted first and not counted);
+/// - then the timers it hung on the application (the scripts that act on the
+///   next modal window, watchers) are deleted before they can act in a later
+///   test on what the ended test left, and the windows it left open, pop-ups,
+///   grabs and override cursors are closed and released.
 ///
-/// Windows and timers that were there before the test began are left alone.
+/// Windows shown and timers there before the test began are left alone.
+/// Append it after gtest's printer: listeners hear of a test's end in reverse
+/// order, so the printer then shows the failures with the test.
 class CleanSlate : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo& test) override;
@@ -30,6 +36,7 @@ public:
 
 private:
     void rescue();
+    void reportLeftovers();
 
     QList<QPointer<QWidget>> m_windowsBefore;
     QList<QPointer<QObject>> m_hooksBefore;

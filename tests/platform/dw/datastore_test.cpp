@@ -249,8 +249,9 @@ TEST_F(DataStoreTest, ALongReadKeepsEveryTextWhicheverRowsGoFirst) {
         DataStore ds(shorter);
         ds.SetTransObject(trans);
         ASSERT_EQ(ds.Retrieve(), rows);
-        if (kEmptyRoomGivenBack)
+        if (kEmptyRoomGivenBack) {
             EXPECT_LT(ds.rowBytes(), std::size_t(rows) * (32u + 3u * 16u + 8u + 60u) + 64u * 1024u) << rows;
+        }
     }
     auto nameOf = [](long id) {
         return QStringLiteral("customer %1 %2")
@@ -270,8 +271,9 @@ TEST_F(DataStoreTest, ALongReadKeepsEveryTextWhicheverRowsGoFirst) {
         for (long id = 1; id <= 60000; ++id)
             textBytes += std::size_t(nameOf(id).toUtf8().size()) + 6;
         // Rows and items, their texts, the buffers' pointers, and a few pages.
-        if (kEmptyRoomGivenBack)
+        if (kEmptyRoomGivenBack) {
             EXPECT_LT(ds.rowBytes(), 60000u * (32u + 3u * 16u + 8u) + textBytes + 64u * 1024u);
+        }
 
         ASSERT_EQ(ds.SetSort(QString::fromLatin1(c.order)), 1);
         ASSERT_EQ(ds.Sort(), 1);

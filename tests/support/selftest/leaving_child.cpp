@@ -1,0 +1,82 @@
+// Tests that leave something behind on purpose, run by the clean-up's own test
+// in a process of their own: each one fails there, as any test would.
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Leaves, NothingWhenItClosesWhatItOpened) {
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+}
+
+TEST(Leaves, AWindowOpen) {
+    auto* window = new QWidget;
+    window->setWindowTitle(QStringLiteral("left open"));
+    window->show();
+}
+
+TEST(Leaves, TheBusyPointerOn) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TEST(Leaves, APopUpOpen) {
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("left_menu"));
+    menu->addAction(QStringLiteral("item"));
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+}
+
+TEST(Leaves, TheMouseAndKeyboardGrabbed) {
+    static QWidget window;
+    window.setObjectName(QStringLiteral("grabbing"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.grabMouse();
+    window.grabKeyboard();
+}
+
+TEST(Leaves, NothingWhenItsScriptEndedItself) {
+    // A script that deletes itself later, from the loop it ran in, as the
+    // scripts for modal windows do.
+    QEventLoop loop;
+    auto* script = new QTimer(qApp);
+    QObject::connect(script, &QTimer::timeout, script, [script, &loop] {
+        script->stop();
+        script->deleteLater();
+        loop.quit();
+    });
+    script->start(5);
+    loop.exec();
+}
+
+TEST(Leaves, AScriptWaiting) {
+    auto* script = new QTimer(qApp);
+    script->setObjectName(QStringLiteral("waiting_script"));
+    script->start(5);
+}
+
+// Runs after those above: the clean-up took away all they left.
+TEST(Leaves, NothingForTheNextTest) {
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(qApp->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+}
+
+} // namespace
