@@ -124,9 +124,9 @@ bool QueryWindow::takeTypedEntry() {
     // A bound the form refuses holds 0 by the input rules, and the query goes on.
     if (dw_1->AcceptText() == 1 || isBound(column))
         return true;
+    // The refused entry has already given the focus back to its field, where
+    // it returns once the message is closed.
     ui::MessageBox(kInfoTitle, refusalText(column, entry), ui::Icon::Exclamation);
-    if (QWidget* field = dw_1->editorWidget(column))
-        field->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
