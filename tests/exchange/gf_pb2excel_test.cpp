@@ -526,10 +526,12 @@ public:
         EXPECT_TRUE(QDir().mkpath(m_bin));
         QFile f(QDir(m_bin).filePath(QStringLiteral("xdg-open")));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        // The file given is written whole before "started" appears, and the
+        // wait for "go" outlasts a slow, loaded machine.
         f.write(QStringLiteral("#!/bin/sh\n"
-                               "echo \"$1\" > '%1'\n"
+                               "echo \"$1\" > '%1.part' && mv '%1.part' '%1'\n"
                                "i=0\n"
-                               "while [ ! -e '%2' ] && [ $i -lt 80 ]; do sleep 0.05; i=$((i+1)); done\n"
+                               "while [ ! -e '%2' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
                                "touch '%3'\n"
                                "exit %4\n")
                     .arg(file("started"), file("go"), file("ended"))
