@@ -3,10 +3,13 @@
 // the real close step (disconnect and wrap), and is killed part way:
 // - before each call that changes a file of its start-up directory in turn,
 //   through a preloaded library, which leaves every state a crash can leave;
+// - before each call that changes a file of its temporary folder, where a start
+//   that finds a journal beside the data file plays it back into a copy;
 // - at random moments on a 20 MB database, which also cuts whole-file writes
 //   and SQLite's own writes in the middle.
 // After each kill the next start must open the database with every committed
-// row, with the state file agreeing with the file, and no temporary copy left.
+// row, with the state file agreeing with the file, and no temporary copy left,
+// in the start-up directory or the temporary folder.
 //
 // KORVANE_CRASH_RUNS sets the number of random kills (8 by default; a few
 // hundred make a thorough manual run) and KORVANE_CRASH_SEED repeats a run.
@@ -18,6 +21,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -26,6 +30,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <optional>
 #include <variant>
@@ -68,21 +74,30 @@ struct ChildRun {
 };
 
 /// How the child is stopped: before the file-changing call `killAt` (counting
-/// from 1; 0 lets it run), or `killAfterMs` after it started.
+/// from 1; 0 lets it run) among those under the folder `within` (the start-up
+/// directory when empty), or `killAfterMs` after it started.
 struct Kill {
     long killAt = 0;
     int killAfterMs = -1;
+    QString within;
 };
 
-ChildRun runChild(const QString& startDir, const QString& tag, Kill kill = {},
-                  const QString& countFile = QString()) {
+/// Runs the child in `startDir`. With `tempDir`, that is its temporary folder,
+/// and the folder holding it is its runtime folder, which a desktop session
+/// names apart (Qt would otherwise make one in the temporary folder).
+ChildRun runChild(const QString& startDir, const QString& tag, const Kill& kill = {},
+                  const QString& countFile = QString(), const QString& tempDir = QString()) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVANE_KILLPOINT));
     // A sanitizer runtime wants to come first; the preloaded library is ours.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0:detect_leaks=0"));
-    env.insert(QStringLiteral("KORVANE_KILL_DIR"), startDir);
+    env.insert(QStringLiteral("KORVANE_KILL_DIR"), kill.within.isEmpty() ? startDir : kill.within);
+    if (!tempDir.isEmpty()) {
+        env.insert(QStringLiteral("TMPDIR"), tempDir);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QFileInfo(tempDir).absolutePath());
+    }
     env.insert(QStringLiteral("KORVANE_KILL_AT"), QString::number(kill.killAt));
     if (!countFile.isEmpty())
         env.insert(QStringLiteral("KORVANE_KILL_COUNT_FILE"), countFile);
@@ -201,12 +216,69 @@ private:
     QTemporaryDir m_dir;
 };
 
+/// A start-up directory that a crash in the middle of a commit left: the
+/// delivered database, plain, holding the committed row "crash-committed", with
+/// the hot journal of a transaction that SQLite had begun to write into the
+/// file beside it; state "T". The journal rolls that transaction back.
+class MidCommit {
+public:
+    MidCommit() {
+        const QString source = m_delivered.path();
+        sqlite3* h = nullptr;
+        ok = m_delivered.isValid() && QDir(m_dir.path()).mkpath(QStringLiteral("dat")) &&
+             sqlite3_open(QFile::encodeName(source).constData(), &h) == SQLITE_OK &&
+             // A cache too small for the transaction makes SQLite write pages
+             // into the file before the commit, with their old content journaled.
+             sqlite3_exec(
+                 h,
+                 "INSERT INTO Operators (OpName, AutoLogin, Flag) VALUES ('crash-committed', 0, '1');"
+                 "PRAGMA cache_size = 1; BEGIN;"
+                 "INSERT INTO Operators (OpName, AutoLogin, Flag) VALUES ('crash-uncommitted', 0, '1');"
+                 "CREATE TABLE Ballast (Data BLOB);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+                 " INSERT INTO Ballast SELECT randomblob(3000) FROM n;",
+                 nullptr, nullptr, nullptr) == SQLITE_OK;
+        // Taken while the transaction is open: closing rolls it back.
+        const QByteArray file = readAll(source);
+        const QByteArray journal = readAll(source + QStringLiteral("-journal"));
+        sqlite3_close(h);
+        ok = ok && !journal.isEmpty() && file != readAll(source);
+        const QString data = f_datafilepath(dir(), kApp);
+        ok = ok && writeBytes(data, file) && writeBytes(data + QStringLiteral("-journal"), journal) &&
+             f_writestate(f_statefilepath(dir(), kApp), QStringLiteral("T")) == 1;
+    }
+    QString dir() const { return m_dir.path() + QLatin1Char('/'); }
+    QString path() const { return m_dir.path(); }
+    bool ok = false;
+
+private:
+    static bool writeBytes(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+
+    FreshDatabase m_delivered;
+    QTemporaryDir m_dir;
+};
+
+/// Everything in a folder tree, hidden files included, relative to it, one
+/// name a line: empty for an empty folder.
+std::string contentsOf(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next().mid(folder.size() + 1);
+    out.sort();
+    return out.join(QLatin1Char('\n')).toStdString();
+}
+
 /// The next start after a kill: it must open the database with every committed
 /// row and leave the state file agreeing with the file, both after its start
 /// and after its close.
 void expectTheNextStartRecovers(const QString& startDir, const QSet<QString>& committed, const QString& tag,
-                                const std::string& context) {
-    const ChildRun next = runChild(startDir, tag);
+                                const std::string& context, const QString& tempDir = QString()) {
+    const ChildRun next = runChild(startDir, tag, {}, {}, tempDir);
     ASSERT_FALSE(next.killed) << context << next.describe();
     EXPECT_EQ(next.exitCode, 0) << context << next.describe();
     EXPECT_TRUE(next.messages().isEmpty()) << context << next.describe();
@@ -258,7 +330,7 @@ TEST(DataFileCrash, AKillBeforeAnyFileChangeOfStartOrCloseLosesNoCommittedRow) {
     for (long k = 1; k <= calls; ++k) {
         const QString startDir = work.filePath(QStringLiteral("k%1").arg(k));
         ASSERT_TRUE(copyTree(atRest.path(), startDir));
-        const ChildRun crashed = runChild(startDir, QString::number(k), {k, -1});
+        const ChildRun crashed = runChild(startDir, QString::number(k), {k, -1, QString()});
         const std::string context = "killed before call " + std::to_string(k) + ": ";
         ASSERT_TRUE(crashed.killed) << context << crashed.describe();
 
@@ -280,6 +352,71 @@ TEST(DataFileCrash, AKillBeforeAnyFileChangeOfStartOrCloseLosesNoCommittedRow) {
     EXPECT_TRUE(wrappedUnderT);
     EXPECT_TRUE(leftoverCopy);
     EXPECT_TRUE(hotJournal);
+}
+
+// A start that finds a journal beside the data file plays it back into a
+// private copy in the temporary folder first, to judge what the connection
+// would find. A start killed before any call that changes a file there leaves
+// that copy (the operators' password hashes in it) behind: the next start
+// removes it, and still opens the database with every committed row.
+TEST(DataFileCrash, AStartKilledWhilePlayingAJournalBackPrivatelyLeavesNoCopyBehind) {
+    const MidCommit midCommit;
+    ASSERT_TRUE(midCommit.ok);
+    QTemporaryDir work;
+    const QSet<QString> committed{QStringLiteral("crash-committed")};
+
+    // A start that is not killed tells how many calls change a file in the
+    // temporary folder; only the private playback, and the removal of its
+    // folder, write there.
+    const QString counting = work.filePath(QStringLiteral("count"));
+    const QString countingTemp = work.filePath(QStringLiteral("count-tmp"));
+    ASSERT_TRUE(copyTree(midCommit.path(), counting) && QDir().mkpath(countingTemp));
+    const QString countFile = work.filePath(QStringLiteral("calls"));
+    const ChildRun whole =
+        runChild(counting, QStringLiteral("whole"), {0, -1, countingTemp}, countFile, countingTemp);
+    ASSERT_EQ(whole.exitCode, 0) << whole.describe();
+    EXPECT_TRUE(whole.messages().isEmpty()) << whole.describe();
+    EXPECT_EQ(contentsOf(countingTemp), "");
+    const long calls = readAll(countFile).trimmed().toLong();
+    ASSERT_GT(calls, 3) << "the start made no private copy, or the preloaded library is not in effect";
+
+    int copiesLeft = 0;
+    for (long k = 1; k <= calls; ++k) {
+        const QString startDir = work.filePath(QStringLiteral("k%1").arg(k));
+        const QString temp = work.filePath(QStringLiteral("k%1-tmp").arg(k));
+        ASSERT_TRUE(copyTree(midCommit.path(), startDir) && QDir().mkpath(temp));
+        const ChildRun crashed = runChild(startDir, QString::number(k), {k, -1, temp}, {}, temp);
+        const std::string context = "killed before call " + std::to_string(k) + " in the temporary folder: ";
+        ASSERT_TRUE(crashed.killed) << context << crashed.describe();
+        ASSERT_FALSE(crashed.stage(QStringLiteral("started"))) << context << crashed.describe();
+        copiesLeft += contentsOf(temp).empty() ? 0 : 1;
+
+        expectTheNextStartRecovers(startDir, committed, QStringLiteral("after-%1").arg(k), context, temp);
+        EXPECT_EQ(contentsOf(temp), "") << context << "the next start leaves nothing there";
+        if (HasFatalFailure())
+            return;
+        QDir(startDir).removeRecursively();
+        QDir(temp).removeRecursively();
+    }
+    // Each kill before a call in the temporary folder leaves the private folder.
+    EXPECT_EQ(copiesLeft, calls);
+
+    // The temporary folder is the user's, shared by every start-up directory:
+    // the start of another one, with no journal to judge, removes what a start
+    // killed in the middle of the playback left there too.
+    const QString temp = work.filePath(QStringLiteral("shared-tmp"));
+    const QString killedDir = work.filePath(QStringLiteral("killed"));
+    ASSERT_TRUE(copyTree(midCommit.path(), killedDir) && QDir().mkpath(temp));
+    const long middle = (calls + 1) / 2;
+    const ChildRun crashed = runChild(killedDir, QStringLiteral("killed"), {middle, -1, temp}, {}, temp);
+    ASSERT_TRUE(crashed.killed) << crashed.describe();
+    ASSERT_NE(contentsOf(temp), "");
+    const AtRest other(0);
+    ASSERT_TRUE(other.ok);
+    const std::string context = "another start-up directory after a kill before call " +
+                                std::to_string(middle) + " in the temporary folder: ";
+    expectTheNextStartRecovers(other.path(), {}, QStringLiteral("other"), context, temp);
+    EXPECT_EQ(contentsOf(temp), "") << context << "its start leaves nothing there";
 }
 
 TEST(DataFileCrash, RandomKillsOnA20MegabyteDatabaseLoseNoCommittedRow) {
@@ -307,7 +444,7 @@ TEST(DataFileCrash, RandomKillsOnA20MegabyteDatabaseLoseNoCommittedRow) {
     for (int i = 1; i <= runs; ++i) {
         const QString tag = QStringLiteral("random-%1").arg(i);
         const int afterMs = static_cast<int>(random.bounded(wholeMs + 1));
-        const ChildRun run = runChild(atRest.path(), tag, {0, afterMs});
+        const ChildRun run = runChild(atRest.path(), tag, {0, afterMs, QString()});
         const std::string context =
             "run " + std::to_string(i) + " killed after " + std::to_string(afterMs) + " ms: ";
         EXPECT_TRUE(run.messages().isEmpty()) << context << run.describe();
