@@ -278,7 +278,9 @@ TEST_F(ChartLabels, ThePieIsReadAgainWithTheColumnsAfterASave) {
 // Every share the pie writes beside its slices shows whole, in wide windows and
 // in narrow ones: no label is cut short at the chart's edge beside the legend
 // and none stands on the legend. A label without room whole is left out, but
-// where the pie has room the largest share always has its label.
+// where the pie has room the largest share always has its label. The legend
+// names every product whole and the title shows whole, narrow windows too,
+// where the legend stands under the pie.
 TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
     const struct {
         int id;
@@ -292,31 +294,60 @@ TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
         shares << QStringLiteral("%1%").arg(p.amount, 0, 'f', 2);
     }
     ASSERT_EQ(sqlca.Commit(), 0);
+    const QStringList names{"苹果", "香蕉", "雪梨", "葡萄", "橙子"};
     const struct {
         QSize window;
-        bool roomy; ///< the pie has room for the largest share's label
-    } cases[] = {{{1366, 768}, true},
-                 {{1280, 800}, true},
-                 {{1024, 700}, true},
-                 {{800, 600}, false},
-                 {{640, 600}, false}};
+        bool read;   ///< the charts are read again at this size, else only resized
+        bool beside; ///< the legend stands beside the pie, else under it
+        bool roomy;  ///< the pie has room for the largest share's label
+    } cases[] = {{{1366, 768}, true, true, true},  {{1280, 800}, true, true, true},
+                 {{1024, 700}, true, true, true},  {{800, 600}, true, false, true},
+                 {{640, 600}, true, false, false}, {{1366, 768}, false, true, true},
+                 {{640, 600}, false, false, false}};
     window->showNormal();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window.width());
+        SCOPED_TRACE(c.read ? "read" : "resized");
         window->resize(c.window);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window->centralWidget()->width() == c.window.width(); }, 2000));
-        readCharts();
+        if (c.read)
+            readCharts();
         QChart* chart = window->dw_pie->graphView()->chart();
         const QRectF legend = chart->legend()->mapRectToScene(chart->legend()->rect());
         const QRectF plot = chart->mapRectToScene(chart->plotArea());
+        if (c.beside)
+            EXPECT_GE(legend.left(), plot.right());
+        else
+            EXPECT_GE(legend.top(), plot.bottom());
+        const QRectF whole = chart->mapRectToScene(chart->rect());
         QStringList shown;
+        QStringList named;
+        QList<QRectF> nameAreas;
+        QString title;
         for (QGraphicsItem* item : window->dw_pie->graphView()->scene()->items()) {
             auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            // The labels beside the slices: not the legend's, not the title above the pie.
-            if (!text || !text->isVisible() || chart->legend()->isAncestorOf(text) ||
-                text->sceneBoundingRect().center().y() < plot.top())
+            if (!text || !text->isVisible())
                 continue;
+            // The legend's names and the title: the text as drawn, whole, within
+            // the chart and off the pie.
+            const QRectF area = text->sceneBoundingRect();
+            const bool name = chart->legend()->isAncestorOf(text);
+            if (name || area.center().y() < plot.top()) {
+                SCOPED_TRACE(text->toPlainText().toStdString());
+                EXPECT_TRUE(whole.contains(area)) << area.x() << "," << area.y();
+                EXPECT_FALSE(area.intersects(plot));
+                EXPECT_LE(QFontMetricsF(text->font()).horizontalAdvance(text->toPlainText()), area.width());
+                if (name) {
+                    named << text->toPlainText().trimmed();
+                    for (const QRectF& other : std::as_const(nameAreas))
+                        EXPECT_FALSE(area.intersects(other));
+                    nameAreas << area;
+                } else {
+                    title = text->toPlainText();
+                }
+                continue;
+            }
             const QString label = text->toPlainText();
             SCOPED_TRACE(label.toStdString());
             shown << label;
@@ -328,6 +359,11 @@ TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
         if (c.roomy) {
             EXPECT_TRUE(shown.contains(QStringLiteral("42.00%"))) << shown.join(' ').toStdString();
         }
+        std::sort(named.begin(), named.end());
+        QStringList expected = names;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(named.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        EXPECT_EQ(title.toStdString(), "销售金额占比");
     }
     EXPECT_EQ(boxes.count(), 0);
 }
