@@ -322,8 +322,7 @@ TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
             EXPECT_GE(legend.top(), plot.bottom());
         const QRectF whole = chart->mapRectToScene(chart->rect());
         QStringList shown;
-        QStringList named;
-        QList<QRectF> nameAreas;
+        QList<std::pair<QRectF, QString>> named;
         QString title;
         for (QGraphicsItem* item : window->dw_pie->graphView()->scene()->items()) {
             auto* text = dynamic_cast<QGraphicsTextItem*>(item);
@@ -339,10 +338,9 @@ TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
                 EXPECT_FALSE(area.intersects(plot));
                 EXPECT_LE(QFontMetricsF(text->font()).horizontalAdvance(text->toPlainText()), area.width());
                 if (name) {
-                    named << text->toPlainText().trimmed();
-                    for (const QRectF& other : std::as_const(nameAreas))
-                        EXPECT_FALSE(area.intersects(other));
-                    nameAreas << area;
+                    for (const auto& other : std::as_const(named))
+                        EXPECT_FALSE(area.intersects(other.first));
+                    named << std::pair{area, text->toPlainText().trimmed()};
                 } else {
                     title = text->toPlainText();
                 }
@@ -359,10 +357,19 @@ TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
         if (c.roomy) {
             EXPECT_TRUE(shown.contains(QStringLiteral("42.00%"))) << shown.join(' ').toStdString();
         }
-        std::sort(named.begin(), named.end());
+        // Every product is named, in the legend's order, read down one column
+        // after another.
+        std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+            return std::pair{a.first.left(), a.first.top()} < std::pair{b.first.left(), b.first.top()};
+        });
+        QStringList read;
+        for (const auto& n : std::as_const(named))
+            read << n.second;
+        EXPECT_EQ(read.join(u' ').toStdString(), legendTexts(*window->dw_pie).join(u' ').toStdString());
+        std::sort(read.begin(), read.end());
         QStringList expected = names;
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(named.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        EXPECT_EQ(read.join(u' ').toStdString(), expected.join(u' ').toStdString());
         EXPECT_EQ(title.toStdString(), "销售金额占比");
     }
     EXPECT_EQ(boxes.count(), 0);

@@ -420,25 +420,26 @@ void GraphView::placePieLegend() {
     }
     // Too narrow: beside the pie the legend would take the room the pie and its
     // labels need, and the chart would cut the names short to a share of the
-    // width. Under the pie the names stand whole in as many columns as the
-    // chart's width holds, filled from the top, and the chart keeps no space
-    // of its own at its sides, where the title needs it.
+    // width. Under the pie the names stand whole, in as many columns as the
+    // chart's width holds, and the chart keeps no space of its own at its
+    // sides, where the title needs it.
     if (legend->isAttachedToChart()) {
         qreal l = 0, t = 0, r = 0, b = 0;
         chart->layout()->getContentsMargins(&l, &t, &r, &b);
         m_chartSpacing = QMarginsF(l, t, r, b);
         legend->detachFromChart();
-        // Stacked from the top, a new column where a column is full.
+        // Down one column after another, in the order of the slices.
         legend->setAlignment(Qt::AlignLeft);
         chart->layout()->setContentsMargins(0, 0, 0, 0);
     }
     const qsizetype count = legend->markers().size();
     const double room = whole.width() - 2 * kChartMargin - left - right;
-    const qsizetype columns = std::clamp<qsizetype>(static_cast<qsizetype>(room / marker.width()), 1, count);
-    const qsizetype rows = (count + columns - 1) / columns;
+    const qsizetype most = std::clamp<qsizetype>(static_cast<qsizetype>(room / marker.width()), 1, count);
+    const qsizetype rows = (count + most - 1) / most;
+    const qsizetype columns = (count + rows - 1) / rows;
     // The legend starts a new column where the next marker would reach past
     // its bottom margin; a pixel to spare keeps rounding from starting it early.
-    const QSizeF size(static_cast<double>((count + rows - 1) / rows) * marker.width() + left + right,
+    const QSizeF size(static_cast<double>(columns) * marker.width() + left + right,
                       static_cast<double>(rows) * marker.height() + top + bottom + 1);
     legend->setGeometry(QRectF(
         QPointF((whole.width() - size.width()) / 2, whole.height() - kChartMargin - size.height()), size));
