@@ -450,3 +450,40 @@ TEST_F(ChartLabels, ThePieGathersTheSmallSharesIntoOne) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(pie, expected);
 }
+
+// A legend of many names never covers the pie: under the pie while it leaves
+// the pie room, every name whole; beside it in a window too narrow for that.
+TEST_F(ChartLabels, ALongLegendNeverCoversThePie) {
+    for (int i = 1; i <= 30; ++i) {
+        const QByteArray name = QStringLiteral("商品%1").arg(i).toUtf8();
+        product(100 + i, name.constData(), name.constData());
+        addSale(100 + i, i * 10, "2026-02-03 10:00:00");
+    }
+    ASSERT_EQ(sqlca.Commit(), 0);
+    window->showNormal();
+    for (const int width : {800, 640}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->centralWidget()->width() == width; }, 2000));
+        readCharts();
+        QChart* chart = window->dw_pie->graphView()->chart();
+        const QRectF legend = chart->legend()->mapRectToScene(chart->legend()->rect());
+        const QRectF plot = chart->mapRectToScene(chart->plotArea());
+        EXPECT_GT(plot.height(), chart->size().height() / 3);
+        EXPECT_FALSE(legend.intersects(plot));
+        if (width == 800) {
+            EXPECT_GE(legend.top(), plot.bottom());
+            QStringList named;
+            for (QGraphicsItem* item : window->dw_pie->graphView()->scene()->items()) {
+                auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                if (text && text->isVisible() && chart->legend()->isAncestorOf(text))
+                    named << text->toPlainText().trimmed();
+            }
+            std::sort(named.begin(), named.end());
+            QStringList expected = legendTexts(*window->dw_pie);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(named.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        }
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}

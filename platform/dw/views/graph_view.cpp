@@ -407,7 +407,26 @@ void GraphView::placePieLegend() {
     legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
     const QSizeF preferred = legend->effectiveSizeHint(Qt::PreferredSize);
     const QSizeF marker(preferred.width() - left - right, preferred.height() - top - bottom);
-    if (whole.isEmpty() || marker.isEmpty() || preferred.width() <= whole.width() * kLegendBesideShare) {
+    // Beside the pie in a narrow chart the legend would take the room the pie
+    // and its labels need, and the chart would cut the names short to a share
+    // of the width. Under the pie the names stand whole, in as many columns as
+    // the chart's width holds, unless that leaves the pie too little height.
+    QSizeF under;
+    if (!whole.isEmpty() && !marker.isEmpty() && preferred.width() > whole.width() * kLegendBesideShare) {
+        const qsizetype count = legend->markers().size();
+        const double room = whole.width() - 2 * kChartMargin - left - right;
+        const qsizetype most = std::clamp<qsizetype>(static_cast<qsizetype>(room / marker.width()), 1, count);
+        const qsizetype rows = (count + most - 1) / most;
+        const qsizetype columns = (count + rows - 1) / rows;
+        // The legend starts a new column where the next marker would reach
+        // past its bottom margin; a pixel to spare keeps rounding from
+        // starting it early.
+        under = QSizeF(static_cast<double>(columns) * marker.width() + left + right,
+                       static_cast<double>(rows) * marker.height() + top + bottom + 1);
+        if (under.height() > whole.height() * kLegendUnderShare)
+            under = QSizeF();
+    }
+    if (under.isEmpty()) {
         // Beside the pie, the chart lays the legend out itself.
         if (!legend->isAttachedToChart()) {
             legend->attachToChart();
@@ -418,11 +437,8 @@ void GraphView::placePieLegend() {
         }
         return;
     }
-    // Too narrow: beside the pie the legend would take the room the pie and its
-    // labels need, and the chart would cut the names short to a share of the
-    // width. Under the pie the names stand whole, in as many columns as the
-    // chart's width holds, and the chart keeps no space of its own at its
-    // sides, where the title needs it.
+    // Under the pie the chart keeps no space of its own at its sides, where
+    // the title needs it.
     if (legend->isAttachedToChart()) {
         qreal l = 0, t = 0, r = 0, b = 0;
         chart->layout()->getContentsMargins(&l, &t, &r, &b);
@@ -432,18 +448,9 @@ void GraphView::placePieLegend() {
         legend->setAlignment(Qt::AlignLeft);
         chart->layout()->setContentsMargins(0, 0, 0, 0);
     }
-    const qsizetype count = legend->markers().size();
-    const double room = whole.width() - 2 * kChartMargin - left - right;
-    const qsizetype most = std::clamp<qsizetype>(static_cast<qsizetype>(room / marker.width()), 1, count);
-    const qsizetype rows = (count + most - 1) / most;
-    const qsizetype columns = (count + rows - 1) / rows;
-    // The legend starts a new column where the next marker would reach past
-    // its bottom margin; a pixel to spare keeps rounding from starting it early.
-    const QSizeF size(static_cast<double>(columns) * marker.width() + left + right,
-                      static_cast<double>(rows) * marker.height() + top + bottom + 1);
     legend->setGeometry(QRectF(
-        QPointF((whole.width() - size.width()) / 2, whole.height() - kChartMargin - size.height()), size));
-    const int below = kChartMargin + static_cast<int>(std::ceil(size.height()));
+        QPointF((whole.width() - under.width()) / 2, whole.height() - kChartMargin - under.height()), under));
+    const int below = kChartMargin + static_cast<int>(std::ceil(under.height()));
     if (chart->margins().bottom() != below)
         chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, below));
 }

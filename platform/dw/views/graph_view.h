@@ -106,8 +106,10 @@ private:
     static constexpr double kSliceLabelMargin = 3;
     /// Pixels the chart keeps free at its edges.
     static constexpr int kChartMargin = 4;
-    /// The most of a pie chart's width its legend takes beside the pie.
+    /// The most of a pie chart's width its legend takes beside the pie, and
+    /// the most of its height the legend takes under the pie.
     static constexpr double kLegendBesideShare = 0.25;
+    static constexpr double kLegendUnderShare = 0.5;
 };
 
 } // namespace dw
