@@ -278,7 +278,9 @@ TEST_F(ChartLabels, ThePieIsReadAgainWithTheColumnsAfterASave) {
 // Every share the pie writes beside its slices shows whole, in wide windows and
 // in narrow ones: no label is cut short at the chart's edge beside the legend
 // and none stands on the legend. A label without room whole is left out, but
-// where the pie has room the largest share always has its label.
+// where the pie has room the largest share always has its label. The legend
+// names every product whole and the title shows whole, narrow windows too,
+// where the legend stands under the pie.
 TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
     const struct {
         int id;
@@ -292,31 +294,58 @@ TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
         shares << QStringLiteral("%1%").arg(p.amount, 0, 'f', 2);
     }
     ASSERT_EQ(sqlca.Commit(), 0);
+    const QStringList names{"苹果", "香蕉", "雪梨", "葡萄", "橙子"};
     const struct {
         QSize window;
-        bool roomy; ///< the pie has room for the largest share's label
-    } cases[] = {{{1366, 768}, true},
-                 {{1280, 800}, true},
-                 {{1024, 700}, true},
-                 {{800, 600}, false},
-                 {{640, 600}, false}};
+        bool read;   ///< the charts are read again at this size, else only resized
+        bool beside; ///< the legend stands beside the pie, else under it
+        bool roomy;  ///< the pie has room for the largest share's label
+    } cases[] = {{{1366, 768}, true, true, true},  {{1280, 800}, true, true, true},
+                 {{1024, 700}, true, true, true},  {{800, 600}, true, false, true},
+                 {{640, 600}, true, false, false}, {{1366, 768}, false, true, true},
+                 {{640, 600}, false, false, false}};
     window->showNormal();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window.width());
+        SCOPED_TRACE(c.read ? "read" : "resized");
         window->resize(c.window);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window->centralWidget()->width() == c.window.width(); }, 2000));
-        readCharts();
+        if (c.read)
+            readCharts();
         QChart* chart = window->dw_pie->graphView()->chart();
         const QRectF legend = chart->legend()->mapRectToScene(chart->legend()->rect());
         const QRectF plot = chart->mapRectToScene(chart->plotArea());
+        if (c.beside)
+            EXPECT_GE(legend.left(), plot.right());
+        else
+            EXPECT_GE(legend.top(), plot.bottom());
+        const QRectF whole = chart->mapRectToScene(chart->rect());
         QStringList shown;
+        QList<std::pair<QRectF, QString>> named;
+        QString title;
         for (QGraphicsItem* item : window->dw_pie->graphView()->scene()->items()) {
             auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            // The labels beside the slices: not the legend's, not the title above the pie.
-            if (!text || !text->isVisible() || chart->legend()->isAncestorOf(text) ||
-                text->sceneBoundingRect().center().y() < plot.top())
+            if (!text || !text->isVisible())
                 continue;
+            // The legend's names and the title: the text as drawn, whole, within
+            // the chart and off the pie.
+            const QRectF area = text->sceneBoundingRect();
+            const bool name = chart->legend()->isAncestorOf(text);
+            if (name || area.center().y() < plot.top()) {
+                SCOPED_TRACE(text->toPlainText().toStdString());
+                EXPECT_TRUE(whole.contains(area)) << area.x() << "," << area.y();
+                EXPECT_FALSE(area.intersects(plot));
+                EXPECT_LE(QFontMetricsF(text->font()).horizontalAdvance(text->toPlainText()), area.width());
+                if (name) {
+                    for (const auto& other : std::as_const(named))
+                        EXPECT_FALSE(area.intersects(other.first));
+                    named << std::pair{area, text->toPlainText().trimmed()};
+                } else {
+                    title = text->toPlainText();
+                }
+                continue;
+            }
             const QString label = text->toPlainText();
             SCOPED_TRACE(label.toStdString());
             shown << label;
@@ -328,6 +357,20 @@ TEST_F(ChartLabels, ThePiesLabelsShowWhole) {
         if (c.roomy) {
             EXPECT_TRUE(shown.contains(QStringLiteral("42.00%"))) << shown.join(' ').toStdString();
         }
+        // Every product is named, in the legend's order, read down one column
+        // after another.
+        std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+            return std::pair{a.first.left(), a.first.top()} < std::pair{b.first.left(), b.first.top()};
+        });
+        QStringList read;
+        for (const auto& n : std::as_const(named))
+            read << n.second;
+        EXPECT_EQ(read.join(u' ').toStdString(), legendTexts(*window->dw_pie).join(u' ').toStdString());
+        std::sort(read.begin(), read.end());
+        QStringList expected = names;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(read.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        EXPECT_EQ(title.toStdString(), "销售金额占比");
     }
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -406,4 +449,41 @@ TEST_F(ChartLabels, ThePieGathersTheSmallSharesIntoOne) {
     expected << std::pair{QStringLiteral("其他"), rest};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(pie, expected);
+}
+
+// A legend of many names never covers the pie: under the pie while it leaves
+// the pie room, every name whole; beside it in a window too narrow for that.
+TEST_F(ChartLabels, ALongLegendNeverCoversThePie) {
+    for (int i = 1; i <= 30; ++i) {
+        const QByteArray name = QStringLiteral("商品%1").arg(i).toUtf8();
+        product(100 + i, name.constData(), name.constData());
+        addSale(100 + i, i * 10, "2026-02-03 10:00:00");
+    }
+    ASSERT_EQ(sqlca.Commit(), 0);
+    window->showNormal();
+    for (const int width : {800, 640}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->centralWidget()->width() == width; }, 2000));
+        readCharts();
+        QChart* chart = window->dw_pie->graphView()->chart();
+        const QRectF legend = chart->legend()->mapRectToScene(chart->legend()->rect());
+        const QRectF plot = chart->mapRectToScene(chart->plotArea());
+        EXPECT_GT(plot.height(), chart->size().height() / 3);
+        EXPECT_FALSE(legend.intersects(plot));
+        if (width == 800) {
+            EXPECT_GE(legend.top(), plot.bottom());
+            QStringList named;
+            for (QGraphicsItem* item : window->dw_pie->graphView()->scene()->items()) {
+                auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                if (text && text->isVisible() && chart->legend()->isAncestorOf(text))
+                    named << text->toPlainText().trimmed();
+            }
+            std::sort(named.begin(), named.end());
+            QStringList expected = legendTexts(*window->dw_pie);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(named.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        }
+    }
+    EXPECT_EQ(boxes.count(), 0);
 }

@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QMouseEvent>
 #include <QPieSeries>
@@ -162,7 +163,7 @@ void GraphView::gatherSmallSlices(const Graph& g) {
 void GraphView::rebuild() {
     auto* chart = new QChart;
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
     const auto& graphs = m_store.definition().graphs;
     if (graphs.isEmpty()) {
         m_data = {};
@@ -394,7 +395,68 @@ void GraphView::showChart(QChart* chart) {
     settleLayout();
 }
 
+void GraphView::placePieLegend() {
+    QChart* chart = this->chart();
+    QLegend* legend = chart->legend();
+    if (m_type != GraphType::Pie || !legend->isVisible() || legend->markers().isEmpty())
+        return;
+    const QSizeF whole = chart->size();
+    // One marker with its whole name, as the legend stacks them: the legend's
+    // own preferred size is the widest marker within the legend's margins.
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    const QSizeF preferred = legend->effectiveSizeHint(Qt::PreferredSize);
+    const QSizeF marker(preferred.width() - left - right, preferred.height() - top - bottom);
+    // Beside the pie in a narrow chart the legend would take the room the pie
+    // and its labels need, and the chart would cut the names short to a share
+    // of the width. Under the pie the names stand whole, in as many columns as
+    // the chart's width holds, unless that leaves the pie too little height.
+    QSizeF under;
+    if (!whole.isEmpty() && !marker.isEmpty() && preferred.width() > whole.width() * kLegendBesideShare) {
+        const qsizetype count = legend->markers().size();
+        const double room = whole.width() - 2 * kChartMargin - left - right;
+        const qsizetype most = std::clamp<qsizetype>(static_cast<qsizetype>(room / marker.width()), 1, count);
+        const qsizetype rows = (count + most - 1) / most;
+        const qsizetype columns = (count + rows - 1) / rows;
+        // The legend starts a new column where the next marker would reach
+        // past its bottom margin; a pixel to spare keeps rounding from
+        // starting it early.
+        under = QSizeF(static_cast<double>(columns) * marker.width() + left + right,
+                       static_cast<double>(rows) * marker.height() + top + bottom + 1);
+        if (under.height() > whole.height() * kLegendUnderShare)
+            under = QSizeF();
+    }
+    if (under.isEmpty()) {
+        // Beside the pie, the chart lays the legend out itself.
+        if (!legend->isAttachedToChart()) {
+            legend->attachToChart();
+            legend->setAlignment(Qt::AlignRight);
+            chart->layout()->setContentsMargins(m_chartSpacing.left(), m_chartSpacing.top(),
+                                                m_chartSpacing.right(), m_chartSpacing.bottom());
+            chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
+        }
+        return;
+    }
+    // Under the pie the chart keeps no space of its own at its sides, where
+    // the title needs it.
+    if (legend->isAttachedToChart()) {
+        qreal l = 0, t = 0, r = 0, b = 0;
+        chart->layout()->getContentsMargins(&l, &t, &r, &b);
+        m_chartSpacing = QMarginsF(l, t, r, b);
+        legend->detachFromChart();
+        // Down one column after another, in the order of the slices.
+        legend->setAlignment(Qt::AlignLeft);
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    legend->setGeometry(QRectF(
+        QPointF((whole.width() - under.width()) / 2, whole.height() - kChartMargin - under.height()), under));
+    const int below = kChartMargin + static_cast<int>(std::ceil(under.height()));
+    if (chart->margins().bottom() != below)
+        chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, below));
+}
+
 void GraphView::settleLayout() {
+    placePieLegend();
     // The chart lays itself out later, and the slant its category texts take
     // for the new plot area lays it out once more: done now, the columns
     // stand where the pointer finds them from the first move on.

@@ -3,6 +3,7 @@
 #include "platform/dw/datastore.h"
 
 #include <QChartView>
+#include <QMarginsF>
 #include <QStringList>
 
 #include <memory>
@@ -70,6 +71,9 @@ private:
     void showChart(QChart* chart);
     /// Lays the chart out now rather than at the next turn of the event loop.
     void settleLayout();
+    /// Puts a pie's legend beside the pie, or under it where the chart is too
+    /// narrow for both side by side.
+    void placePieLegend();
     void collect(const Graph& graph);
     /// Sets the slant of the category texts for a plot area `plotWidth` pixels
     /// wide, so that every category shows its whole text.
@@ -86,6 +90,9 @@ private:
     GraphType m_type = GraphType::Column;
     QPoint m_pointer;
     std::unique_ptr<QChart> m_retiredChart;
+    /// The space a pie chart keeps at its edges with its legend beside the
+    /// pie, while the legend stands under it.
+    QMarginsF m_chartSpacing;
     /// Pixels the chart keeps free on either side of a category text.
     static constexpr double kLabelGaps = 12;
     /// A pie's share of its plot area's shorter side: as drawn, and the
@@ -97,6 +104,12 @@ private:
     /// chart's text item keeps around a label's text (with some to spare).
     static constexpr double kSliceLabelGap = 5;
     static constexpr double kSliceLabelMargin = 3;
+    /// Pixels the chart keeps free at its edges.
+    static constexpr int kChartMargin = 4;
+    /// The most of a pie chart's width its legend takes beside the pie, and
+    /// the most of its height the legend takes under the pie.
+    static constexpr double kLegendBesideShare = 0.25;
+    static constexpr double kLegendUnderShare = 0.5;
 };
 
 } // namespace dw
