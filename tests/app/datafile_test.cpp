@@ -12,7 +12,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -777,17 +776,6 @@ private:
     bool m_had;
     QByteArray m_old;
 };
-
-/// Everything in a folder tree, hidden files included, relative to it.
-QStringList contentsOf(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next().mid(folder.size() + 1);
-    out.sort();
-    return out;
-}
 
 // A journal left beside the data file is played back when the connection first
 // opens it. One that would bring back a trigger the file alone does not show

@@ -3,6 +3,8 @@
 #include "platform/sql/transaction.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,18 @@
 inline QByteArray fileBytes(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// Everything in a folder tree, hidden files included, relative to it and
+/// sorted: empty for an empty folder.
+inline QStringList contentsOf(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next().mid(folder.size() + 1);
+    out.sort();
+    return out;
 }
 
 /// Replaces the contents of a file with `data`.

@@ -15,6 +15,7 @@
 // hundred make a thorough manual run) and KORVANE_CRASH_SEED repeats a run.
 #include "app/datafile.h"
 #include "platform/sql/transaction.h"
+#include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
 
 #include <QDir>
@@ -261,16 +262,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-/// Everything in a folder tree, hidden files included, relative to it, one
-/// name a line: empty for an empty folder.
-std::string contentsOf(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next().mid(folder.size() + 1);
-    out.sort();
-    return out.join(QLatin1Char('\n')).toStdString();
+/// What a folder tree holds, one name a line, as a failure prints it: empty
+/// for an empty folder.
+std::string listing(const QString& folder) {
+    return contentsOf(folder).join(QLatin1Char('\n')).toStdString();
 }
 
 /// The next start after a kill: it must open the database with every committed
@@ -376,7 +371,7 @@ TEST(DataFileCrash, AStartKilledWhilePlayingAJournalBackPrivatelyLeavesNoCopyBeh
         runChild(counting, QStringLiteral("whole"), {0, -1, countingTemp}, countFile, countingTemp);
     ASSERT_EQ(whole.exitCode, 0) << whole.describe();
     EXPECT_TRUE(whole.messages().isEmpty()) << whole.describe();
-    EXPECT_EQ(contentsOf(countingTemp), "");
+    EXPECT_EQ(listing(countingTemp), "");
     const long calls = readAll(countFile).trimmed().toLong();
     ASSERT_GT(calls, 3) << "the start made no private copy, or the preloaded library is not in effect";
 
@@ -389,10 +384,10 @@ TEST(DataFileCrash, AStartKilledWhilePlayingAJournalBackPrivatelyLeavesNoCopyBeh
         const std::string context = "killed before call " + std::to_string(k) + " in the temporary folder: ";
         ASSERT_TRUE(crashed.killed) << context << crashed.describe();
         ASSERT_FALSE(crashed.stage(QStringLiteral("started"))) << context << crashed.describe();
-        copiesLeft += contentsOf(temp).empty() ? 0 : 1;
+        copiesLeft += listing(temp).empty() ? 0 : 1;
 
         expectTheNextStartRecovers(startDir, committed, QStringLiteral("after-%1").arg(k), context, temp);
-        EXPECT_EQ(contentsOf(temp), "") << context << "the next start leaves nothing there";
+        EXPECT_EQ(listing(temp), "") << context << "the next start leaves nothing there";
         if (HasFatalFailure())
             return;
         QDir(startDir).removeRecursively();
@@ -410,13 +405,13 @@ TEST(DataFileCrash, AStartKilledWhilePlayingAJournalBackPrivatelyLeavesNoCopyBeh
     const long middle = (calls + 1) / 2;
     const ChildRun crashed = runChild(killedDir, QStringLiteral("killed"), {middle, -1, temp}, {}, temp);
     ASSERT_TRUE(crashed.killed) << crashed.describe();
-    ASSERT_NE(contentsOf(temp), "");
+    ASSERT_NE(listing(temp), "");
     const AtRest other(0);
     ASSERT_TRUE(other.ok);
     const std::string context = "another start-up directory after a kill before call " +
                                 std::to_string(middle) + " in the temporary folder: ";
     expectTheNextStartRecovers(other.path(), {}, QStringLiteral("other"), context, temp);
-    EXPECT_EQ(contentsOf(temp), "") << context << "its start leaves nothing there";
+    EXPECT_EQ(listing(temp), "") << context << "its start leaves nothing there";
 }
 
 TEST(DataFileCrash, RandomKillsOnA20MegabyteDatabaseLoseNoCommittedRow) {
