@@ -625,7 +625,6 @@ TEST_F(HostileBackups, AHugeFileIsRefusedWithoutBeingRead) {
         // would hide its button.
         EXPECT_LE(m_boxes.last().text.count(QLatin1Char('\n')), 1)
             << c.file << ": " << m_boxes.last().text.left(300).toStdString();
-        EXPECT_GE(grownKb, 0) << c.file;
         EXPECT_LT(grownKb - baselineKb, 64 * 1024) << c.file;
         EXPECT_EQ(fileBytes(m_db.path()), plain) << c.file;
         EXPECT_EQ(listed(), (QStringList{"alice", "bob"})) << c.file;

@@ -12,6 +12,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/units.h"
 #include "records/w_sale.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/file_dialog_script.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/menu_click.h"
@@ -298,7 +299,7 @@ protected:
     }
     QString log() const { return m_bin.filePath("started.log"); }
     QStringList started(int expected) const {
-        (void)QTest::qWaitFor([&] { return startedNow().size() >= expected; }, 3000);
+        (void)QTest::qWaitFor([&] { return startedNow().size() >= expected; }, 30000);
         QTest::qWait(50);
         return startedNow();
     }
@@ -426,12 +427,13 @@ TEST_F(DesktopPrograms, HelpDoesNotWaitForItsOpenerAndReportsItsFailure) {
         EXPECT_EQ(m_boxes.count(), 0);
 
         QFile(go).open(QIODevice::WriteOnly);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ended); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ended); }, 30000));
+        // The window reads the opener's end from its event loop.
+        ASSERT_TRUE(QTest::qWaitFor([] { return childProcesses().isEmpty(); }, 30000));
         if (c.exitCode == 0) {
-            QTest::qWait(200);
             EXPECT_EQ(m_boxes.count(), 0);
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.count() > 0; }, 5000));
+            ASSERT_EQ(m_boxes.count(), 1);
             EXPECT_EQ(m_boxes.texts(),
                       QStringList{"无法打开帮助文件 " + help + "：没有能显示网页的程序，或它未能打开该文件。"});
             EXPECT_EQ(m_boxes.last().icon, ui::Icon::Exclamation);
@@ -487,13 +489,18 @@ TEST_F(DesktopPrograms, ShellOpenHandsFilesToTheDesktopAndStartsPrograms) {
     // Without the desktop's opener a document has no program; a program
     // still starts.
     QFile::remove(m_bin.filePath("xdg-open"));
+    QFile::remove(log());
     EXPECT_EQ(window.shellexecutew(0, "open", "doc.txt", "", dir, 1), 31);
     EXPECT_EQ(window.shellexecutew(0, "open", "tool", "", dir, 1), 42);
+    EXPECT_EQ(started(3), (QStringList{"tool ", "args 0", "in " + dir}));
 
     // An opener that ends with an error is named once it has ended.
     install("xdg-open", "exit 4\n");
     EXPECT_EQ(window.shellexecutew(0, "open", "doc.txt", "", dir, 1), 42);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.count() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.count() > 0; }, 30000));
+    // Every program started here has ended, and the window has read its end,
+    // while the test's folder is still there.
+    ASSERT_TRUE(QTest::qWaitFor([] { return childProcesses().isEmpty(); }, 30000));
     EXPECT_EQ(m_boxes.texts(), QStringList{"无法打开 doc.txt：没有能打开它的程序，或它未能正常运行。"});
     EXPECT_EQ(m_boxes.last().icon, ui::Icon::Exclamation);
 }

@@ -1,11 +1,18 @@
 #include "tests/support/clean_slate.h"
 
+#include "tests/support/child_processes.h"
+#include "tests/support/message_recorder.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QThread>
 
 #include <algorithm>
 #include <string>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -51,6 +58,9 @@ void CleanSlate::OnTestStart(const ::testing::TestInfo&) {
     m_hooksBefore.clear();
     for (QObject* o : qApp->children())
         m_hooksBefore << o;
+    m_childrenBefore.clear();
+    for (const ChildProcess& child : childProcesses())
+        m_childrenBefore << child.pid;
 }
 
 void CleanSlate::OnTestPartResult(const ::testing::TestPartResult& result) {
@@ -105,6 +115,7 @@ void CleanSlate::OnTestEnd(const ::testing::TestInfo&) {
             hooks << o;
     }
     qDeleteAll(hooks);
+    endChildren();
     while (QWidget* popup = QApplication::activePopupWidget()) {
         if (!popup->close())
             popup->hide();
@@ -157,5 +168,54 @@ void CleanSlate::reportLeftovers() {
         const QString name = timer->objectName().isEmpty() ? QString() : timer->objectName() + u' ';
         ADD_FAILURE() << "left a timer " << name.toStdString() << (timer->isActive() ? "running" : "stopped")
                       << ", every " << timer->interval() << " ms";
+    }
+    // A program the test started and did not wait for ends in a later test,
+    // where its starter reports its end (a failure box, say) to that test.
+    for (const ChildProcess& child : childProcesses()) {
+        if (m_childrenBefore.contains(child.pid))
+            continue;
+        ADD_FAILURE() << (child.ended ? "left a program's end unread: " : "left a program running: ")
+                      << child.command.toStdString() << " (pid " << child.pid << ")";
+    }
+}
+
+void CleanSlate::endChildren() {
+    QList<ChildProcess> left;
+    for (const ChildProcess& child : childProcesses()) {
+        if (!m_childrenBefore.contains(child.pid))
+            left << child;
+    }
+    if (left.isEmpty())
+        return;
+    for (const ChildProcess& child : left) {
+        if (!child.ended)
+            ::kill(child.pid, SIGKILL);
+    }
+    // Their starters read their ends from the event loop; a box one of them
+    // shows then is answered here and named with the test that left it.
+    MessageRecorder boxes;
+    QDeadlineTimer deadline(10000);
+    auto stillThere = [&] {
+        QList<pid_t> pids;
+        for (const ChildProcess& child : childProcesses()) {
+            for (const ChildProcess& l : left) {
+                if (l.pid == child.pid)
+                    pids << child.pid;
+            }
+        }
+        return pids;
+    };
+    QList<pid_t> remaining = stillThere();
+    while (!remaining.isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+        remaining = stillThere();
+    }
+    for (const QString& text : boxes.texts())
+        ADD_FAILURE() << "a program left running showed, as it was stopped: " << text.toStdString();
+    // Nothing in this process reads these; they are reaped here.
+    for (const pid_t pid : remaining) {
+        ADD_FAILURE() << "no one read the end of the program left running (pid " << pid << ")";
+        ::waitpid(pid, nullptr, 0);
     }
 }

@@ -53,6 +53,10 @@ TEST(CleanSlate, WhatATestLeavesFailsThatTest) {
           "left the keyboard grabbed by QWidget grabbing"}},
         {"NothingWhenItsScriptEndedItself", {}},
         {"AScriptWaiting", {"left a timer waiting_script running, every 5 ms"}},
+        {"AProgramRunning", {"left a program running: /bin/sleep 30 (pid "}},
+        {"AnOpenerRunning",
+         {"left a program running: /bin/sh -c sleep 30 (pid ",
+          "a program left running showed, as it was stopped: the opener failed"}},
         {"NothingForTheNextTest", {}},
     };
     for (const auto& c : cases) {

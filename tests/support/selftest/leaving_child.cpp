@@ -1,9 +1,14 @@
 // Tests that leave something behind on purpose, run by the clean-up's own test
 // in a process of their own: each one fails there, as any test would.
 
+#include "platform/os/launcher.h"
+#include "platform/ui/message_box.h"
+#include "tests/support/child_processes.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +23,9 @@ TEST(Leaves, NothingWhenItClosesWhatItOpened) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::restoreOverrideCursor();
+    QProcess program;
+    program.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(program.waitForFinished(60000));
 }
 
 TEST(Leaves, AWindowOpen) {
@@ -68,6 +76,20 @@ TEST(Leaves, AScriptWaiting) {
     script->start(5);
 }
 
+TEST(Leaves, AProgramRunning) {
+    auto* program = new QProcess(qApp);
+    program->start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(program->waitForStarted(60000));
+}
+
+// A watched opener that is stopped reports its failure: the box comes from
+// the test that left it, not the next one.
+TEST(Leaves, AnOpenerRunning) {
+    os::startWatched(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30")},
+                     [] { ui::MessageBox(QStringLiteral("opener"), QStringLiteral("the opener failed")); });
+    ASSERT_TRUE(QTest::qWaitFor([] { return !childProcesses().isEmpty(); }, 60000));
+}
+
 // Runs after those above: the clean-up took away all they left.
 TEST(Leaves, NothingForTheNextTest) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -77,6 +99,7 @@ TEST(Leaves, NothingForTheNextTest) {
     EXPECT_EQ(qApp->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    EXPECT_TRUE(childProcesses().isEmpty());
 }
 
 } // namespace
