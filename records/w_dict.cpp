@@ -6,6 +6,7 @@
 #include "platform/ui/database_error.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_frame.h"
+#include "records/code_classes.h"
 #include "records/record_definitions.h"
 #include "records/window_support.h"
 
@@ -21,18 +22,6 @@
 namespace records {
 
 namespace {
-
-struct DictClass {
-    const char* caption;
-    const char* key;
-};
-
-// The classes the window offers, in the list's order.
-constexpr DictClass kClasses[] = {
-    {"商品名称", "pname"},  {"供应商", "supplier"},         {"客户", "client"},
-    {"订单状态", "status"}, {"运送方式", "shippingmethod"}, {"物流公司", "deliverycmp"},
-    {"备注", "remark"},     {"买家会员名", "username"},     {"收货人", "consignee"},
-};
 
 /// A record column that holds the ID of an entry of a class, and how the
 /// refusal names the records that hold one.
@@ -58,15 +47,6 @@ constexpr CodeUse kCodeUses[] = {
     {"username", "Client", "Username", "个买家客户"},
     {"consignee", "Client", "Consignee", "个买家客户"},
 };
-
-/// The caption of a class key, the key itself when the list has none.
-QString captionOf(const QString& key) {
-    for (const DictClass& c : kClasses) {
-        if (key.compare(QLatin1String(c.key), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(c.caption);
-    }
-    return key;
-}
 
 } // namespace
 
@@ -114,7 +94,7 @@ w_dict::w_dict(QWidget* parent) : QDialog(parent) {
 
 void w_dict::ue_open() {
     dw_list->SetTransObject(sqlca);
-    for (const DictClass& c : kClasses)
+    for (const CodeClass& c : codeClasses())
         ddlb_1->addItem(QString::fromUtf8(c.caption));
     ddlb_1->setCurrentIndex(0);
     isclass = QStringLiteral("pname");
@@ -127,7 +107,7 @@ void w_dict::retrieve() {
 
 void w_dict::ddlb_1_selectionchanged() {
     const QString caption = ddlb_1->currentText();
-    for (const DictClass& c : kClasses) {
+    for (const CodeClass& c : codeClasses()) {
         if (caption == QString::fromUtf8(c.caption)) {
             isclass = QString::fromLatin1(c.key);
             break;
@@ -255,7 +235,7 @@ void w_dict::cb_del_clicked() {
     if (!uses.isEmpty()) {
         ui::MessageBox(kInfoTitle,
                        QStringLiteral("%1 <%2> 还有 %3使用，不能删除 !")
-                           .arg(captionOf(cls), name, uses.join(QStringLiteral("、"))),
+                           .arg(codeClassCaption(cls), name, uses.join(QStringLiteral("、"))),
                        ui::Icon::Exclamation);
         return;
     }
