@@ -48,6 +48,37 @@ constexpr CodeUse kCodeUses[] = {
     {"consignee", "Client", "Consignee", "个买家客户"},
 };
 
+/// A remembered value that holds the ID of an entry of a class, and presets a
+/// form from it.
+struct CodePreset {
+    const char* key;
+    const char* table;
+    const char* column;
+};
+
+// The purchase form presets a product's supplier from its last purchase. The
+// deleted entry goes from there too: the next purchase of the product starts
+// with no supplier, not with a bare number that no save takes.
+constexpr CodePreset kCodePresets[] = {
+    {"supplier", "RecentItem", "col1"},
+};
+
+/// Empties on `sqlca`, uncommitted, every preset that holds the entry `id` of
+/// class `cls`; false when a statement fails (`sqlca` has the database's text).
+bool clearPresets(const QString& cls, const Value& id) {
+    for (const CodePreset& preset : kCodePresets) {
+        if (cls.compare(QLatin1String(preset.key), Qt::CaseInsensitive) != 0)
+            continue;
+        // The preset holds the ID as decimal text; the column's text affinity
+        // compares the bound ID as that text.
+        if (sqlca.Execute(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = ?")
+                              .arg(QLatin1String(preset.table), QLatin1String(preset.column)),
+                          {id}) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 w_dict::w_dict(QWidget* parent) : QDialog(parent) {
@@ -244,6 +275,8 @@ void w_dict::cb_del_clicked() {
         return;
     QString error;
     if (sqlca.Execute(QStringLiteral("DELETE FROM DictDetail WHERE ID = ?"), {id}) != 0)
+        error = sqlca.SQLErrText;
+    else if (!clearPresets(cls, id))
         error = sqlca.SQLErrText;
     else if (sqlca.Commit() != 0)
         error = sqlca.SQLErrText;
