@@ -372,6 +372,21 @@ TEST_F(DictWindow, FailedDeleteIsRolledBackAndReported) {
     EXPECT_EQ(window->dw_list->GetItemString(3, "dzjm"), "bing");
 }
 
+// A count that fails says nothing about the records holding the entry: the
+// delete stops there, keeps the entry and reports the database's text.
+TEST_F(DictWindow, FailedCountOfTheRecordsHoldingAnEntryKeepsIt) {
+    const std::int64_t farm = addDict("supplier", 1, QStringLiteral("果园"));
+    exec("INSERT INTO Purchase (ID, PName, Qty, Supplier) VALUES (1, 1, 1, ?)", {QString::number(farm)});
+    // The purchases, the only records a supplier is counted in, cannot be read.
+    exec("ALTER TABLE Purchase RENAME TO PurchaseAside");
+    commit();
+    show();
+    deleteEntry("供应商", QStringLiteral("果园"));
+    EXPECT_EQ(messages.texts(), QStringList{"删除失败!no such table: Purchase"});
+    EXPECT_EQ(names(), QStringList{"果园"});
+    EXPECT_EQ(recordValue("DictDetail", "DName", farm).toText(), "果园");
+}
+
 // A supplier that only a product's remembered last purchase still holds goes,
 // and takes the remembered supplier with it: the next purchase of the product
 // starts without one and saves, where the bare number would have been refused.
