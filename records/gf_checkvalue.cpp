@@ -4,6 +4,7 @@
 #include "platform/dw/datastore.h"
 #include "platform/sql/transaction.h"
 #include "platform/text/runtime.h"
+#include "records/code_classes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -72,7 +73,7 @@ QString gf_checkvalue(dw::DataStore* pdw, const QString& pclass, const QString& 
 QString codeFailureReason(const QString& pclass, const QString& pname) {
     if (sqlca.SQLCode == -1)
         return sqlca.SQLErrText;
-    return QStringLiteral("类别 %1 没有编号为 %2 的代码").arg(pclass, pname);
+    return QStringLiteral("类别 %1 没有编号为 %2 的代码").arg(codeClassCaption(pclass), pname);
 }
 
 } // namespace records

@@ -36,7 +36,7 @@ QString gf_checkvalue(dw::DataStore* pdw, const QString& pclass, const QString& 
 
 /// Why a non-empty value came back from gf_checkvalue() without a code: the
 /// database's text when it refused a statement, else that the picked number is
-/// no ID of the class. Read it right after the call.
+/// no ID of the class, named by its caption. Read it right after the call.
 QString codeFailureReason(const QString& pclass, const QString& pname);
 
 } // namespace records

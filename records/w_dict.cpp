@@ -6,6 +6,7 @@
 #include "platform/ui/database_error.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_frame.h"
+#include "records/code_classes.h"
 #include "records/record_definitions.h"
 #include "records/window_support.h"
 
@@ -21,18 +22,6 @@
 namespace records {
 
 namespace {
-
-struct DictClass {
-    const char* caption;
-    const char* key;
-};
-
-// The classes the window offers, in the list's order.
-constexpr DictClass kClasses[] = {
-    {"商品名称", "pname"},  {"供应商", "supplier"},         {"客户", "client"},
-    {"订单状态", "status"}, {"运送方式", "shippingmethod"}, {"物流公司", "deliverycmp"},
-    {"备注", "remark"},     {"买家会员名", "username"},     {"收货人", "consignee"},
-};
 
 /// A record column that holds the ID of an entry of a class, and how the
 /// refusal names the records that hold one.
@@ -59,13 +48,35 @@ constexpr CodeUse kCodeUses[] = {
     {"consignee", "Client", "Consignee", "个买家客户"},
 };
 
-/// The caption of a class key, the key itself when the list has none.
-QString captionOf(const QString& key) {
-    for (const DictClass& c : kClasses) {
-        if (key.compare(QLatin1String(c.key), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(c.caption);
+/// A remembered value that holds the ID of an entry of a class, and presets a
+/// form from it.
+struct CodePreset {
+    const char* key;
+    const char* table;
+    const char* column;
+};
+
+// The purchase form presets a product's supplier from its last purchase. The
+// deleted entry goes from there too: the next purchase of the product starts
+// with no supplier, not with a bare number that no save takes.
+constexpr CodePreset kCodePresets[] = {
+    {"supplier", "RecentItem", "col1"},
+};
+
+/// Empties on `sqlca`, uncommitted, every preset that holds the entry `id` of
+/// class `cls`; false when a statement fails (`sqlca` has the database's text).
+bool clearPresets(const QString& cls, const Value& id) {
+    for (const CodePreset& preset : kCodePresets) {
+        if (cls.compare(QLatin1String(preset.key), Qt::CaseInsensitive) != 0)
+            continue;
+        // The preset holds the ID as decimal text; the column's text affinity
+        // compares the bound ID as that text.
+        if (sqlca.Execute(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = ?")
+                              .arg(QLatin1String(preset.table), QLatin1String(preset.column)),
+                          {id}) != 0)
+            return false;
     }
-    return key;
+    return true;
 }
 
 } // namespace
@@ -114,7 +125,7 @@ w_dict::w_dict(QWidget* parent) : QDialog(parent) {
 
 void w_dict::ue_open() {
     dw_list->SetTransObject(sqlca);
-    for (const DictClass& c : kClasses)
+    for (const CodeClass& c : codeClasses())
         ddlb_1->addItem(QString::fromUtf8(c.caption));
     ddlb_1->setCurrentIndex(0);
     isclass = QStringLiteral("pname");
@@ -127,7 +138,7 @@ void w_dict::retrieve() {
 
 void w_dict::ddlb_1_selectionchanged() {
     const QString caption = ddlb_1->currentText();
-    for (const DictClass& c : kClasses) {
+    for (const CodeClass& c : codeClasses()) {
         if (caption == QString::fromUtf8(c.caption)) {
             isclass = QString::fromLatin1(c.key);
             break;
@@ -255,7 +266,7 @@ void w_dict::cb_del_clicked() {
     if (!uses.isEmpty()) {
         ui::MessageBox(kInfoTitle,
                        QStringLiteral("%1 <%2> 还有 %3使用，不能删除 !")
-                           .arg(captionOf(cls), name, uses.join(QStringLiteral("、"))),
+                           .arg(codeClassCaption(cls), name, uses.join(QStringLiteral("、"))),
                        ui::Icon::Exclamation);
         return;
     }
@@ -264,6 +275,8 @@ void w_dict::cb_del_clicked() {
         return;
     QString error;
     if (sqlca.Execute(QStringLiteral("DELETE FROM DictDetail WHERE ID = ?"), {id}) != 0)
+        error = sqlca.SQLErrText;
+    else if (!clearPresets(cls, id))
         error = sqlca.SQLErrText;
     else if (sqlca.Commit() != 0)
         error = sqlca.SQLErrText;

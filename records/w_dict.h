@@ -17,14 +17,16 @@ namespace records {
 /// time in an editable grid, adds rows (their code is their place in the list),
 /// saves the grid's changes as one transaction on `sqlca` and deletes single rows
 /// after a question. A row that a sale, a purchase or a client still holds is
-/// not deleted: the refusal says how many records hold it. An added row that was
-/// never saved leaves the grid alone when deleted, and is dropped at the save
-/// when left blank. Every write ends with its own commit or rollback in the same
-/// click; failures are reported with the database's text, a refusal the user
-/// caused naming the column in words. Opened modally without a parameter; it
-/// gives no answer. Enter and Esc click nothing, so no key loses the unsaved
-/// rows; every button and the close take the text being typed in the current
-/// cell first.
+/// not deleted: the refusal says how many records hold it. A deleted supplier
+/// also leaves, in the same transaction, the products' remembered last
+/// purchases, so that the purchase form presets no supplier for them. An added
+/// row that was never saved leaves the grid alone when deleted, and is dropped
+/// at the save when left blank. Every write ends with its own commit or
+/// rollback in the same click; failures are reported with the database's text,
+/// a refusal the user caused naming the column in words. Opened modally without
+/// a parameter; it gives no answer. Enter and Esc click nothing, so no key
+/// loses the unsaved rows; every button and the close take the text being
+/// typed in the current cell first.
 class w_dict : public QDialog {
     Q_OBJECT
 public:

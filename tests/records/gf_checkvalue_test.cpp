@@ -129,9 +129,13 @@ TEST_F(CheckValue, PickedNumberMustBeAnIdOfTheClass) {
         EXPECT_EQ(gf_checkvalue(nullptr, "pname", c.value), c.id) << c.value.toStdString();
         if (c.id.isEmpty()) {
             EXPECT_EQ(records::codeFailureReason("pname", c.value),
-                      QStringLiteral("类别 pname 没有编号为 %1 的代码").arg(c.value));
+                      QStringLiteral("类别 商品名称 没有编号为 %1 的代码").arg(c.value));
         }
     }
+    // The reason names the class as the user knows it.
+    EXPECT_EQ(gf_checkvalue(nullptr, "supplier", QString::number(apple)), "");
+    EXPECT_EQ(records::codeFailureReason("supplier", QString::number(apple)),
+              QStringLiteral("类别 供应商 没有编号为 %1 的代码").arg(apple));
     EXPECT_EQ(count("DictDetail"), before);
 }
 

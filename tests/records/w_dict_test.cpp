@@ -1,6 +1,7 @@
 #include "records/w_dict.h"
 
 #include "platform/dw/views/datawindow.h"
+#include "records/w_purchase.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/grid_cell.h"
 
@@ -369,6 +370,71 @@ TEST_F(DictWindow, FailedDeleteIsRolledBackAndReported) {
     EXPECT_EQ(count("DictDetail"), 5);
     // The grid keeps the unsaved change.
     EXPECT_EQ(window->dw_list->GetItemString(3, "dzjm"), "bing");
+}
+
+// A count that fails says nothing about the records holding the entry: the
+// delete stops there, keeps the entry and reports the database's text.
+TEST_F(DictWindow, FailedCountOfTheRecordsHoldingAnEntryKeepsIt) {
+    const std::int64_t farm = addDict("supplier", 1, QStringLiteral("果园"));
+    exec("INSERT INTO Purchase (ID, PName, Qty, Supplier) VALUES (1, 1, 1, ?)", {QString::number(farm)});
+    // The purchases, the only records a supplier is counted in, cannot be read.
+    exec("ALTER TABLE Purchase RENAME TO PurchaseAside");
+    commit();
+    show();
+    deleteEntry("供应商", QStringLiteral("果园"));
+    EXPECT_EQ(messages.texts(), QStringList{"删除失败!no such table: Purchase"});
+    EXPECT_EQ(names(), QStringList{"果园"});
+    EXPECT_EQ(recordValue("DictDetail", "DName", farm).toText(), "果园");
+}
+
+// A supplier that only a product's remembered last purchase still holds goes,
+// and takes the remembered supplier with it: the next purchase of the product
+// starts without one and saves, where the bare number would have been refused.
+TEST_F(DictWindow, DeletedSupplierLeavesNoRememberedSupplierBehind) {
+    const auto product = [this](const char* name) {
+        return scalar("SELECT ID FROM DictDetail WHERE DName = ?", {QString::fromUtf8(name)}).toLong();
+    };
+    const auto recent = [this](std::int64_t pid) {
+        return scalar(
+                   "SELECT coalesce(col1, '-') || '/' || coalesce(col2, '-') || '/' || coalesce(col3, '-') "
+                   "|| '/' || coalesce(col4, '-') FROM RecentItem WHERE pID = ?",
+                   {pid})
+            .toText()
+            .toStdString();
+    };
+    const std::int64_t jia = product("甲"), yi = product("乙");
+    const QString farm = QString::number(addDict("supplier", 1, QStringLiteral("果园")));
+    const QString market = QString::number(addDict("supplier", 2, QStringLiteral("市场")));
+    exec("INSERT INTO RecentItem (pID, col1, col2, col3, col4) VALUES (?, ?, '2.5', '5', '9'), (?, ?, '3', "
+         "NULL, NULL)",
+         {jia, farm, yi, market});
+    commit();
+    show();
+    deleteEntry("供应商", QStringLiteral("果园"));
+    EXPECT_EQ(messages.texts(), QStringList{"确定要删除 <果园> ?"});
+    EXPECT_EQ(names(), QStringList{"市场"});
+    // Only the deleted supplier goes; the product's price and sale side stay.
+    EXPECT_EQ(recent(jia), "-/2.5/5/9");
+    EXPECT_EQ(recent(yi), (market + "/3/-/-").toStdString());
+    click(window->cb_exit);
+    ASSERT_FALSE(window->isVisible());
+
+    messages.clear();
+    records::w_purchase purchase(QStringLiteral("new"), &mainWindow);
+    purchase.show();
+    QApplication::setActiveWindow(&purchase);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&purchase));
+    const auto field = [&](const char* column) {
+        return purchase.dw_1->editorWidget(QString::fromLatin1(column));
+    };
+    ASSERT_TRUE(pickWithMouse(field("pname"), QStringLiteral("甲")));
+    EXPECT_EQ(lineOf(field("supplier"))->text().toStdString(), "");
+    EXPECT_EQ(lineOf(field("price"))->text().toStdString(), "2.50");
+    purchase.cb_save->click();
+    EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
+    ASSERT_EQ(count("Purchase"), 1);
+    EXPECT_EQ(recordValue("Purchase", "PName", 1).toLong(), jia);
+    EXPECT_EQ(recordValue("Purchase", "Supplier", 1).toText(), "");
 }
 
 // An entry that records still hold keeps its row: deleting it would turn
