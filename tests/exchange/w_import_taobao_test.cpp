@@ -552,8 +552,9 @@ TEST_F(ImportWindowTest, ACounterSaleThenAnImportOfTheSameBuyerLeaveOneClient) {
 }
 
 // A client without a payment account holds the empty text there, or NULL when
-// another program wrote it; an order finds it by member name either way, and
-// never a client of another member name, however early that one stands.
+// another program wrote it; an order finds it by member name either way, with
+// a payment account or without, and never a client of another member name,
+// however early that one stands.
 TEST_F(ImportWindowTest, ClientsWithoutAnAccountAreFoundOnlyByTheirOwnMemberName) {
     const std::int64_t jia = addDict(QStringLiteral("username"), 1, QStringLiteral("买家甲"));
     const std::int64_t yi = addDict(QStringLiteral("username"), 2, QStringLiteral("买家乙"));
@@ -580,6 +581,18 @@ TEST_F(ImportWindowTest, ClientsWithoutAnAccountAreFoundOnlyByTheirOwnMemberName
     EXPECT_EQ(recordValue("Client", "Address", 2).toText(), QStringLiteral("乙的地址"));
     EXPECT_EQ(sale("2003", "ClientID").toLong(), 1);
     EXPECT_TRUE(recordValue("Client", "Alipay", 1).isNull());
+    EXPECT_EQ(recordValue("Client", "Address", 1).toText(), QStringLiteral("甲的地址"));
+
+    // The buyer's first order that carries an account finds the same client,
+    // which then takes the account.
+    openWindow();
+    untick(window->cbx_1);
+    openOrders({order("2004")});
+    clickImport();
+    ASSERT_EQ(messages.last().text, QStringLiteral("已导入订单记录：新增 1 条，更新 0 条!"));
+    EXPECT_EQ(count("Client"), 3);
+    EXPECT_EQ(sale("2004", "ClientID").toLong(), 1);
+    EXPECT_EQ(recordValue("Client", "Alipay", 1).toText(), QStringLiteral("jia@example.com"));
     EXPECT_EQ(recordValue("Client", "Address", 1).toText(), QStringLiteral("甲的地址"));
 }
 

@@ -3,6 +3,7 @@
 #include "kit/base/u_canvas.h"
 #include "platform/gdi/tooltip.h"
 #include "platform/gdi/window.h"
+#include "tests/support/shown_tip.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -45,14 +46,6 @@ protected:
     std::vector<Shown> shown;
     QWidget widget;
 };
-
-/// The tip on screen, nullptr when none shows.
-QLabel* shownTip() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
-            return qobject_cast<QLabel*>(w);
-    return nullptr;
-}
 
 /// How many of the tip's pixels are `colour`, read from its real painting.
 int pixelsOf(QLabel* tip, QColor colour) {
@@ -215,8 +208,16 @@ TEST_F(ShownTipTest, ShownTipTakesTheColoursFontAndTitleSet) {
     // A colour changed while the tip shows reaches it at once.
     tips.of_settipbkcolor(0x0000FF00);
     EXPECT_GT(pixelsOf(tip, Qt::green), tip->width() * tip->height() / 2);
+    // So do a text colour and a font.
+    tips.of_settiptextcolor(0x00FF0000); // blue
+    EXPECT_GT(pixelsOf(tip, Qt::blue), 0);
+    lf.lfHeight = -31;
+    const gdi::Handle larger = gdi::CreateFontIndirect(lf);
+    tips.of_setfont(std::int32_t(larger));
+    EXPECT_EQ(tip->font().pixelSize(), 31);
     QToolTip::hideText();
     gdi::DeleteObject(font);
+    gdi::DeleteObject(larger);
 }
 
 TEST_F(ShownTipTest, TrackingShowsTheTipAtItsPositionUntilItEnds) {

@@ -2,8 +2,12 @@
 
 #include "platform/gdi/tooltip.h"
 #include "platform/gdi/window.h"
+#include "tests/support/shown_tip.h"
 
+#include <QCursor>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +266,17 @@ TEST_F(StripPointer, TipFollowsTheHotItemAndEmptiesForABlankOrNoItem) {
     EXPECT_EQ(tool()->text, "tip3");
     moveTo(*host, emptySpace());
     EXPECT_EQ(tool()->rect, gdi::RECT{});
+
+    // The pointer resting on a button shows that button's tip, and off the
+    // buttons the tip goes.
+    QApplication::setActiveWindow(&host.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    const auto away = qScopeGuard([] { QCursor::setPos(3000, 3000); });
+    QTest::mouseMove(host.strip, at(3));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownTip() != nullptr; }, 10000));
+    EXPECT_EQ(shownTip()->text(), "tip3");
+    QTest::mouseMove(host.strip, emptySpace());
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownTip() == nullptr; }, 10000));
 }
 
 TEST_F(StripPointer, StalePressedIndexSendsNoClick) {

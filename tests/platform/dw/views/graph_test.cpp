@@ -2,6 +2,8 @@
 #include "tests/platform/dw/views/views_fixture.h"
 
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -140,6 +142,15 @@ TEST_F(GraphTest, APieShowsEachCategorysShare) {
     EXPECT_EQ(pie->slices()[0]->label(), "0.98%");
     EXPECT_EQ(pie->slices()[1]->label(), "72.80%");
     EXPECT_EQ(pie->slices()[2]->label(), "26.22%");
+    // The smallest share's slice is too narrow for its label there.
+    QStringList drawn;
+    for (QGraphicsItem* item : dw.graphView()->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && text->toPlainText().endsWith(u'%'))
+            drawn << text->toPlainText();
+    }
+    drawn.sort();
+    EXPECT_EQ(drawn.join(u' ').toStdString(), "26.22% 72.80%");
     const QList<QLegendMarker*> markers = dw.graphView()->chart()->legend()->markers(pie);
     ASSERT_EQ(markers.size(), 3);
     EXPECT_EQ(markers[1]->label(), "12     ");
