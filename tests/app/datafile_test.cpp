@@ -9,6 +9,7 @@
 #include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/pipe_watchdog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -990,6 +991,86 @@ TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
         EXPECT_EQ(f_readstate(state), u"T"_qs) << c.what;
         EXPECT_EQ(contentsOf(roomy), QStringList()) << c.what << ": the private copy is removed";
     }
+}
+
+// A journal or log that is no regular file (a named pipe, a folder, or a link
+// to a pipe) has no size to go by and cannot be copied, and SQLite would wait
+// on a pipe for good at connect: the start refuses at once, naming it, with
+// the data file, that file and the temporary folder left as they were.
+TEST_F(DataDir, AJournalOrLogThatIsNoFileIsRefusedAtOnce) {
+    const QByteArray plain = deliveredBytes();
+    const QByteArray wrapped = f_wrapbytes(plain, 12);
+    QTemporaryDir elsewhere;
+    const QString farPipe = elsewhere.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(farPipe).constData(), 0600), 0);
+    enum class Kind { Pipe, Folder, LinkToPipe };
+    const struct {
+        const char* what;
+        const char* suffix;
+        Kind kind;
+        QByteArray bytes;
+        const char* state;
+    } cases[] = {
+        {"pipe as the journal", "-journal", Kind::Pipe, plain, "T"},
+        {"pipe as the log", "-wal", Kind::Pipe, plain, "T"},
+        {"pipe as the journal of a wrapped file", "-journal", Kind::Pipe, wrapped, "F"},
+        {"folder as the journal", "-journal", Kind::Folder, plain, "T"},
+        {"link to a pipe as the journal", "-journal", Kind::LinkToPipe, plain, "T"},
+        {"link to a pipe as the log", "-wal", Kind::LinkToPipe, plain, "T"},
+    };
+    // What lies at `path`, not following a link: its type, and where a link points.
+    const auto entryAt = [](const QString& path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return QString();
+        return QString::number(st.st_mode & S_IFMT, 8) + u' ' + QFileInfo(path).symLinkTarget();
+    };
+    QTemporaryDir temp;
+    const TemporaryFolderAt tmpdir(temp.path());
+    for (const auto& c : cases) {
+        const QString carrier = data + QString::fromLatin1(c.suffix);
+        const QByteArray name = QFile::encodeName(carrier);
+        switch (c.kind) {
+        case Kind::Pipe:
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0) << c.what;
+            break;
+        case Kind::Folder:
+            ASSERT_TRUE(QDir().mkpath(carrier)) << c.what;
+            writeRaw(carrier + u"/inside"_qs, "kept");
+            break;
+        case Kind::LinkToPipe:
+            ASSERT_EQ(::symlink(QFile::encodeName(farPipe).constData(), name.constData()), 0) << c.what;
+            break;
+        }
+        const QString before = entryAt(carrier);
+        writeRaw(data, c.bytes);
+        putState(state, QString::fromLatin1(c.state));
+        messages.clear();
+        int result = 0;
+        bool woken = false;
+        {
+            PipeWatchdog watchdog({carrier});
+            result = prepareDataFile(data, state);
+            woken = watchdog.stop();
+        }
+        const char* why = woken ? ": waited on the pipe until the test opened it" : "";
+        EXPECT_EQ(result, -1) << c.what << why;
+        EXPECT_EQ(messages.texts(), QStringList{u"数据文件错误：无法检查 "_qs + carrier + u"（连接 "_qs +
+                                                data + u" 时会放回其中的日志）："_qs + carrier +
+                                                u" 不是普通文件。没有打开它们，也没有改动它们。"_qs})
+            << c.what << why;
+        EXPECT_EQ(readAll(data), c.bytes) << c.what;
+        EXPECT_EQ(f_readstate(state), QString::fromLatin1(c.state)) << c.what;
+        EXPECT_EQ(entryAt(carrier), before) << c.what;
+        EXPECT_EQ(contentsOf(temp.path()), QStringList()) << c.what;
+        if (c.kind == Kind::Folder) {
+            EXPECT_EQ(readAll(carrier + u"/inside"_qs), QByteArray("kept")) << c.what;
+            ASSERT_TRUE(QDir(carrier).removeRecursively());
+        } else {
+            ASSERT_TRUE(QFile::remove(carrier)) << c.what;
+        }
+    }
+    EXPECT_EQ(entryAt(farPipe).section(u' ', 0, 0), QString::number(S_IFIFO, 8));
 }
 
 // A start killed while it judged a journal leaves its private copy of the
