@@ -1074,9 +1074,11 @@ TEST_F(DataDir, AJournalOrLogThatIsNoFileIsRefusedAtOnce) {
 }
 
 // A start killed while it judged a journal leaves its private copy of the
-// database, password hashes and all, in the temporary folder. The next start
-// removes it; a copy that a running start still works in stays, and so does
-// everything else in the folder.
+// database, password hashes and all, in the temporary folder, in a folder
+// "korvane-start-" and six letters or digits. The next start removes it; a
+// copy that a running start still works in stays, and so does everything else
+// in the folder: the user's own folders whose names only begin the same way
+// keep their content.
 TEST_F(DataDir, PrivateCopiesThatAKilledStartLeftAreRemovedByTheNextStart) {
     QTemporaryDir temp;
     const TemporaryFolderAt tmpdir(temp.path());
@@ -1084,20 +1086,40 @@ TEST_F(DataDir, PrivateCopiesThatAKilledStartLeftAreRemovedByTheNextStart) {
     ASSERT_EQ(running.error(), QString());
     writeRaw(running.filePath(u"judged.db"_qs), deliveredBytes());
     const QString runningName = QFileInfo(running.path()).fileName();
-    const QString abandoned = temp.filePath("korvane-start-k1LLed");
-    ASSERT_TRUE(QDir().mkpath(abandoned));
-    writeRaw(abandoned + u"/judged.db"_qs, deliveredBytes());
-    writeRaw(abandoned + u"/judged.db-journal"_qs, "journal");
+    for (const char* name : {"korvane-start-k1LLed", "korvane-start-AZaz09"}) {
+        const QString abandoned = temp.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(abandoned));
+        writeRaw(abandoned + u"/judged.db"_qs, deliveredBytes());
+        writeRaw(abandoned + u"/judged.db-journal"_qs, "journal");
+    }
     ASSERT_TRUE(QDir().mkpath(temp.filePath("korvane-export-other")));
     writeRaw(temp.filePath("korvane-start.txt"), "a file of the same prefix");
+    const QString usersOwn[] = {
+        u"korvane-start-my-notes"_qs, // a word
+        u"korvane-start-k1LLe"_qs,    // one character short
+        u"korvane-start-k1LLed7"_qs,  // one too many
+        u"korvane-start-"_qs,         // nothing after the prefix
+        u"korvane-start-k1L.ed"_qs,   // six characters, not all letters or digits
+        u"korvane-start-k1L ed"_qs,
+        u"korvane-start-k1LLeé"_qs, // a letter outside the plain alphabet
+        u"Korvane-start-k1LLed"_qs, // the prefix in another case
+        u"KORVANE-START-k1LLed"_qs,
+    };
+    QStringList kept{u"korvane-export-other"_qs, u"korvane-start.txt"_qs, runningName,
+                     runningName + u"/judged.db"_qs};
+    for (const QString& name : usersOwn) {
+        ASSERT_TRUE(QDir().mkpath(temp.filePath(name))) << name.toStdString();
+        writeRaw(temp.filePath(name + u"/notes.txt"_qs), name.toUtf8());
+        kept << name << name + u"/notes.txt"_qs;
+    }
 
     writeRaw(data, deliveredBytes());
     putState(state, u"T"_qs);
     ASSERT_EQ(prepareDataFile(data, state), 1) << messages.texts().join(u'|').toStdString();
-    QStringList kept{u"korvane-export-other"_qs, u"korvane-start.txt"_qs, runningName,
-                     runningName + u"/judged.db"_qs};
     kept.sort();
     EXPECT_EQ(contentsOf(temp.path()), kept);
+    for (const QString& name : usersOwn)
+        EXPECT_EQ(readAll(temp.filePath(name + u"/notes.txt"_qs)), name.toUtf8()) << name.toStdString();
 }
 
 // A data file that is a symbolic link stays one through the start, the work
