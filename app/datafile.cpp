@@ -238,8 +238,15 @@ QString databaseProblem(const QString& path, DataFileForm form) {
     const QString resolved = os::resolvedPath(path);
     QStringList suffixes;
     QStringList carriers;
+    QStringList irregular;
     for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
-        if (QFileInfo(resolved + suffix).size() > 0) {
+        // A pipe, a device or a folder in its place has no size to go by and
+        // cannot be copied: SQLite would wait on a pipe at connect for good.
+        const QFileInfo carrier(resolved + suffix);
+        const bool notAFile = carrier.exists() && !carrier.isFile();
+        if (notAFile)
+            irregular << resolved + suffix;
+        if (notAFile || carrier.size() > 0) {
             suffixes << suffix;
             carriers << resolved + suffix;
         }
@@ -252,6 +259,8 @@ QString databaseProblem(const QString& path, DataFileForm form) {
         return QStringLiteral("无法检查 %1（连接 %2 时会放回其中的日志）：%3。没有打开它们，也没有改动它们。")
             .arg(named, path, why);
     };
+    if (!irregular.isEmpty())
+        return cannotJudge(QStringLiteral("%1 不是普通文件").arg(irregular.join(QStringLiteral("、"))));
     // Qt answers no temporary folder when TMPDIR names none.
     const QString temp = QDir::tempPath();
     if (temp.isEmpty())

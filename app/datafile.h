@@ -131,8 +131,9 @@ int f_unwrapdatafile(const QString& as_datafile, const QString& as_statefile);
 ///   the system's reason), when a rollback journal or write-ahead log beside
 ///   the file a link names would bring such tables or code in at connect (the
 ///   journal or log is named), and when such a journal or log cannot be judged
-///   (its private copy in the temporary folder cannot be made or played back:
-///   the connection would play it back unjudged),
+///   (it is no regular file, where a link leads included, or its private copy
+///   in the temporary folder cannot be made or played back: the connection
+///   would play it back unjudged),
 /// - the unwrap step's own messages when unwrapping fails.
 /// Every refusal comes before anything is changed: bytes, state, rights, the
 /// journal and the log. A data file that is a symbolic link is worked on where

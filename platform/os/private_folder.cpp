@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +19,15 @@
 namespace os {
 
 namespace {
+
+/// mkdtemp fills the template's six X's with letters and digits; a folder
+/// named otherwise is none of ours, whatever its name begins with.
+const QString kRandomPart = QStringLiteral("XXXXXX");
+
+bool madeByPrivateFolder(const QString& name, const QString& prefix) {
+    static const QRegularExpression random(QStringLiteral("^[A-Za-z0-9]{%1}$").arg(kRandomPart.size()));
+    return name.startsWith(prefix) && random.match(name.mid(prefix.size())).hasMatch();
+}
 
 /// Opens `path`, a folder and not a link, and takes its lock: the open
 /// folder, or -1 when it cannot be opened or another process holds it.
@@ -54,7 +64,7 @@ PrivateFolder::PrivateFolder(const QString& parent, const QString& prefix) {
     // The folder is locked at once; when another process's clean-up took it
     // in the moment between, a new one is made.
     for (int attempt = 0; attempt < 10 && m_lock < 0; ++attempt) {
-        QByteArray pattern = QFile::encodeName(QDir(parent).filePath(prefix + QStringLiteral("XXXXXX")));
+        QByteArray pattern = QFile::encodeName(QDir(parent).filePath(prefix + kRandomPart));
         // mkdtemp makes the folder owner-only and never reuses an existing name.
         if (!::mkdtemp(pattern.data())) {
             m_error = QStringLiteral("%1：%2").arg(parent, failureReason(errno));
@@ -91,7 +101,7 @@ void removeAbandonedFolders(const QString& parent, const QString& prefix) {
     QDirIterator it(parent, {prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        if (info.ownerId() != ::geteuid())
+        if (!madeByPrivateFolder(info.fileName(), prefix) || info.ownerId() != ::geteuid())
             continue;
         // A running process holds its folder locked; the lock of one that was
         // killed went with it.

@@ -31,9 +31,10 @@ private:
     int m_lock = -1; ///< the folder, held locked while the object lives
 };
 
-/// Removes the folders "<prefix>*" in `parent` that belong to the user and
-/// that no living PrivateFolder holds locked, with everything in them. An
-/// empty `parent` is no folder: nothing is removed.
+/// Removes the folders in `parent` that a PrivateFolder of `prefix` made
+/// ("<prefix>" and six letters or digits, the case kept), that belong to the
+/// user and that no living PrivateFolder holds locked, with everything in
+/// them. An empty `parent` is no folder: nothing is removed.
 void removeAbandonedFolders(const QString& parent, const QString& prefix);
 
 } // namespace os

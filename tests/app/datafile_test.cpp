@@ -9,6 +9,7 @@
 #include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/pipe_watchdog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -992,10 +993,92 @@ TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
     }
 }
 
+// A journal or log that is no regular file (a named pipe, a folder, or a link
+// to a pipe) has no size to go by and cannot be copied, and SQLite would wait
+// on a pipe for good at connect: the start refuses at once, naming it, with
+// the data file, that file and the temporary folder left as they were.
+TEST_F(DataDir, AJournalOrLogThatIsNoFileIsRefusedAtOnce) {
+    const QByteArray plain = deliveredBytes();
+    const QByteArray wrapped = f_wrapbytes(plain, 12);
+    QTemporaryDir elsewhere;
+    const QString farPipe = elsewhere.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(farPipe).constData(), 0600), 0);
+    enum class Kind { Pipe, Folder, LinkToPipe };
+    const struct {
+        const char* what;
+        const char* suffix;
+        Kind kind;
+        QByteArray bytes;
+        const char* state;
+    } cases[] = {
+        {"pipe as the journal", "-journal", Kind::Pipe, plain, "T"},
+        {"pipe as the log", "-wal", Kind::Pipe, plain, "T"},
+        {"pipe as the journal of a wrapped file", "-journal", Kind::Pipe, wrapped, "F"},
+        {"folder as the journal", "-journal", Kind::Folder, plain, "T"},
+        {"link to a pipe as the journal", "-journal", Kind::LinkToPipe, plain, "T"},
+        {"link to a pipe as the log", "-wal", Kind::LinkToPipe, plain, "T"},
+    };
+    // What lies at `path`, not following a link: its type, and where a link points.
+    const auto entryAt = [](const QString& path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return QString();
+        return QString::number(st.st_mode & S_IFMT, 8) + u' ' + QFileInfo(path).symLinkTarget();
+    };
+    QTemporaryDir temp;
+    const TemporaryFolderAt tmpdir(temp.path());
+    for (const auto& c : cases) {
+        const QString carrier = data + QString::fromLatin1(c.suffix);
+        const QByteArray name = QFile::encodeName(carrier);
+        switch (c.kind) {
+        case Kind::Pipe:
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0) << c.what;
+            break;
+        case Kind::Folder:
+            ASSERT_TRUE(QDir().mkpath(carrier)) << c.what;
+            writeRaw(carrier + u"/inside"_qs, "kept");
+            break;
+        case Kind::LinkToPipe:
+            ASSERT_EQ(::symlink(QFile::encodeName(farPipe).constData(), name.constData()), 0) << c.what;
+            break;
+        }
+        const QString before = entryAt(carrier);
+        writeRaw(data, c.bytes);
+        putState(state, QString::fromLatin1(c.state));
+        messages.clear();
+        int result = 0;
+        bool woken = false;
+        {
+            PipeWatchdog watchdog({carrier});
+            result = prepareDataFile(data, state);
+            woken = watchdog.stop();
+        }
+        const char* why = woken ? ": waited on the pipe until the test opened it" : "";
+        EXPECT_EQ(result, -1) << c.what << why;
+        EXPECT_EQ(messages.texts(), QStringList{u"数据文件错误：无法检查 "_qs + carrier + u"（连接 "_qs +
+                                                data + u" 时会放回其中的日志）："_qs + carrier +
+                                                u" 不是普通文件。没有打开它们，也没有改动它们。"_qs})
+            << c.what << why;
+        EXPECT_EQ(readAll(data), c.bytes) << c.what;
+        EXPECT_EQ(f_readstate(state), QString::fromLatin1(c.state)) << c.what;
+        EXPECT_EQ(entryAt(carrier), before) << c.what;
+        EXPECT_EQ(contentsOf(temp.path()), QStringList()) << c.what;
+        if (c.kind == Kind::Folder) {
+            EXPECT_EQ(readAll(carrier + u"/inside"_qs), QByteArray("kept")) << c.what;
+            ASSERT_TRUE(QDir(carrier).removeRecursively());
+        } else {
+            ASSERT_TRUE(QFile::remove(carrier)) << c.what;
+        }
+    }
+    EXPECT_EQ(entryAt(farPipe).section(u' ', 0, 0), QString::number(S_IFIFO, 8));
+}
+
 // A start killed while it judged a journal leaves its private copy of the
-// database, password hashes and all, in the temporary folder. The next start
-// removes it; a copy that a running start still works in stays, and so does
-// everything else in the folder.
+// database, password hashes and all, in the temporary folder, in a folder
+// "korvane-start-" and six letters or digits. The next start removes it; a
+// copy that a running start still works in stays, and so does everything else
+// in the folder: the user's own folders whose names only begin the same way
+// keep their content.
 TEST_F(DataDir, PrivateCopiesThatAKilledStartLeftAreRemovedByTheNextStart) {
     QTemporaryDir temp;
     const TemporaryFolderAt tmpdir(temp.path());
@@ -1003,20 +1086,40 @@ TEST_F(DataDir, PrivateCopiesThatAKilledStartLeftAreRemovedByTheNextStart) {
     ASSERT_EQ(running.error(), QString());
     writeRaw(running.filePath(u"judged.db"_qs), deliveredBytes());
     const QString runningName = QFileInfo(running.path()).fileName();
-    const QString abandoned = temp.filePath("korvane-start-k1LLed");
-    ASSERT_TRUE(QDir().mkpath(abandoned));
-    writeRaw(abandoned + u"/judged.db"_qs, deliveredBytes());
-    writeRaw(abandoned + u"/judged.db-journal"_qs, "journal");
+    for (const char* name : {"korvane-start-k1LLed", "korvane-start-AZaz09"}) {
+        const QString abandoned = temp.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(abandoned));
+        writeRaw(abandoned + u"/judged.db"_qs, deliveredBytes());
+        writeRaw(abandoned + u"/judged.db-journal"_qs, "journal");
+    }
     ASSERT_TRUE(QDir().mkpath(temp.filePath("korvane-export-other")));
     writeRaw(temp.filePath("korvane-start.txt"), "a file of the same prefix");
+    const QString usersOwn[] = {
+        u"korvane-start-my-notes"_qs, // a word
+        u"korvane-start-k1LLe"_qs,    // one character short
+        u"korvane-start-k1LLed7"_qs,  // one too many
+        u"korvane-start-"_qs,         // nothing after the prefix
+        u"korvane-start-k1L.ed"_qs,   // six characters, not all letters or digits
+        u"korvane-start-k1L ed"_qs,
+        u"korvane-start-k1LLeé"_qs, // a letter outside the plain alphabet
+        u"Korvane-start-k1LLed"_qs, // the prefix in another case
+        u"KORVANE-START-k1LLed"_qs,
+    };
+    QStringList kept{u"korvane-export-other"_qs, u"korvane-start.txt"_qs, runningName,
+                     runningName + u"/judged.db"_qs};
+    for (const QString& name : usersOwn) {
+        ASSERT_TRUE(QDir().mkpath(temp.filePath(name))) << name.toStdString();
+        writeRaw(temp.filePath(name + u"/notes.txt"_qs), name.toUtf8());
+        kept << name << name + u"/notes.txt"_qs;
+    }
 
     writeRaw(data, deliveredBytes());
     putState(state, u"T"_qs);
     ASSERT_EQ(prepareDataFile(data, state), 1) << messages.texts().join(u'|').toStdString();
-    QStringList kept{u"korvane-export-other"_qs, u"korvane-start.txt"_qs, runningName,
-                     runningName + u"/judged.db"_qs};
     kept.sort();
     EXPECT_EQ(contentsOf(temp.path()), kept);
+    for (const QString& name : usersOwn)
+        EXPECT_EQ(readAll(temp.filePath(name + u"/notes.txt"_qs)), name.toUtf8()) << name.toStdString();
 }
 
 // A data file that is a symbolic link stays one through the start, the work

@@ -9,6 +9,7 @@
 #include "tests/support/database_file.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/pipe_watchdog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -369,6 +370,45 @@ TEST_F(StartUp, ADataFileWithAPlantedTriggerIsRefusedAndLeftAsItWas) {
     app.destroy();
     EXPECT_EQ(fileBytes(data), wrapped);
     EXPECT_EQ(f_readstate(state), u"F"_qs);
+}
+
+// A named pipe where SQLite looks for the journal kept the start waiting at
+// connect for good, with no window and no message. The login refuses it at
+// once instead, naming it, and the run ends with the data file and the pipe
+// as they were.
+TEST_F(StartUp, APipeInPlaceOfTheJournalIsRefusedAtLogin) {
+    deliverDataFile();
+    useTheRealLoginWindow();
+    const QString data = m_dir.filePath(u"dat/korvane.wdf"_qs);
+    const QString journal = data + u"-journal"_qs;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    korvane app;
+    app.create();
+    bool opened = false;
+    bool woken = false;
+    {
+        PipeWatchdog watchdog({journal});
+        opened = app.open();
+        woken = watchdog.stop();
+    }
+    const char* why = woken ? "the start waited on the pipe until the test opened it" : "";
+    ASSERT_TRUE(opened) << why;
+    auto* login = qobject_cast<w_login*>(m_login.data());
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->cb_ok->isEnabled()) << why;
+    EXPECT_FALSE(gbconnect) << why;
+    EXPECT_FALSE(sqlca.isConnected()) << why;
+    EXPECT_EQ(messages.texts(), QStringList{u"数据文件错误：无法检查 "_qs + journal + u"（连接 "_qs + data +
+                                            u" 时会放回其中的日志）："_qs + journal +
+                                            u" 不是普通文件。没有打开它们，也没有改动它们。"_qs})
+        << why;
+    login->close();
+    app.close();
+    app.destroy();
+    EXPECT_EQ(fileBytes(data), fileBytes(m_delivered.path()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The close step wraps a data file that is a symbolic link where the link

@@ -752,7 +752,7 @@ TEST_F(ExportTest, PrivateFoldersLeftByAKilledExportGoWithTheNextExport) {
     addSale(1, "1001", 1, 5);
     auto ds = list();
     const QDir documents(home->documents());
-    for (const char* name : {".korvane-export-old", ".korvane-export-new", ".korvane-export-busy"}) {
+    for (const char* name : {".korvane-export-o1dXyz", ".korvane-export-NewXyz", ".korvane-export-BusyXy"}) {
         ASSERT_TRUE(QDir().mkpath(documents.filePath(QString::fromLatin1(name))));
         QFile half(documents.filePath(QString::fromLatin1(name) + QStringLiteral("/draft.xlsx")));
         ASSERT_TRUE(half.open(QIODevice::WriteOnly));
@@ -760,17 +760,17 @@ TEST_F(ExportTest, PrivateFoldersLeftByAKilledExportGoWithTheNextExport) {
     }
     const utimbuf twoHoursAgo{time(nullptr) - 7200, time(nullptr) - 7200};
     ASSERT_EQ(
-        ::utime(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-old"))).constData(),
+        ::utime(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-o1dXyz"))).constData(),
                 &twoHoursAgo),
         0);
     // Another export at work in its folder.
     const int busy =
-        ::open(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-busy"))).constData(),
+        ::open(QFile::encodeName(documents.filePath(QStringLiteral(".korvane-export-BusyXy"))).constData(),
                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(busy, 0);
     ASSERT_EQ(::flock(busy, LOCK_EX | LOCK_NB), 0);
     exportList(*ds, QStringLiteral("卖出记录"));
-    EXPECT_EQ(home->documentNames(), (QStringList{QStringLiteral(".korvane-export-busy"),
+    EXPECT_EQ(home->documentNames(), (QStringList{QStringLiteral(".korvane-export-BusyXy"),
                                                   QStringLiteral("卖出记录_20240506_153000.xlsx")}));
     ::close(busy);
     // Its export killed, its folder goes with the next start.
