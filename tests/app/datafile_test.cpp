@@ -7,6 +7,7 @@
 #include "platform/sql/transaction.h"
 #include "tests/app/ordinary_user.h"
 #include "tests/support/database_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 
@@ -21,10 +22,8 @@
 
 #include <sqlite3.h>
 
-#include <csignal>
 #include <cstring>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,27 +61,6 @@ void writeRaw(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
-
-/// Limits the size of every file this process writes, so a whole-file write of
-/// more than `bytes` fails the way a full disk makes it fail (root included).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 /// A start-up directory with its "dat" folder, the data file, state and lock file names.
 class DataDir : public ::testing::Test {
