@@ -934,6 +934,11 @@ TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
         {"journal larger than the room left", roomy, journal, 200LL * 1024 * 1024, 16 * 1024 * 1024,
          u"检查用的副本无法在临时文件夹中建立，"_qs + roomy + u"：文件超出允许的大小（"_qs +
              QString::fromLocal8Bit(std::strerror(EFBIG)) + u"）"_qs},
+        // Bytes past its records, which the copy writes, unlike zeros.
+        {"journal of data larger than the room left", roomy, journal + QByteArray(20 * 1024 * 1024, 'j'), 0,
+         16 * 1024 * 1024,
+         u"检查用的副本无法在临时文件夹中建立，"_qs + roomy + u"：文件超出允许的大小（"_qs +
+             QString::fromLocal8Bit(std::strerror(EFBIG)) + u"）"_qs},
         {"database played back past the room left", roomy, growing, 0, 16 * 1024 * 1024,
          u"在副本中放回时出错（"_qs + roomy + u"/korvane-start-"_qs},
     };
