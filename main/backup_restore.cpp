@@ -98,6 +98,34 @@ QString withDetail(const QString& cause, const QString& detail) {
     return detail.isEmpty() ? cause : cause + QLatin1Char('\n') + detail;
 }
 
+/// The folder of the data file, where the restore makes its hidden copies:
+/// the user knows the folder, never the copies' names.
+QString dataFolder(const QString& dataFile) {
+    return QFileInfo(dataFile).absolutePath();
+}
+
+/// The second line of a refused restore: the database's own text, said of the
+/// file it is about, the chosen file or the data file's folder.
+QString detailText(const sql::RebuildResult& result, const QString& chosen, const QString& dataFile) {
+    if (result.error.isEmpty())
+        return {};
+    switch (result.refusal) {
+    case sql::Refusal::Damaged:
+        return QStringLiteral("检查所选文件 %1 时发现：%2").arg(chosen, result.error);
+    case sql::Refusal::Failed:
+        return QStringLiteral("无法在数据文件所在的文件夹 %1 中建立恢复用的数据库：%2")
+            .arg(dataFolder(dataFile), result.error);
+    case sql::Refusal::None:
+    case sql::Refusal::MissingTable:
+    case sql::Refusal::MissingColumn:
+    case sql::Refusal::HoldsCode:
+    case sql::Refusal::ValueRefused:
+    case sql::Refusal::Uncheckable:
+        break;
+    }
+    return result.error;
+}
+
 /// Copies the database the chosen file holds, unwrapped when it is a wrapped
 /// data file, into the open file `copy`; false after a refusal or a failure,
 /// which has been shown. The file is looked at before it is read: only a file
@@ -195,8 +223,10 @@ int restoreCommand(Transaction& trans, const std::function<void()>& reread) {
     {
         ui::BusyPointer busy;
         if (!candidate.open() || !rebuilt.open()) {
-            report(QStringLiteral("恢复备份失败，数据没有改变：\n") +
-                   (candidate.isOpen() ? rebuilt.errorString() : candidate.errorString()));
+            report(QStringLiteral("恢复备份失败，数据没有改变：\n"
+                                  "无法在数据文件所在的文件夹 %1 中建立恢复用的临时文件：%2")
+                       .arg(dataFolder(dataFile),
+                            candidate.isOpen() ? rebuilt.errorString() : candidate.errorString()));
             return -1;
         }
         rebuilt.close();
@@ -209,7 +239,7 @@ int restoreCommand(Transaction& trans, const std::function<void()>& reread) {
     if (!built) {
         // Nothing of the chosen file stays behind while the message is open.
         rebuilt.remove();
-        const QString text = withDetail(refusalText(built), built.error);
+        const QString text = withDetail(refusalText(built), detailText(built, path, dataFile));
         built.refusal == sql::Refusal::Failed ? report(text) : refuse(text);
         return -1;
     }

@@ -373,10 +373,9 @@ std::optional<RebuildResult> candidateProblem(sqlite3* db, const QList<SchemaTab
                 damage << line;
         }
     }
+    // The first few findings are enough to tell what is wrong.
     if (!damage.isEmpty())
-        return refusal(Refusal::Damaged, {}, {},
-                       QStringLiteral("database disk image is malformed (%1)")
-                           .arg(damage.mid(0, 3).join(QStringLiteral("; "))));
+        return refusal(Refusal::Damaged, {}, {}, damage.mid(0, 3).join(QStringLiteral("; ")));
 
     for (const SchemaTable& t : tables) {
         Statement present(db, QStringLiteral("SELECT count(*) FROM candidate.sqlite_master "
@@ -515,11 +514,11 @@ namespace sql {
 RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScript, const QString& target) {
     // URIs, so that the candidate is attached read only and immutable.
     Connection db(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
+    // The target is a file of the caller's, which names it to the user as it
+    // sees fit: a failure carries SQLite's own text alone.
     if (!db.isOpen())
-        return refusal(Refusal::Failed, {}, {}, databaseError(target, db.error()));
-    const auto failed = [&db, &target] {
-        return refusal(Refusal::Failed, {}, {}, databaseError(target, db.error()));
-    };
+        return refusal(Refusal::Failed, {}, {}, db.error());
+    const auto failed = [&db] { return refusal(Refusal::Failed, {}, {}, db.error()); };
     sqlite3* h = db.handle();
     // Nothing that a candidate's definitions name may run with side effects.
     sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -570,7 +569,7 @@ RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScr
                 return refusal(Refusal::ValueRefused, t.name, refusedColumn(t, error, code), error);
             if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
                 return refusal(Refusal::Damaged, t.name, {}, error);
-            return refusal(Refusal::Failed, t.name, {}, databaseError(target, error));
+            return refusal(Refusal::Failed, t.name, {}, error);
         }
     }
     const std::optional<QStringList> candidateTables =
@@ -587,8 +586,7 @@ RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScr
     if (!db.run("COMMIT") || !db.run("DETACH DATABASE candidate"))
         return failed();
     if (!db.close())
-        return refusal(Refusal::Failed, {}, {},
-                       databaseError(target, QStringLiteral("cannot close the copy")));
+        return refusal(Refusal::Failed, {}, {}, QStringLiteral("cannot close the copy"));
     return refusal(Refusal::None);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/sql/transaction.h"
 #include "tests/app/ordinary_user.h"
 #include "tests/support/database_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/pipe_watchdog.h"
@@ -22,10 +23,8 @@
 
 #include <sqlite3.h>
 
-#include <csignal>
 #include <cstring>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,27 +62,6 @@ void writeRaw(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
-
-/// Limits the size of every file this process writes, so a whole-file write of
-/// more than `bytes` fails the way a full disk makes it fail (root included).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 /// A start-up directory with its "dat" folder, the data file, state and lock file names.
 class DataDir : public ::testing::Test {
@@ -702,43 +680,6 @@ TEST_F(DataDir, ADataFileWithCodeOfItsOwnIsRefusedUntouched) {
     }
 }
 
-/// A rollback journal that, played back into the database `now`, makes it the
-/// database `before` again: what a crash in the middle of a commit leaves, or
-/// what someone can plant beside a data file. Written as SQLite's journal
-/// format defines it: a header padded to the sector, then each page that
-/// differs, with its number and checksum.
-QByteArray hotJournal(const QByteArray& now, const QByteArray& before) {
-    const auto big = [](QByteArray& out, quint32 v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.append(char((v >> shift) & 0xff));
-    };
-    const int field = (uchar(before[16]) << 8) | uchar(before[17]);
-    const qsizetype pageSize = field == 1 ? 65536 : field;
-    const quint32 nonce = 0x5eed1234;
-    QByteArray records;
-    quint32 count = 0;
-    for (qsizetype at = 0; at < before.size(); at += pageSize) {
-        const QByteArray page = before.mid(at, pageSize);
-        if (now.mid(at, pageSize) == page)
-            continue;
-        big(records, quint32(at / pageSize + 1));
-        records.append(page);
-        quint32 sum = nonce;
-        for (qsizetype i = pageSize - 200; i > 0; i -= 200)
-            sum += uchar(page[i]);
-        big(records, sum);
-        ++count;
-    }
-    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7");
-    big(journal, count);
-    big(journal, nonce);
-    big(journal, quint32(before.size() / pageSize));
-    big(journal, 512);
-    big(journal, quint32(pageSize));
-    journal.resize(512, '\0');
-    return journal + records;
-}
-
 /// The refusal of a data file `data` whose journal or log `carrier` brings in
 /// the code `code` at connect, while the file itself holds none.
 QString broughtInByJournal(const QString& carrier, const QString& data, const char* code) {
@@ -955,6 +896,11 @@ TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
          u"检查用的副本无法在临时文件夹中建立，"_qs + missing + u"：文件夹不存在（"_qs +
              QString::fromLocal8Bit(std::strerror(ENOENT)) + u"）"_qs},
         {"journal larger than the room left", roomy, journal, 200LL * 1024 * 1024, 16 * 1024 * 1024,
+         u"检查用的副本无法在临时文件夹中建立，"_qs + roomy + u"：文件超出允许的大小（"_qs +
+             QString::fromLocal8Bit(std::strerror(EFBIG)) + u"）"_qs},
+        // Bytes past its records, which the copy writes, unlike zeros.
+        {"journal of data larger than the room left", roomy, journal + QByteArray(20 * 1024 * 1024, 'j'), 0,
+         16 * 1024 * 1024,
          u"检查用的副本无法在临时文件夹中建立，"_qs + roomy + u"：文件超出允许的大小（"_qs +
              QString::fromLocal8Bit(std::strerror(EFBIG)) + u"）"_qs},
         {"database played back past the room left", roomy, growing, 0, 16 * 1024 * 1024,

@@ -6,8 +6,10 @@
 #include "main/m_main.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
+#include "tests/app/ordinary_user.h"
 #include "tests/support/database_file.h"
 #include "tests/support/file_dialog_script.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/menu_click.h"
 #include "tests/support/message_recorder.h"
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -245,6 +248,29 @@ TEST_F(BackupRestore, AFailedBackupIsReported) {
     EXPECT_EQ(boxes.last().icon, ui::Icon::StopSign);
 }
 
+/// Damages the database file `file` as a lost write does: its header no
+/// longer lists its free pages, so nothing uses them. Answers those pages in
+/// order.
+QList<quint32> unlistFreePages(const QString& file) {
+    QByteArray bytes = fileBytes(file);
+    const qsizetype pageSize =
+        (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    const auto number = [&bytes](qsizetype at) { return qFromBigEndian<quint32>(bytes.constData() + at); };
+    // The first trunk page of the list; each trunk names the next one and
+    // its leaf pages.
+    QList<quint32> pages;
+    for (quint32 trunk = number(32); trunk != 0; trunk = number((trunk - 1) * pageSize)) {
+        const qsizetype at = (trunk - 1) * pageSize;
+        pages << trunk;
+        for (quint32 i = 0; i < number(at + 4); ++i)
+            pages << number(at + 8 + 4 * i);
+    }
+    std::sort(pages.begin(), pages.end());
+    bytes.replace(32, 8, QByteArray(8, '\0'));
+    putFileBytes(file, bytes);
+    return pages;
+}
+
 /// The restore as the operator reaches it: the main menu's restore item,
 /// clicked on a window that carries the menu, over the fixture's data file.
 class HostileBackups : public BackupRestore {
@@ -365,12 +391,19 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
                         QFile::encodeName(path("link.wbp")).constData()),
               0);
     ASSERT_TRUE(QDir(m_files.path()).mkdir(QStringLiteral("folder.wbp")));
+    // Many pages that nothing uses: the quick check finds each of them.
+    craft(path("unlisted.wbp"), false,
+          "CREATE TABLE Spare (x);"
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+          "INSERT INTO Spare SELECT randomblob(600) FROM n; DROP TABLE Spare;");
+    const QList<quint32> unused = unlistFreePages(path("unlisted.wbp"));
+    ASSERT_GT(unused.size(), 3);
 
     // The database's own text follows the cause on the next line.
     const struct {
         const char* file;
         const char* cause;
-        const char* detail = "";
+        QString detail = {};
     } cases[] = {
         {"trigger.wbp", "所选文件含有会在数据文件中运行的代码（触发器 wipe），不能用来恢复。"},
         {"password.wbp", "所选文件含有会在数据文件中运行的代码（触发器 keep），不能用来恢复。"},
@@ -396,6 +429,14 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
         {"cut.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
         {"wrappedcut.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
         {"scribbled.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
+        // SQLite's first three findings, without its line that names the database.
+        {"unlisted.wbp", "所选文件已损坏或不完整，不能用来恢复。",
+         QStringLiteral("检查所选文件 %1 时发现：Page %2 is never used; Page %3 is never used; "
+                        "Page %4 is never used")
+             .arg(path("unlisted.wbp"))
+             .arg(unused[0])
+             .arg(unused[1])
+             .arg(unused[2])},
         {"link.wbp", "所选文件就是正在使用的数据文件本身，不能用来恢复。"},
         {"folder.wbp", "所选的是一个文件夹，不是数据备份文件，不能用来恢复。"},
     };
@@ -408,9 +449,9 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
         EXPECT_EQ(m_boxes.last().title, kTitle);
         EXPECT_EQ(m_boxes.last().text.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.cause))
             << c.file << ": " << m_boxes.last().text.toStdString();
-        if (*c.detail) {
-            EXPECT_EQ(m_boxes.last().text.section(QLatin1Char('\n'), 1), QString::fromUtf8(c.detail))
-                << c.file;
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(m_boxes.last().text.section(QLatin1Char('\n'), 1), c.detail)
+                << c.file << ": " << m_boxes.last().text.toStdString();
         }
         EXPECT_EQ(m_rereads, 0) << c.file;
         EXPECT_EQ(fileBytes(m_db.path()), plain) << c.file;
@@ -445,6 +486,65 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
     // The restored file refuses what the schema refuses.
     EXPECT_NE(sqlca.Execute(QStringLiteral("INSERT INTO Sale (ID, Amount) VALUES (2, 'lots')")), 0);
     ASSERT_EQ(sqlca.Rollback(), 0);
+}
+
+// A restore that cannot write its copies beside the data file, in a folder
+// the user may not write in or on a disk that fills while the database is
+// rebuilt, says so naming the data file's folder, with the system's or the
+// database's reason after it, never the hidden copy that the user never sees.
+// Nothing changes and nothing is left behind.
+TEST_F(HostileBackups, ARestoreThatCannotWriteBesideTheDataFileNamesItsFolder) {
+    const QByteArray plain = fileBytes(m_db.path());
+    // Small pages make a backup far smaller than the database rebuilt from it.
+    craft(path("small.wbp"), false, "PRAGMA page_size = 512; VACUUM;");
+    const qint64 candidate = QFileInfo(path("small.wbp")).size();
+    ASSERT_LT(2 * candidate, plain.size());
+    const QString failed =
+        QStringLiteral("恢复备份失败，数据没有改变：\n无法在数据文件所在的文件夹 ") + m_db.dir();
+    const struct {
+        const char* what;
+        bool readOnlyFolder;
+        rlim_t room; // the largest file the process may write, 0 for no limit
+        QString text;
+    } cases[] = {
+        {"read-only folder", true, 0, failed + QStringLiteral(" 中建立恢复用的临时文件：Permission denied")},
+        {"no room for the rebuilt database", false, static_cast<rlim_t>(candidate + plain.size()) / 2,
+         failed + QStringLiteral(" 中建立恢复用的数据库：disk I/O error")},
+    };
+    // The user without rights must reach the chosen file.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_files.path()).constData(), 0755), 0);
+    for (const auto& c : cases) {
+        FileDialogScript dialogs;
+        m_boxes.clear();
+        dialogs.answer(path("small.wbp"));
+        if (c.readOnlyFolder) {
+            ASSERT_EQ(::chmod(QFile::encodeName(m_db.dir()).constData(), 0555), 0);
+            AsOrdinaryUser user;
+            ASSERT_TRUE(user.ok());
+            chooseRestore();
+        } else {
+            FileSizeLimit limit(c.room);
+            chooseRestore();
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(m_db.dir()).constData(), 0700), 0);
+        ASSERT_EQ(m_boxes.count(), 1) << c.what << ": " << m_boxes.texts().join('|').toStdString();
+        EXPECT_EQ(m_boxes.last().text, c.text) << c.what << ": " << m_boxes.last().text.toStdString();
+        EXPECT_EQ(m_boxes.last().icon, ui::Icon::StopSign) << c.what;
+        EXPECT_EQ(m_rereads, 0) << c.what;
+        EXPECT_EQ(fileBytes(m_db.path()), plain) << c.what;
+        EXPECT_EQ(listed(), (QStringList{"alice", "bob"})) << c.what;
+        EXPECT_EQ(besideTheDataFile(), QStringList()) << c.what << ": no copy is left";
+    }
+    // With room and rights the same file is restored.
+    FileDialogScript dialogs;
+    m_boxes.clear();
+    m_boxes.answer(1);
+    dialogs.answer(path("small.wbp"));
+    chooseRestore();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{kConfirm, QStringLiteral("恢复备份成功！")}));
+    EXPECT_EQ(m_rereads, 1);
+    EXPECT_EQ(listed(), (QStringList{"alice", "bob"}));
+    EXPECT_EQ(besideTheDataFile(), QStringList());
 }
 
 // A plain backup and a wrapped data file are both restored; the views show the

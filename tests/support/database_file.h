@@ -84,3 +84,40 @@ inline QByteArray databaseFromScript(const char* script) {
     sqlite3_close(db);
     return image;
 }
+
+/// A rollback journal that, played back into the database `now`, makes it the
+/// database `before` again: what a crash in the middle of a commit leaves, or
+/// what someone can plant beside a data file. Written as SQLite's journal
+/// format defines it: a header padded to the sector, then each page that
+/// differs, with its number and checksum.
+inline QByteArray hotJournal(const QByteArray& now, const QByteArray& before) {
+    const auto big = [](QByteArray& out, quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((v >> shift) & 0xff));
+    };
+    const int field = (uchar(before[16]) << 8) | uchar(before[17]);
+    const qsizetype pageSize = field == 1 ? 65536 : field;
+    const quint32 nonce = 0x5eed1234;
+    QByteArray records;
+    quint32 count = 0;
+    for (qsizetype at = 0; at < before.size(); at += pageSize) {
+        const QByteArray page = before.mid(at, pageSize);
+        if (now.mid(at, pageSize) == page)
+            continue;
+        big(records, quint32(at / pageSize + 1));
+        records.append(page);
+        quint32 sum = nonce;
+        for (qsizetype i = pageSize - 200; i > 0; i -= 200)
+            sum += uchar(page[i]);
+        big(records, sum);
+        ++count;
+    }
+    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7");
+    big(journal, count);
+    big(journal, nonce);
+    big(journal, quint32(before.size() / pageSize));
+    big(journal, 512);
+    big(journal, quint32(pageSize));
+    journal.resize(512, '\0');
+    return journal + records;
+}

@@ -1,5 +1,8 @@
 #include "platform/os/fileio.h"
 
+#include "tests/support/file_size_limit.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +139,108 @@ TEST_F(FileIo, ShortWriteLeavesTheOldFileAndReports) {
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(contents(path("data.wdf")), "the old database");
     EXPECT_EQ(entries(), QStringList{"data.wdf"}) << "the temporary file is removed";
+}
+
+/// A digest of a file's whole content and its size, read a piece at a time.
+QByteArray digestOf(const QString& path) {
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray("<unreadable>");
+    return hash.result().toHex() + ' ' + QByteArray::number(f.size());
+}
+
+/// The room a file takes on the disk, in bytes.
+qint64 allocatedBytes(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
+}
+
+/// A new file for a copy, its owner's alone; -1 when it cannot be made.
+int newCopy(const QString& path) {
+    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+// A copy that the disk cannot take whole (here: a file size limit, which
+// fails the writes as a full disk does) fails with the reason, whether the
+// piece that does not fit is cut short or refused outright.
+TEST_F(FileIo, ACopyThatCannotBeWrittenWholeFails) {
+    // Data in every piece: nothing of it is skipped as a hole.
+    QByteArray data(1 << 20, '\0');
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(1 + i % 251);
+    put(path("source"), data);
+    const struct {
+        const char* what;
+        qint64 offset;
+        qint64 length;
+        rlim_t room;
+    } cases[] = {
+        {"to the end, a piece cut short", 0, -1, 100000},
+        {"a part, a piece refused", 12034, 600000, 1 << 18},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path("copy"));
+        const int fd = newCopy(path("copy"));
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        QString error;
+        bool copied = true;
+        {
+            FileSizeLimit limit(c.room);
+            copied = os::copyFileInto(path("source"), fd, &error, c.offset, c.length);
+        }
+        ::close(fd);
+        EXPECT_FALSE(copied) << c.what;
+        EXPECT_EQ(
+            error,
+            QStringLiteral("文件超出允许的大小（%1）").arg(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << c.what << ": " << error.toStdString();
+    }
+    // With room the same copies are whole.
+    for (const auto& c : cases) {
+        QFile::remove(path("copy"));
+        const int fd = newCopy(path("copy"));
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        QString error;
+        EXPECT_TRUE(os::copyFileInto(path("source"), fd, &error, c.offset, c.length)) << error.toStdString();
+        ::close(fd);
+        EXPECT_EQ(contents(path("copy")), data.mid(c.offset, c.length)) << c.what;
+    }
+}
+
+// Runs of zeros are left as holes in the copy: a copy of a file that is
+// mostly holes takes no more room on the disk than the file, and reads the
+// same, a hole at its end included.
+TEST_F(FileIo, ACopyLeavesHolesWhereItsSourceHasThem) {
+    const qint64 size = 32LL * 1024 * 1024;
+    const qint64 little = 1024 * 1024;
+    const struct {
+        const char* what;
+        bool dataAtTheEnd;
+    } cases[] = {{"data at both ends", true}, {"a hole at the end", false}};
+    for (const auto& c : cases) {
+        QFile::remove(path("sparse"));
+        QFile::remove(path("copy"));
+        {
+            QFile f(path("sparse"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write("head"), 4);
+            ASSERT_TRUE(f.resize(size));
+            if (c.dataAtTheEnd) {
+                ASSERT_TRUE(f.seek(size - 4));
+                ASSERT_EQ(f.write("tail"), 4);
+            }
+        }
+        if (allocatedBytes(path("sparse")) >= little)
+            GTEST_SKIP() << "the temporary folder's file system does not keep holes in files";
+        const int fd = newCopy(path("copy"));
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        QString error;
+        EXPECT_TRUE(os::copyFileInto(path("sparse"), fd, &error)) << c.what << ": " << error.toStdString();
+        ::close(fd);
+        EXPECT_EQ(digestOf(path("copy")), digestOf(path("sparse"))) << c.what;
+        EXPECT_LT(allocatedBytes(path("copy")), little) << c.what;
+    }
 }
 
 TEST_F(FileIo, WriteInALockedFolderLeavesTheOldFileAndReports) {

@@ -8,7 +8,14 @@
 #include <QFile>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -246,6 +253,116 @@ TEST_F(Backup, ARestoreThatFailsLeavesTheDatabaseAndTheConnection) {
         ASSERT_EQ(t.SelectInto(QStringLiteral("SELECT count(*) FROM Item"), {}, n), 0);
         EXPECT_EQ(n, 2);
     }
+}
+
+/// Writes `text` whole into the file `path`; false when it cannot.
+bool writeText(const char* path, const QByteArray& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    return ::close(fd) == 0 && written;
+}
+
+/// Runs `run` in a child process that finds a file system of its own of
+/// `kilobytes` in memory at `folder`: a disk that fills up, mounted where only
+/// the child sees it and gone with the child. Answers what `run` answered, or
+/// nothing when no such file system can be made on this machine.
+std::optional<QByteArray> onASmallDisk(const QString& folder, int kilobytes,
+                                       const std::function<QByteArray()>& run) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0)
+        return QByteArray("<no pipe>");
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        // Root mounts in a mount namespace of the child's; another user in a
+        // user namespace where it is root.
+        if (::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeText("/proc/self/setgroups", "deny") ||
+                !writeText("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
+                !writeText("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
+                ::_exit(77);
+        }
+        // Nothing mounted here reaches the parent's mounts.
+        const QByteArray size = "size=" + QByteArray::number(kilobytes) + "k";
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size.constData()) != 0)
+            ::_exit(77);
+        const QByteArray answer = run();
+        const bool sent = ::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(channel[0], piece, sizeof piece)) != 0;) {
+        if (n > 0)
+            answer.append(piece, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(channel[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        return std::nullopt;
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return answer + "<the child ended with status " + QByteArray::number(status) + ">";
+    return answer;
+}
+
+// A journal that a full disk keeps from being played back whole is a failure
+// of the machine, not of the database: the playback fails with SQLite's text,
+// and the caller knows that the database could not be judged.
+TEST_F(Backup, APlaybackThatFillsTheDiskFails) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(m_path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                           "INSERT INTO Item(Name, Data) SELECT 'blob', randomblob(1000) FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    // The database cut to its first page, and a journal that gives it back
+    // its 2 MB of pages.
+    const QByteArray before = fileBytes(m_path);
+    const qsizetype pageSize = (uchar(before[16]) << 8) | uchar(before[17]);
+    const QByteArray now = before.left(pageSize);
+    const QByteArray journal = hotJournal(now, before);
+
+    // Room for the journal, not for the pages it gives back as well.
+    const QString disk = path("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString file = disk + QStringLiteral("/test.wdf");
+    const std::optional<QByteArray> answer =
+        onASmallDisk(disk, static_cast<int>(journal.size() / 1024 + 512), [&] {
+            QFile data(file);
+            QFile beside(file + QStringLiteral("-journal"));
+            if (!data.open(QIODevice::WriteOnly) || data.write(now) != now.size() || !data.flush() ||
+                !beside.open(QIODevice::WriteOnly) || beside.write(journal) != journal.size() ||
+                !beside.flush())
+                return QByteArray("<cannot write the files>");
+            data.close();
+            beside.close();
+            const sql::BackupResult played = sql::playBackJournal(file);
+            return played ? QByteArray("played back") : played.error.toUtf8();
+        });
+    if (!answer)
+        GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    EXPECT_EQ(answer->toStdString(), (file + QStringLiteral(": database or disk is full")).toStdString());
+
+    // With room the same journal is played back whole.
+    const QString roomy = path("roomy.wdf");
+    putFileBytes(roomy, now);
+    putFileBytes(roomy + QStringLiteral("-journal"), journal);
+    const sql::BackupResult played = sql::playBackJournal(roomy);
+    EXPECT_TRUE(played) << played.error.toStdString();
+    EXPECT_EQ(firstColumnIn(roomy, QStringLiteral("SELECT count(*) FROM Item")), QStringList{"2002"});
 }
 
 } // namespace
