@@ -12,7 +12,6 @@
 #include "tests/support/message_recorder.h"
 #include "tests/support/pipe_watchdog.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -686,16 +685,6 @@ QString broughtInByJournal(const QString& carrier, const QString& data, const ch
     return u"数据文件错误："_qs + carrier + u" 含有会在数据文件中运行的代码（"_qs + QString::fromUtf8(code) +
            u"），连接时会被带入 "_qs + data + u"；"_qs + data +
            u" 本身没有这样的代码，本系统的数据文件也没有。没有打开它们，也没有改动它们。"_qs;
-}
-
-/// A digest of a file's whole content, read a piece at a time: files of any
-/// size are compared without holding them.
-QByteArray digestOf(const QString& path) {
-    QFile f(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
-        return QByteArray("<unreadable>");
-    return hash.result().toHex() + ' ' + QByteArray::number(f.size());
 }
 
 /// Points the temporary folder (TMPDIR) at `path` while it lives.

@@ -3,6 +3,7 @@
 #include "platform/sql/transaction.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,6 +18,16 @@
 inline QByteArray fileBytes(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// A digest of a file's whole content and its size, read a piece at a time:
+/// files of any size are compared without holding them.
+inline QByteArray digestOf(const QString& path) {
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray("<unreadable>");
+    return hash.result().toHex() + ' ' + QByteArray::number(f.size());
 }
 
 /// Everything in a folder tree, hidden files included, relative to it and

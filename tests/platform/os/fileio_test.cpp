@@ -1,8 +1,8 @@
 #include "platform/os/fileio.h"
 
+#include "tests/support/database_file.h"
 #include "tests/support/file_size_limit.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,15 +139,6 @@ TEST_F(FileIo, ShortWriteLeavesTheOldFileAndReports) {
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(contents(path("data.wdf")), "the old database");
     EXPECT_EQ(entries(), QStringList{"data.wdf"}) << "the temporary file is removed";
-}
-
-/// A digest of a file's whole content and its size, read a piece at a time.
-QByteArray digestOf(const QString& path) {
-    QFile f(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
-        return QByteArray("<unreadable>");
-    return hash.result().toHex() + ' ' + QByteArray::number(f.size());
 }
 
 /// The room a file takes on the disk, in bytes.
