@@ -430,7 +430,7 @@ TEST_F(DictWindow, DeletedSupplierLeavesNoRememberedSupplierBehind) {
     ASSERT_TRUE(pickWithMouse(field("pname"), QStringLiteral("甲")));
     EXPECT_EQ(lineOf(field("supplier"))->text().toStdString(), "");
     EXPECT_EQ(lineOf(field("price"))->text().toStdString(), "2.50");
-    purchase.cb_save->click();
+    click(purchase.cb_save);
     EXPECT_EQ(messages.count(), 0) << messages.last().text.toStdString();
     ASSERT_EQ(count("Purchase"), 1);
     EXPECT_EQ(recordValue("Purchase", "PName", 1).toLong(), jia);
