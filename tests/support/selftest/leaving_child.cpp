@@ -76,10 +76,24 @@ TEST(Leaves, AScriptWaiting) {
     script->start(5);
 }
 
+/// Waits until this process has one child, and its command line reads
+/// `command`. A child is "started" once its exec is under way, which is
+/// before the new program's arguments are in place: until then /proc shows
+/// the starter's command line, or none.
+bool waitForChildRunning(const QString& command) {
+    return QTest::qWaitFor(
+        [&command] {
+            const QList<ChildProcess> children = childProcesses();
+            return children.size() == 1 && children.first().command == command;
+        },
+        60000);
+}
+
 TEST(Leaves, AProgramRunning) {
     auto* program = new QProcess(qApp);
     program->start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(program->waitForStarted(60000));
+    ASSERT_TRUE(waitForChildRunning(QStringLiteral("/bin/sleep 30")));
 }
 
 // A watched opener that is stopped reports its failure: the box comes from
@@ -87,7 +101,7 @@ TEST(Leaves, AProgramRunning) {
 TEST(Leaves, AnOpenerRunning) {
     os::startWatched(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30")},
                      [] { ui::MessageBox(QStringLiteral("opener"), QStringLiteral("the opener failed")); });
-    ASSERT_TRUE(QTest::qWaitFor([] { return !childProcesses().isEmpty(); }, 60000));
+    ASSERT_TRUE(waitForChildRunning(QStringLiteral("/bin/sh -c sleep 30")));
 }
 
 // Runs after those above: the clean-up took away all they left.
