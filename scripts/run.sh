@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds korvane and starts it in its data directory (default: data/ beside this
+# Builds the program, its delivered database and its pictures (not the tests)
+# and starts it in its data directory (default: data/ beside this
 # checkout, or $KORVANE_DATA). A fresh data directory gets the delivered database.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" korvane korvane_database korvane_pictures
 data="${KORVANE_DATA:-$root/data}"
 mkdir -p "$data/dat"
 if [ ! -e "$data/dat/korvane.wdf" ]; then
