@@ -138,7 +138,8 @@ bool w_login::openStep() {
     sqlca.DBParm =
         QStringLiteral("PROVIDER='Microsoft.Jet.OLEDB.4.0',DATASOURCE='") + datafile + QLatin1Char('\'');
     if (sqlca.Connect() != 0) {
-        ui::MessageBox(kInfoTitle, QStringLiteral("数据文件错误：") + sqlca.SQLErrText);
+        ui::MessageBox(kInfoTitle, QStringLiteral("数据文件错误：") +
+                                       dataFileFailure(datafile, sqlca.SQLErrText, sqlca.SQLDBCode));
         return true;
     }
     gbconnect = true;

@@ -6,6 +6,7 @@
 #include "platform/os/private_folder.h"
 #include "platform/os/profile.h"
 #include "platform/sql/backup.h"
+#include "platform/sql/failure_text.h"
 #include "platform/ui/busy_pointer.h"
 #include "platform/ui/message_box.h"
 
@@ -41,8 +42,9 @@ void showNoConnection(const QString& reason) {
     ui::MessageBox(kMessageTitle, QStringLiteral("数据文件错误：") + reason);
 }
 
+/// A file that holds no database, said as the connection would say it.
 QString notADatabase(const QString& path) {
-    return QStringLiteral("Cannot open %1: file is not a database").arg(path);
+    return dataFileFailure(path, QStringLiteral("file is not a database"));
 }
 
 // The SQLite file header: 16 magic bytes, then the page size and the fixed
@@ -242,11 +244,15 @@ QString databaseProblem(const QString& path, DataFileForm form) {
     for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
         // A pipe, a device or a folder in its place has no size to go by and
         // cannot be copied: SQLite would wait on a pipe at connect for good.
-        const QFileInfo carrier(resolved + suffix);
-        const bool notAFile = carrier.exists() && !carrier.isFile();
+        // SQLite never follows a link to a journal or log (it opens them with
+        // O_NOFOLLOW), so a link is judged by itself, not by what it names.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(resolved + suffix).constData(), &st) != 0)
+            continue;
+        const bool notAFile = !S_ISREG(st.st_mode);
         if (notAFile)
             irregular << resolved + suffix;
-        if (notAFile || carrier.size() > 0) {
+        if (notAFile || st.st_size > 0) {
             suffixes << suffix;
             carriers << resolved + suffix;
         }
@@ -279,11 +285,22 @@ QString databaseProblem(const QString& path, DataFileForm form) {
     if (!copied)
         return cannotJudge(QStringLiteral("检查用的副本无法在临时文件夹中建立，%1：%2").arg(temp, error));
     if (const sql::BackupResult played = sql::playBackJournal(copy); !played)
-        return cannotJudge(QStringLiteral("在副本中放回时出错（%1）").arg(played.error));
+        return cannotJudge(QStringLiteral("在副本中放回日志时出错：%1").arg(sql::failureText(played.error, played.code)));
     const std::optional<Findings> after = findingsIn(copy);
     if (after && after->any())
         return refusalOfJournal(path, named, *after);
     return {};
+}
+
+/// Why the state file `path` cannot be read and written as a file: something
+/// other than a regular file stands in its place (where a link leads). Empty
+/// when it may, and when there is none yet.
+QString stateFileProblem(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return QStringLiteral("%1 不是普通文件，本系统无法在其中读写数据文件的状态。没有打开它，也没有改动它。")
+        .arg(path);
 }
 
 /// Takes the group's and others' rights away from the data file: it holds the
@@ -469,6 +486,10 @@ int prepareDataFile(const QString& as_datafile, const QString& as_statefile) {
     // A start killed while it judged a journal left its private copy of the
     // database, password hashes included, in the temporary folder.
     os::removeAbandonedFolders(QDir::tempPath(), kPrivateCopyPrefix);
+    if (const QString problem = stateFileProblem(localPath(as_statefile)); !problem.isEmpty()) {
+        showNoConnection(problem);
+        return -1;
+    }
     const DataFileForm form = f_datafileform(path);
     if (form == DataFileForm::Unreadable) {
         showDataFileError("0010");
@@ -504,6 +525,10 @@ int prepareDataFile(const QString& as_datafile, const QString& as_statefile) {
     os::removeLeftoverCopies(path);
     os::removeLeftoverCopies(localPath(as_statefile));
     return 1;
+}
+
+QString dataFileFailure(const QString& path, const QString& text, long code) {
+    return path + QLatin1Char(' ') + sql::failureText(text, code);
 }
 
 QString codeObjectText(const QString& type, const QString& name) {

@@ -140,6 +140,11 @@ int f_unwrapdatafile(const QString& as_datafile, const QString& as_statefile);
 /// the link points.
 int prepareDataFile(const QString& as_datafile, const QString& as_statefile);
 
+/// Why the data file `path` cannot be connected to, as the login shows it after
+/// "数据文件错误：": the file, then the connection's `text` in the user's words
+/// (`code` as Transaction::SQLDBCode keeps it).
+QString dataFileFailure(const QString& path, const QString& text, long code = 0);
+
 /// How a refusal names a definition that would run code inside a database:
 /// "触发器 <name>", "视图 <name>" or "虚拟表 <name>".
 QString codeObjectText(const QString& type, const QString& name);

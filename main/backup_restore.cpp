@@ -5,6 +5,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/fileio.h"
 #include "platform/sql/backup.h"
+#include "platform/sql/failure_text.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/busy_pointer.h"
 #include "platform/ui/file_dialog.h"
@@ -12,7 +13,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -111,10 +111,14 @@ QString detailText(const sql::RebuildResult& result, const QString& chosen, cons
         return {};
     switch (result.refusal) {
     case sql::Refusal::Damaged:
-        return QStringLiteral("检查所选文件 %1 时发现：%2").arg(chosen, result.error);
+        // SQLite's own failure is said in the user's words; the quick check's
+        // findings are what they are, after the statement.
+        return sql::failureReason(result.error).isEmpty()
+                   ? QStringLiteral("检查所选文件 %1 时发现它已损坏：%2").arg(chosen, result.error)
+                   : QStringLiteral("检查所选文件 %1 时出错：%2").arg(chosen, sql::failureText(result.error));
     case sql::Refusal::Failed:
         return QStringLiteral("无法在数据文件所在的文件夹 %1 中建立恢复用的数据库：%2")
-            .arg(dataFolder(dataFile), result.error);
+            .arg(dataFolder(dataFile), sql::failureText(result.error));
     case sql::Refusal::None:
     case sql::Refusal::MissingTable:
     case sql::Refusal::MissingColumn:
@@ -123,7 +127,7 @@ QString detailText(const sql::RebuildResult& result, const QString& chosen, cons
     case sql::Refusal::Uncheckable:
         break;
     }
-    return result.error;
+    return sql::failureText(result.error);
 }
 
 /// Copies the database the chosen file holds, unwrapped when it is a wrapped
@@ -132,7 +136,7 @@ QString detailText(const sql::RebuildResult& result, const QString& chosen, cons
 /// that is exactly the database its header describes is read, and then only
 /// that database, a piece at a time: it is never held whole in memory,
 /// whatever its header claims.
-bool copyCandidate(const QString& chosen, QTemporaryFile& copy) {
+bool copyCandidate(const QString& chosen, os::TemporaryCopy& copy) {
     const DatabaseClaim claim = databaseClaim(chosen);
     switch (claim.form) {
     case DataFileForm::Plain:
@@ -217,16 +221,15 @@ int restoreCommand(Transaction& trans, const std::function<void()>& reread) {
     // nobody else can change while it is judged. The hidden copies are removed
     // at the end of the command, or by the next start when the program dies
     // before that.
-    QTemporaryFile candidate(os::temporaryCopyTemplate(dataFile));
-    QTemporaryFile rebuilt(os::temporaryCopyTemplate(dataFile));
+    os::TemporaryCopy candidate(dataFile);
+    os::TemporaryCopy rebuilt(dataFile);
     sql::RebuildResult built;
     {
         ui::BusyPointer busy;
-        if (!candidate.open() || !rebuilt.open()) {
+        if (!candidate.isOpen() || !rebuilt.isOpen()) {
             report(QStringLiteral("恢复备份失败，数据没有改变：\n"
                                   "无法在数据文件所在的文件夹 %1 中建立恢复用的临时文件：%2")
-                       .arg(dataFolder(dataFile),
-                            candidate.isOpen() ? rebuilt.errorString() : candidate.errorString()));
+                       .arg(dataFolder(dataFile), candidate.isOpen() ? rebuilt.error() : candidate.error()));
             return -1;
         }
         rebuilt.close();
@@ -252,7 +255,8 @@ int restoreCommand(Transaction& trans, const std::function<void()>& reread) {
         result = sql::restoreDatabase(trans, rebuilt.fileName());
     }
     if (!result) {
-        report(QStringLiteral("恢复备份失败，数据没有改变：\n") + result.error);
+        report(QStringLiteral("恢复备份失败，数据没有改变：\n写入数据文件 %1 时出错：%2")
+                   .arg(dataFile, sql::failureText(result.error, result.code)));
         return -1;
     }
     // The screen must not go on showing rows the file no longer holds.

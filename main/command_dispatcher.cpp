@@ -1,5 +1,6 @@
 #include "main/command_dispatcher.h"
 
+#include "platform/sql/failure_text.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/message_box.h"
@@ -142,7 +143,7 @@ void CommandDispatcher::remove(long view) {
         if (m_trans.SelectInto(QStringLiteral("SELECT count(*) FROM Sale WHERE ClientID = ?"), {Value(vlid)},
                                sales) != 0) {
             ui::MessageBox(QStringLiteral("提示信息"),
-                           QStringLiteral("删除失败：\n%1").arg(m_trans.SQLErrText), ui::Icon::StopSign);
+                           QStringLiteral("删除失败：\n%1").arg(sql::failureText(m_trans.SQLErrText, m_trans.SQLDBCode)), ui::Icon::StopSign);
             return;
         }
         if (sales > 0) {
@@ -170,7 +171,7 @@ void CommandDispatcher::remove(long view) {
     if (!failed && m_trans.Commit() != 0)
         failed = true;
     if (failed) {
-        const QString error = m_trans.SQLErrText;
+        const QString error = sql::failureText(m_trans.SQLErrText, m_trans.SQLDBCode);
         m_trans.Rollback();
         ui::MessageBox(QStringLiteral("提示信息"), QStringLiteral("删除失败：\n%1").arg(error),
                        ui::Icon::StopSign);

@@ -4,6 +4,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/database_error.h"
+#include "platform/sql/failure_text.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_frame.h"
 #include "records/code_classes.h"
@@ -257,7 +258,7 @@ void w_dict::cb_del_clicked() {
                              {id}, records) != 0) {
             const QString error = sqlca.SQLErrText;
             sqlca.Rollback();
-            ui::MessageBox(kInfoTitle, QStringLiteral("删除失败!") + error);
+            ui::MessageBox(kInfoTitle, QStringLiteral("删除失败!") + sql::failureText(error));
             return;
         }
         if (records > 0)
@@ -283,7 +284,7 @@ void w_dict::cb_del_clicked() {
     if (!error.isEmpty()) {
         // The grid keeps its rows and unsaved changes; nothing was deleted.
         sqlca.Rollback();
-        ui::MessageBox(kInfoTitle, QStringLiteral("删除失败!") + error);
+        ui::MessageBox(kInfoTitle, QStringLiteral("删除失败!") + sql::failureText(error));
         return;
     }
     retrieve();

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,10 +17,6 @@ namespace os {
 
 namespace {
 
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 /// Makes the rename itself durable; a failure here does not undo the write.
 void syncDirectory(const QString& dir) {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
@@ -32,7 +27,7 @@ void syncDirectory(const QString& dir) {
 }
 
 /// The temporary copy of `target` is hidden beside it: ".<name>." and six
-/// characters that QTemporaryFile fills in.
+/// characters that mkostemp fills in.
 QString temporaryCopyPrefix(const QFileInfo& target) {
     return QLatin1Char('.') + target.fileName() + QLatin1Char('.');
 }
@@ -42,26 +37,38 @@ constexpr char kTemporaryCopySuffix[] = "XXXXXX";
 
 ReadResult readWholeFile(const QString& path) {
     ReadResult r;
-    QFile file(path);
-    if (!file.exists()) {
-        r.error = QStringLiteral("%1: file does not exist").arg(path);
+    // Without O_NONBLOCK, opening a pipe waits for a writer for good; what is
+    // opened is then judged by what it is, not by the name it was found by.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        r.error = errno == ENOENT ? QStringLiteral("%1：文件不存在").arg(path)
+                                  : QStringLiteral("%1：%2").arg(path, failureReason(errno));
         return r;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return r;
-    }
-    const qint64 expected = file.size();
-    r.data = file.readAll();
-    if (file.error() != QFileDevice::NoError || r.data.size() != expected) {
-        r.error = QStringLiteral("%1: read %2 of %3 bytes (%4)")
-                      .arg(path)
-                      .arg(r.data.size())
-                      .arg(expected)
-                      .arg(file.errorString());
+    const auto fail = [&r, fd](const QString& error) {
+        r.error = error;
         r.data.clear();
+        ::close(fd);
         return r;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(QStringLiteral("%1：%2").arg(path, failureReason(errno)));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("%1 不是普通文件").arg(path));
+    r.data.resize(static_cast<qsizetype>(st.st_size));
+    qsizetype done = 0;
+    while (done < r.data.size()) {
+        const ssize_t n = ::read(fd, r.data.data() + done, static_cast<size_t>(r.data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(QStringLiteral("%1：%2").arg(path, failureReason(errno)));
+        if (n == 0)
+            return fail(QStringLiteral("%1：文件在读完之前就结束了").arg(path));
+        done += n;
     }
+    ::close(fd);
     r.ok = true;
     return r;
 }
@@ -69,7 +76,7 @@ ReadResult readWholeFile(const QString& path) {
 WriteResult writeWholeFile(const QString& linkOrFile, const QByteArray& data) {
     WriteResult r;
     if (linkOrFile.isEmpty()) {
-        r.error = QStringLiteral("no file name");
+        r.error = QStringLiteral("没有文件名");
         return r;
     }
     // A link stays a link: renaming over it would put a file in its place and
@@ -77,35 +84,28 @@ WriteResult writeWholeFile(const QString& linkOrFile, const QByteArray& data) {
     const QString path = resolvedPath(linkOrFile);
     const QFileInfo target(path);
     if (target.isDir()) {
-        r.error = QStringLiteral("%1: is a folder").arg(path);
+        r.error = QStringLiteral("%1 是一个文件夹").arg(path);
         return r;
     }
-    QTemporaryFile temp(temporaryCopyTemplate(path));
-    if (!temp.open()) {
-        r.error = QStringLiteral("%1: cannot create a temporary file: %2").arg(path, temp.errorString());
+    TemporaryCopy temp(path);
+    if (!temp.isOpen()) {
+        r.error = QStringLiteral("无法在文件夹 %1 中建立文件：%2").arg(target.absolutePath(), temp.error());
         return r;
     }
-    const qint64 written = temp.write(data);
-    if (written != data.size()) {
-        r.error = QStringLiteral("%1: wrote %2 of %3 bytes (%4)")
-                      .arg(path)
-                      .arg(written)
-                      .arg(data.size())
-                      .arg(temp.errorString());
+    if (!temp.write(data.constData(), data.size()) || !temp.sync()) {
+        r.error = QStringLiteral("无法写入 %1：%2").arg(path, temp.error());
         return r;
     }
-    if (!temp.flush() || ::fsync(temp.handle()) != 0) {
-        r.error = QStringLiteral("%1: cannot flush to disk: %2").arg(path, systemError());
+    // The new file keeps the rights of the file it replaces; a new one stays
+    // its owner's alone, as the copy was made.
+    struct stat old {};
+    if (::stat(QFile::encodeName(path).constData(), &old) == 0)
+        (void)::fchmod(temp.handle(), old.st_mode & 07777);
+    if (!temp.close()) {
+        r.error = QStringLiteral("无法写入 %1：%2").arg(path, temp.error());
         return r;
     }
-    const QFileDevice::Permissions permissions =
-        target.exists() ? QFile::permissions(path) : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    temp.setPermissions(permissions);
-    temp.close();
-    const WriteResult moved = moveOver(temp.fileName(), path);
-    if (moved)
-        temp.setAutoRemove(false);
-    return moved;
+    return temp.moveTo(path);
 }
 
 QString resolvedPath(const QString& path) {
@@ -126,11 +126,77 @@ QString temporaryCopyTemplate(const QString& path) {
     return QDir(target.absolutePath()).filePath(temporaryCopyPrefix(target) + kTemporaryCopySuffix);
 }
 
+TemporaryCopy::TemporaryCopy(const QString& path) {
+    QByteArray name = QFile::encodeName(temporaryCopyTemplate(path));
+    // mkostemp makes the file for its owner only (0600).
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (m_fd < 0)
+        m_error = failureReason(errno);
+    else
+        m_name = QFile::decodeName(name);
+}
+
+TemporaryCopy::~TemporaryCopy() {
+    if (!m_kept)
+        remove();
+}
+
+bool TemporaryCopy::write(const char* data, qint64 size) {
+    for (qint64 done = 0; done < size;) {
+        const ssize_t w = ::write(m_fd, data + done, static_cast<size_t>(size - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0) {
+            m_error = failureReason(errno);
+            return false;
+        }
+        done += w;
+    }
+    return true;
+}
+
+bool TemporaryCopy::sync() {
+    if (::fsync(m_fd) != 0) {
+        m_error = failureReason(errno);
+        return false;
+    }
+    return true;
+}
+
+bool TemporaryCopy::close() {
+    if (m_fd < 0)
+        return true;
+    const int rc = ::close(m_fd);
+    m_fd = -1;
+    if (rc != 0) {
+        m_error = failureReason(errno);
+        return false;
+    }
+    return true;
+}
+
+void TemporaryCopy::remove() {
+    close();
+    if (m_name.isEmpty())
+        return;
+    // SQLite may have made a journal beside a copy it wrote.
+    (void)::unlink(QFile::encodeName(m_name + QStringLiteral("-journal")).constData());
+    (void)::unlink(QFile::encodeName(m_name).constData());
+    m_name.clear();
+}
+
+WriteResult TemporaryCopy::moveTo(const QString& target) {
+    close();
+    const WriteResult moved = moveOver(m_name, target);
+    m_kept = moved.ok;
+    return moved;
+}
+
 WriteResult moveOver(const QString& from, const QString& to) {
     WriteResult r;
     // rename(2) replaces the target in one step; QFile::rename refuses to overwrite.
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        r.error = QStringLiteral("%1: cannot replace the file: %2").arg(to, systemError());
+        r.error = QStringLiteral("无法替换 %1：%2").arg(to, failureReason(errno));
         return r;
     }
     syncDirectory(QFileInfo(to).absolutePath());
@@ -233,7 +299,8 @@ QString failureReason(int errnum) {
 }
 
 bool copyFileInto(const QString& from, int to, QString* error, qint64 offset, qint64 length) {
-    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    // A pipe in place of the file would hold the copy up waiting for a writer.
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (source < 0) {
         *error = failureReason(errno);
         return false;
@@ -243,6 +310,11 @@ bool copyFileInto(const QString& from, int to, QString* error, qint64 offset, qi
         ::close(source);
         return false;
     };
+    struct stat st {};
+    if (::fstat(source, &st) != 0)
+        return fail(failureReason(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("不是普通文件"));
     constexpr qint64 kPiece = 1 << 16;
     static const char zeros[kPiece] = {};
     char buffer[kPiece];

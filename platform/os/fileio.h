@@ -21,7 +21,9 @@ struct [[nodiscard]] WriteResult {
     explicit operator bool() const { return ok; }
 };
 
-/// The whole file; fails on a missing or unreadable file or a short read.
+/// The whole file; fails on a missing or unreadable file, on one that is no
+/// regular file (a pipe, a device, a folder: it is never waited on) and on a
+/// short read. The error names the file, with the reason in the user's words.
 ReadResult readWholeFile(const QString& path);
 /// Replaces `path` with `data` atomically (temp file + flush + fsync + rename).
 /// The new file keeps the permissions of the file it replaces; a file that did
@@ -42,10 +44,49 @@ QString resolvedPath(const QString& path);
 /// many files were removed.
 int removeLeftoverCopies(const QString& path);
 
-/// The QTemporaryFile template of a hidden temporary copy of `path` beside it,
+/// The mkstemp template of a hidden temporary copy of `path` beside it,
 /// ".<name>.XXXXXX", for writers that fill the copy themselves and then put it
 /// in place with moveOver; removeLeftoverCopies finds what they leave behind.
 QString temporaryCopyTemplate(const QString& path);
+/// A hidden temporary copy of a file beside it (named as temporaryCopyTemplate
+/// names it), made for its owner alone and open for writing. It is removed,
+/// with the journal SQLite may have made beside it, when the object ends,
+/// unless it was moved into place. Failures come with the system's reason in
+/// the user's words (failureReason), never Qt's or an empty one.
+class TemporaryCopy {
+public:
+    /// Makes the copy of `path`; isOpen() tells whether it could be made.
+    explicit TemporaryCopy(const QString& path);
+    ~TemporaryCopy();
+    TemporaryCopy(const TemporaryCopy&) = delete;
+    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int handle() const { return m_fd; }
+    QString fileName() const { return m_name; }
+    /// Why the last step failed.
+    QString error() const { return m_error; }
+
+    /// Writes all of `data` at the current position; false when the disk took
+    /// less (a full disk, a file size limit).
+    bool write(const char* data, qint64 size);
+    /// Flushes what was written to the disk.
+    bool sync();
+    /// Closes the file (it stays until removed or moved).
+    bool close();
+    /// Removes the copy and its journal now.
+    void remove();
+    /// Renames the copy over `target` (see moveOver); from then on it is the
+    /// target's and no longer removed.
+    WriteResult moveTo(const QString& target);
+
+private:
+    int m_fd = -1;
+    QString m_name;
+    QString m_error;
+    bool m_kept = false;
+};
+
 /// Notes in a list beside `anchor` (".<anchor's name>.pending-copies") that
 /// hidden temporary copies of `target` are about to be made, so that
 /// removeNotedCopies finds what a crash leaves however far from `anchor` the

@@ -1,6 +1,7 @@
 #include "platform/sql/backup.h"
 
 #include "platform/os/fileio.h"
+#include "platform/sql/failure_text.h"
 #include "platform/sql/transaction.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -27,8 +27,8 @@ namespace {
 constexpr int kBusyMs = 3000;
 constexpr int kRetryPauseMs = 10;
 
-BackupResult failure(const QString& text) {
-    return {false, text};
+BackupResult failure(const QString& text, int code = 0) {
+    return {false, text, code};
 }
 
 /// A connection of the copy's own, closed when the scope ends.
@@ -51,6 +51,8 @@ public:
     QString error() const {
         return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(m_rc));
     }
+    /// The result code of the last failure (extended).
+    int code() const { return m_db ? sqlite3_extended_errcode(m_db) : m_rc; }
     /// Runs a fixed statement (no values of any kind go into it).
     bool run(const char* statement) { return runOn(m_db, statement); }
     static bool runOn(sqlite3* db, const char* statement) {
@@ -68,81 +70,117 @@ private:
     int m_rc = SQLITE_OK;
 };
 
-QString databaseError(const QString& path, const QString& text) {
-    return QStringLiteral("%1: %2").arg(path, text);
+/// Whether a failure of the copy with `code` lies with the file being written
+/// (no room, no rights, a write error) rather than with the database read.
+bool writeSide(int code) {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOLFS:
+        return true;
+    case SQLITE_IOERR:
+        return code != SQLITE_IOERR_READ && code != SQLITE_IOERR_SHORT_READ;
+    default:
+        return false;
+    }
+}
+
+/// What a backup to `target` says when the disk did not take it.
+BackupResult cannotWrite(const QString& target, const QString& reason) {
+    return failure(QStringLiteral("无法写入备份文件 %1：%2").arg(target, reason));
+}
+
+/// What a backup says when the copy of the database in `databaseFile` into
+/// `target` failed with SQLite's `text` and `code`: of the file whose side it
+/// is on.
+BackupResult copyFailed(const QString& databaseFile, const QString& target, const QString& text, int code) {
+    if (writeSide(code))
+        return cannotWrite(target, failureText(text, code));
+    return failure(QStringLiteral("读取数据文件 %1 时出错：%2").arg(databaseFile, failureText(text, code)), code);
 }
 
 /// The backup written page by page into the file `path` (empty and its own).
-BackupResult copyIntoFile(Connection& source, const QString& path) {
+BackupResult copyIntoFile(Connection& source, const QString& databaseFile, const QString& path,
+                          const QString& target) {
     Connection copy(path, SQLITE_OPEN_READWRITE);
     if (!copy.isOpen())
-        return failure(databaseError(path, copy.error()));
+        return cannotWrite(target, failureText(copy.error(), copy.code()));
     // The copy is nobody's database until it is whole, synced and renamed into
     // place: it needs neither a journal nor syncs of its own.
     if (!copy.run("PRAGMA journal_mode=OFF") || !copy.run("PRAGMA synchronous=OFF") ||
         !copy.run("PRAGMA locking_mode=EXCLUSIVE"))
-        return failure(databaseError(path, copy.error()));
+        return cannotWrite(target, failureText(copy.error(), copy.code()));
     if (BackupResult copied = copyDatabase(source.handle(), copy.handle()); !copied)
-        return copied;
+        return copyFailed(databaseFile, target, copied.error, copied.code);
     if (!copy.close())
-        return failure(databaseError(path, QStringLiteral("cannot close the copy")));
+        return cannotWrite(target, failureText(copy.error(), copy.code()));
     return {true, {}};
 }
 
 /// The backup made in memory and written into `file` in one go: one write
 /// instead of one per page.
-BackupResult copyThroughMemory(Connection& source, const QString& sourcePath, QFile& file) {
+BackupResult copyThroughMemory(Connection& source, const QString& databaseFile, os::TemporaryCopy& file,
+                               const QString& target) {
     // A memdb database without a leading '/' is private to its connection.
     Connection image(QStringLiteral("file:korvane-backup?vfs=memdb"),
                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
+    const BackupResult noMemory = failure(failureText(QString(), SQLITE_NOMEM), SQLITE_NOMEM);
     if (!image.isOpen())
-        return failure(image.error());
+        return noMemory;
     // Room for the whole copy from the start, so that it is not moved as it grows.
-    const qint64 room = std::max<qint64>(QFileInfo(sourcePath).size(), 4096);
+    const qint64 room = std::max<qint64>(QFileInfo(databaseFile).size(), 4096);
     auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(room)));
     if (!buffer ||
         sqlite3_deserialize(image.handle(), "main", buffer, 0, room,
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
-        return failure(image.error());
+        return noMemory;
     if (BackupResult copied = copyDatabase(source.handle(), image.handle()); !copied)
-        return copied;
+        return copyFailed(databaseFile, target, copied.error, copied.code);
     sqlite3_int64 size = 0;
     const unsigned char* bytes = sqlite3_serialize(image.handle(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
     if (!bytes)
-        return failure(QStringLiteral("cannot read the copy back from memory"));
-    if (file.write(reinterpret_cast<const char*>(bytes), size) != size || !file.flush())
-        return failure(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+        return noMemory;
+    if (!file.write(reinterpret_cast<const char*>(bytes), size))
+        return cannotWrite(target, file.error());
     return {true, {}};
 }
 
+/// The folder a backup to `targetPath` is written in.
+QString folderOf(const QString& targetPath) {
+    return QFileInfo(targetPath).absolutePath();
+}
+
 /// The backup proper: written into a hidden temporary file beside the target,
-/// synced and renamed over the target once whole.
+/// synced and renamed over the target once whole. Failures name the target
+/// the user chose, or the data file when it could not be read; never the
+/// hidden copy.
 BackupResult writeBackup(const QString& databaseFile, const QString& targetPath, qint64 inMemoryLimit) {
-    // QTemporaryFile creates the file for its owner only (0600), and SQLite
-    // keeps the mode of a file that exists.
-    QTemporaryFile temp(os::temporaryCopyTemplate(targetPath));
-    if (!temp.open())
-        return failure(
-            QStringLiteral("%1: cannot create a temporary file: %2").arg(targetPath, temp.errorString()));
+    // The copy is made for its owner only (0600), and SQLite keeps the mode of
+    // a file that exists.
+    os::TemporaryCopy temp(targetPath);
+    if (!temp.isOpen())
+        return failure(QStringLiteral("无法在文件夹 %1 中建立备份文件：%2").arg(folderOf(targetPath), temp.error()));
 
     Connection source(databaseFile, SQLITE_OPEN_READONLY);
     if (!source.isOpen())
-        return failure(databaseError(databaseFile, source.error()));
+        return failure(
+            QStringLiteral("无法读取数据文件 %1：%2").arg(databaseFile, failureText(source.error(), source.code())),
+            source.code());
     // Pages read through a memory map need no copy out of the kernel.
     (void)source.run("PRAGMA mmap_size=1073741824");
     const BackupResult written = QFileInfo(databaseFile).size() <= inMemoryLimit
-                                     ? copyThroughMemory(source, databaseFile, temp)
-                                     : copyIntoFile(source, temp.fileName());
+                                     ? copyThroughMemory(source, databaseFile, temp, targetPath)
+                                     : copyIntoFile(source, databaseFile, temp.fileName(), targetPath);
     if (!written)
-        return failure(databaseError(databaseFile, written.error));
+        return written;
     source.close();
 
-    if (::fsync(temp.handle()) != 0)
-        return failure(QStringLiteral("%1: cannot flush to disk").arg(temp.fileName()));
-    temp.close();
-    if (const os::WriteResult moved = os::moveOver(temp.fileName(), targetPath); !moved)
+    if (!temp.sync() || !temp.close())
+        return cannotWrite(targetPath, temp.error());
+    if (const os::WriteResult moved = temp.moveTo(targetPath); !moved)
         return failure(moved.error);
-    temp.setAutoRemove(false);
     return {true, {}};
 }
 
@@ -438,7 +476,7 @@ std::optional<QStringList> tablesOf(Connection& db) {
 BackupResult copyDatabase(sqlite3* source, sqlite3* target, int pagesPerStep) {
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
     if (!backup)
-        return failure(QString::fromUtf8(sqlite3_errmsg(target)));
+        return failure(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_extended_errcode(target));
     QElapsedTimer waited;
     waited.start();
     int rc;
@@ -461,7 +499,7 @@ BackupResult copyDatabase(sqlite3* source, sqlite3* target, int pagesPerStep) {
         QString text = QString::fromUtf8(sqlite3_errmsg(target));
         if (text.isEmpty() || text == QLatin1String("not an error"))
             text = QString::fromUtf8(sqlite3_errstr(code));
-        return failure(text);
+        return failure(text, code);
     }
     return {true, {}};
 }
@@ -469,23 +507,28 @@ BackupResult copyDatabase(sqlite3* source, sqlite3* target, int pagesPerStep) {
 BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targetPath,
                                 qint64 inMemoryLimit) {
     if (targetPath.isEmpty())
-        return failure(QStringLiteral("no backup file name"));
+        return failure(QStringLiteral("没有指定备份文件"));
     if (os::SameFile(databaseFile, targetPath))
-        return failure(QStringLiteral("%1 is the database file itself").arg(targetPath));
+        return failure(QStringLiteral("%1 就是正在使用的数据文件本身").arg(targetPath));
     const QFileInfo target(targetPath);
     if (target.isDir())
-        return failure(QStringLiteral("%1 is a folder").arg(targetPath));
-    if (!target.absoluteDir().exists())
-        return failure(QStringLiteral("%1: the folder does not exist").arg(targetPath));
+        return failure(QStringLiteral("%1 是一个文件夹，不能用作备份文件").arg(targetPath));
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.exists())
+        return failure(QStringLiteral("备份文件 %1 所在的文件夹 %2 不存在").arg(targetPath, folder.filePath()));
+    if (!folder.isDir())
+        return failure(QStringLiteral("%1 不是文件夹，不能在其中建立备份文件 %2").arg(folder.filePath(), targetPath));
 
     // Only the backup writes copies of its targets; what an interrupted one
     // left, here or beside an earlier target, is of no use. The target is
     // noted beside the database first, so that the next start or backup finds
-    // what a crash of this one leaves.
+    // what a crash of this one leaves. A note that cannot be written (the data
+    // file's disk full or read-only) does not stop the backup, when a backup
+    // is needed most: a copy that a crash then leaves stays, hidden and its
+    // owner's alone, until the next backup to the same target removes it.
     os::removeNotedCopies(databaseFile);
     os::removeLeftoverCopies(targetPath);
-    if (const os::WriteResult noted = os::noteCopiesOf(databaseFile, targetPath); !noted)
-        return failure(noted.error);
+    (void)os::noteCopiesOf(databaseFile, targetPath);
     const BackupResult written = writeBackup(databaseFile, targetPath, inMemoryLimit);
     os::removeNotedCopies(databaseFile);
     return written;
@@ -493,18 +536,16 @@ BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targ
 
 BackupResult restoreDatabase(Transaction& trans, const QString& sourceFile) {
     if (!trans.isConnected())
-        return failure(QStringLiteral("The transaction is not connected."));
+        return failure(QStringLiteral("没有连接数据文件"));
     if (os::SameFile(sourceFile, trans.fileName()))
-        return failure(QStringLiteral("%1 is the database file itself").arg(sourceFile));
+        return failure(QStringLiteral("%1 就是正在使用的数据文件本身").arg(sourceFile));
     Connection source(sourceFile, SQLITE_OPEN_READONLY);
     if (!source.isOpen())
-        return failure(databaseError(sourceFile, source.error()));
+        return failure(source.error(), source.code());
     // The backup refuses a destination with an open transaction.
     if (trans.Rollback() != 0)
-        return failure(trans.SQLErrText);
-    if (BackupResult copied = copyDatabase(source.handle(), trans.handle()); !copied)
-        return failure(databaseError(trans.fileName(), copied.error));
-    return {true, {}};
+        return failure(trans.SQLErrText, static_cast<int>(trans.SQLDBCode));
+    return copyDatabase(source.handle(), trans.handle());
 }
 
 } // namespace sql
@@ -523,10 +564,12 @@ RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScr
     // Nothing that a candidate's definitions name may run with side effects.
     sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // No journal from the first statement on: one that a failure left would
+    // stay beside the caller's file.
+    if (!db.run("PRAGMA journal_mode=OFF") || !db.run("PRAGMA synchronous=OFF"))
+        return failed();
     // The script is a constant of the program, not built from data.
     if (sqlite3_exec(h, schemaScript.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failed();
-    if (!db.run("PRAGMA journal_mode=OFF") || !db.run("PRAGMA synchronous=OFF"))
         return failed();
     const std::optional<QList<SchemaTable>> tables = schemaTables(h);
     if (!tables)
@@ -586,7 +629,7 @@ RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScr
     if (!db.run("COMMIT") || !db.run("DETACH DATABASE candidate"))
         return failed();
     if (!db.close())
-        return refusal(Refusal::Failed, {}, {}, QStringLiteral("cannot close the copy"));
+        return refusal(Refusal::Failed, {}, {}, QStringLiteral("无法关闭恢复用的数据库"));
     return refusal(Refusal::None);
 }
 
@@ -600,7 +643,7 @@ std::optional<QStringList> tableNames(const QString& path) {
 BackupResult playBackJournal(const QString& path) {
     Connection db(path, SQLITE_OPEN_READWRITE);
     if (!db.isOpen())
-        return failure(databaseError(path, db.error()));
+        return failure(db.error(), db.code());
     if (!db.run("SELECT count(*) FROM sqlite_master") || !db.run("PRAGMA journal_mode=DELETE")) {
         // A failure of the machine (no room, no memory, a read or write
         // error) leaves it unplayed. Any other is the database's own: what is
@@ -616,7 +659,7 @@ BackupResult playBackJournal(const QString& path) {
         case SQLITE_LOCKED:
         case SQLITE_PERM:
         case SQLITE_NOLFS:
-            return failure(databaseError(path, db.error()));
+            return failure(db.error(), db.code());
         default:
             break;
         }

@@ -19,7 +19,11 @@ inline constexpr qint64 kBackupInMemoryLimit = 256LL * 1024 * 1024;
 
 struct [[nodiscard]] BackupResult {
     bool ok = false;
+    /// Why it failed: for backupDatabaseFile a sentence for the user; for the
+    /// others SQLite's own text, to be shown through sql::failureText.
     QString error;
+    /// SQLite's result code behind `error`, 0 when there is none.
+    int code = 0;
     explicit operator bool() const { return ok; }
 };
 

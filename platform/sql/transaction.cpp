@@ -134,22 +134,22 @@ QString Transaction::dataSourceOf(const QString& dbparm) {
 
 long Transaction::Connect() {
     if (m_db)
-        return fail(QStringLiteral("The transaction is already connected to %1.").arg(m_fileName));
+        return fail(QStringLiteral("已经连接了数据文件 %1").arg(m_fileName));
 
     const QString path = dataSourceOf(DBParm);
     if (path.isEmpty())
-        return fail(QStringLiteral("No DATASOURCE is named in the connection parameters."));
+        return fail(QStringLiteral("连接参数中没有指定数据文件（DATASOURCE）"));
     const QFileInfo info(path);
     if (!info.exists())
-        return fail(QStringLiteral("The database file %1 does not exist.").arg(path));
+        return fail(QStringLiteral("文件不存在"));
     if (!info.isFile())
-        return fail(QStringLiteral("%1 is not a database file.").arg(path));
+        return fail(QStringLiteral("不是普通文件"));
     if (!info.isReadable())
-        return fail(QStringLiteral("The database file %1 cannot be read.").arg(path));
+        return fail(QStringLiteral("文件不能读取"));
     // SQLite would take a zero-length file for an empty database; the data file
     // always holds the delivered tables, so an empty one is a broken file.
     if (info.size() == 0)
-        return fail(QStringLiteral("The database file %1 is empty: file is not a database.").arg(path));
+        return fail(QStringLiteral("文件是空的，不是数据库"));
 
     sqlite3* db = nullptr;
     const QByteArray nativePath = QFile::encodeName(path);
@@ -162,7 +162,7 @@ long Transaction::Connect() {
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         const long code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        fail(QStringLiteral("Cannot open %1: %2").arg(path, text));
+        fail(text);
         SQLDBCode = code;
         return SQLCode;
     }
@@ -187,15 +187,18 @@ long Transaction::Connect() {
             const long code = sqlite3_extended_errcode(db);
             sqlite3_free(message);
             sqlite3_close_v2(db);
-            fail(QStringLiteral("Cannot open %1: %2").arg(path, text));
+            fail(text);
             SQLDBCode = code;
             return SQLCode;
         }
     }
     if (!registerSqlFunctions(db)) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+        const long code = sqlite3_extended_errcode(db);
         sqlite3_close_v2(db);
-        return fail(QStringLiteral("Cannot open %1: %2").arg(path, text));
+        fail(text);
+        SQLDBCode = code;
+        return SQLCode;
     }
 
     m_db = db;
@@ -207,7 +210,7 @@ long Transaction::Connect() {
 
 long Transaction::Disconnect() {
     if (!m_db)
-        return fail(QStringLiteral("The transaction is not connected."));
+        return fail(QStringLiteral("没有连接数据文件"));
     // The runtime commits the open transaction when it disconnects.
     long result = 0;
     QString error;
@@ -244,7 +247,7 @@ long Transaction::Rollback() {
 
 long Transaction::endTransaction(const char* statement) {
     if (!m_db)
-        return fail(QStringLiteral("The transaction is not connected."));
+        return fail(QStringLiteral("没有连接数据文件"));
     if (!sqlite3_get_autocommit(m_db) &&
         sqlite3_exec(m_db, statement, nullptr, nullptr, nullptr) != SQLITE_OK) {
         setError(-1);
@@ -257,7 +260,7 @@ long Transaction::endTransaction(const char* statement) {
 
 bool Transaction::ensureTransaction() {
     if (!m_db) {
-        fail(QStringLiteral("The transaction is not connected."));
+        fail(QStringLiteral("没有连接数据文件"));
         return false;
     }
     // SQLite may have ended the transaction itself (it rolls back on some I/O
@@ -293,7 +296,7 @@ sqlite3_stmt* Transaction::prepare(const QString& sql, const SqlParams& params, 
             return nullptr;
         }
         if (!stmt) {
-            fail(QStringLiteral("The statement is empty."));
+            fail(QStringLiteral("SQL 语句是空的"));
             return nullptr;
         }
         // One call runs one statement: text after it (other than blanks and comments)
@@ -306,7 +309,7 @@ sqlite3_stmt* Transaction::prepare(const QString& sql, const SqlParams& params, 
             if (rc != SQLITE_OK || next) {
                 sqlite3_finalize(next);
                 sqlite3_finalize(stmt);
-                fail(QStringLiteral("Only one SQL statement can run per call."));
+                fail(QStringLiteral("一次只能执行一条 SQL 语句"));
                 return nullptr;
             }
             if (nextTail == tail)
@@ -394,7 +397,7 @@ long Transaction::SelectInto(const QString& sql, const SqlParams& params, std::v
     std::vector<Value> row = rowValues(stmt);
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
-        return fail(QStringLiteral("Select returned more than one row."));
+        return fail(QStringLiteral("查询返回了多于一行的结果"));
     if (rc != SQLITE_DONE) {
         setError(-1);
         return SQLCode;
@@ -439,7 +442,7 @@ void Transaction::setError(long code) {
         SQLErrText = QString::fromUtf8(sqlite3_errmsg(m_db));
     } else {
         SQLDBCode = 0;
-        SQLErrText = QStringLiteral("The transaction is not connected.");
+        SQLErrText = QStringLiteral("没有连接数据文件");
     }
 }
 
@@ -469,7 +472,7 @@ SqlCursor::~SqlCursor() {
 
 long SqlCursor::Open() {
     if (m_stmt)
-        return m_trans.fail(QStringLiteral("The cursor is already open."));
+        return m_trans.fail(QStringLiteral("游标已经打开"));
     m_stmt = m_trans.prepare(m_sql, m_params, false);
     if (!m_stmt)
         return m_trans.SQLCode;
@@ -485,9 +488,9 @@ long SqlCursor::Fetch(std::vector<Value>& row) {
 
 long SqlCursor::Step() {
     if (!m_stmt)
-        return m_trans.fail(QStringLiteral("The cursor is not open."));
+        return m_trans.fail(QStringLiteral("游标没有打开"));
     if (!m_trans.isConnected())
-        return m_trans.fail(QStringLiteral("The transaction is not connected."));
+        return m_trans.fail(QStringLiteral("没有连接数据文件"));
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
         m_trans.setOk(0, 1);
@@ -501,7 +504,7 @@ long SqlCursor::Step() {
 
 long SqlCursor::Close() {
     if (!m_stmt)
-        return m_trans.fail(QStringLiteral("The cursor is not open."));
+        return m_trans.fail(QStringLiteral("游标没有打开"));
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     m_trans.setOk(0, 0);

@@ -51,7 +51,8 @@ public:
 
     /// Opens the database file named by DATASOURCE='…' in DBParm. A missing or
     /// unreadable file, or one that is no database, fails (SQLCode -1) and no file
-    /// is created. Returns SQLCode.
+    /// is created; SQLErrText then says why without naming the file, in SQLite's
+    /// words with SQLDBCode set when SQLite refused it. Returns SQLCode.
     long Connect();
     /// Commits the open transaction, as the runtime does, then closes the file.
     long Disconnect();

@@ -1,5 +1,7 @@
 #include "platform/ui/database_error.h"
 
+#include "platform/sql/failure_text.h"
+
 #include <QRegularExpression>
 
 namespace ui {
@@ -101,7 +103,7 @@ QString readableDatabaseError(const QString& databaseText, const QList<FieldCapt
             sentence = caption + typeSentence(t.captured(1));
     }
     if (sentence.isEmpty())
-        return databaseText;
+        return sql::failureText(databaseText);
     return sentence + QLatin1Char('\n') + databaseText;
 }
 

@@ -25,8 +25,10 @@ struct FieldCaption {
 ///   impossible date "<caption>不是有效的日期时间"
 ///   missing value   "<caption>不能为空"
 ///   other check     "<caption>的值无效"
-/// Any other text (no constraint failure, or one on a column without caption)
-/// comes back unchanged, and so does a text this function already made.
+/// Any other text of the database (no constraint failure, or one on a column
+/// without caption) comes back in the user's words as sql::failureText gives
+/// it; a text that is none of the database's comes back unchanged, and so does
+/// a text this function already made.
 QString readableDatabaseError(const QString& databaseText, const QList<FieldCaption>& captions);
 
 } // namespace ui

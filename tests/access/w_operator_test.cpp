@@ -456,7 +456,7 @@ TEST_F(OperatorWindow, DeleteFailureIsReportedAsADeleteAndRollsBackBothStatement
         const char* expected;
     } cases[] = {
         {"refused by the table", false, "删除数据失败!operator delete refused"},
-        {"file held by another program", true, "删除数据失败!database is locked"},
+        {"file held by another program", true, "删除数据失败!数据文件正被占用（database is locked）"},
     };
     w_operator& w = open();
     for (const auto& c : cases) {

@@ -221,7 +221,7 @@ TEST_F(DataDir, UnwrapRefusesAFileThatHoldsNoDatabase) {
         EXPECT_EQ(readAll(data), bytes);
         EXPECT_EQ(f_readstate(state), u"F"_qs);
         EXPECT_EQ(messages.texts(),
-                  QStringList{u"数据文件错误：Cannot open "_qs + data + u": file is not a database"_qs});
+                  QStringList{u"数据文件错误："_qs + data + u" 不是数据库文件（file is not a database）"_qs});
     }
 }
 
@@ -262,7 +262,8 @@ TEST_F(DataDir, UnwrapThatCannotWriteShows0020AndChangesNothing) {
 TEST_F(DataDir, UnwrapThatCannotRecordTheStateStillLeavesTheDatabaseWhole) {
     const QByteArray plain = databaseImage(1024, 30, 5);
     writeRaw(data, f_wrapbytes(plain, 17));
-    ASSERT_TRUE(QDir().mkpath(state)); // the state file cannot be written
+    // The state file cannot be written: it names a file in a folder that is not there.
+    ASSERT_TRUE(QFile::link(state + u".missing/state"_qs, state));
     EXPECT_EQ(f_unwrapdatafile(data, state), 1);
     EXPECT_EQ(readAll(data), plain);
     // The stale hint costs nothing: the next start reads the form from the file.
@@ -301,7 +302,7 @@ TEST_F(DataDir, WrapThatCannotWriteShows0040AndKeepsThePlainForm) {
 TEST_F(DataDir, WrapThatCannotRecordTheStateStillLeavesTheNextStartItsDatabase) {
     const QByteArray plain = databaseImage(1024, 30, 8);
     writeRaw(data, plain);
-    ASSERT_TRUE(QDir().mkpath(state));
+    ASSERT_TRUE(QFile::link(state + u".missing/state"_qs, state));
     EXPECT_EQ(f_wrapdatafile(data, state, lock), 1);
     EXPECT_EQ(readAll(data).mid(kFillerLength), plain);
     EXPECT_EQ(prepareDataFile(data, state), 1);
@@ -467,7 +468,7 @@ TEST_F(DataDir, EveryStartStateIsBroughtToTheWholePlainDatabase) {
 
 TEST_F(DataDir, AFileThatHoldsNoDatabaseIsRefusedUntouched) {
     const QByteArray db = deliveredBytes();
-    const QString notADatabase = u"数据文件错误：Cannot open "_qs + data + u": file is not a database"_qs;
+    const QString notADatabase = u"数据文件错误："_qs + data + u" 不是数据库文件（file is not a database）"_qs;
     const QByteArray cases[] = {
         QByteArray(),  randomBytes(30000, 31),        randomBytes(kFillerLength, 32),
         db.chopped(1), f_wrapbytes(db, 1).chopped(1),
@@ -893,7 +894,7 @@ TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
          u"检查用的副本无法在临时文件夹中建立，"_qs + roomy + u"：文件超出允许的大小（"_qs +
              QString::fromLocal8Bit(std::strerror(EFBIG)) + u"）"_qs},
         {"database played back past the room left", roomy, growing, 0, 16 * 1024 * 1024,
-         u"在副本中放回时出错（"_qs + roomy + u"/korvane-start-"_qs},
+         u"在副本中放回日志时出错：磁盘读写出错（disk I/O error）"_qs},
     };
     for (const auto& c : cases) {
         writeRaw(data, plain);
@@ -921,6 +922,8 @@ TEST_F(DataDir, AJournalThatCannotBeJudgedIsRefusedUntouched) {
             << c.what << ": " << text.toStdString();
         EXPECT_TRUE(text.endsWith(u"。没有打开它们，也没有改动它们。"_qs))
             << c.what << ": " << text.toStdString();
+        // The private copy is gone by the time the message shows: it is not named.
+        EXPECT_FALSE(text.contains(u"korvane-start-"_qs)) << c.what << ": " << text.toStdString();
         EXPECT_EQ(readAll(data), plain) << c.what;
         EXPECT_EQ(digestOf(beside), journalDigest) << c.what;
         EXPECT_EQ(f_readstate(state), u"T"_qs) << c.what;

@@ -412,12 +412,12 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
         {"toolong.wbp", "所选文件的数据表 Client 的字段 Username 中有超过 100 个字符的文字，不能用来恢复。"},
         {"nodate.wbp", "所选文件的数据表 Purchase 的字段 DealTime 中有不是有效日期时间的值，不能用来恢复。"},
         {"checklength.wbp", "所选文件的数据表 Sale 的字段 Remark 中有超过 10 个字符的文字，不能用来恢复。",
-         "CHECK constraint failed: length(Remark) <= 10"},
+         "数据不符合数据文件的规则（CHECK constraint failed: length(Remark) <= 10）"},
         {"checkdate.wbp",
          "所选文件的数据表 Purchase 的字段 DealTime 中有不是有效日期时间的值，不能用来恢复。",
-         "CHECK constraint failed: DealTime IS datetime(julianday(DealTime))"},
+         "数据不符合数据文件的规则（CHECK constraint failed: DealTime IS datetime(julianday(DealTime))）"},
         {"duplicate.wbp", "所选文件的数据表 Operators 的字段 OpName 中有与其他行重复的值，不能用来恢复。",
-         "UNIQUE constraint failed: Operators.OpName"},
+         "数据不符合数据文件的规则（UNIQUE constraint failed: Operators.OpName）"},
         {"collation.wbp",
          "所选文件的索引 ClientSorted 按本系统没有的排序规则 pinyin 排序，无法检查它是否完好，不能用来恢复。",
          "no such collation sequence: pinyin"},
@@ -431,7 +431,7 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
         {"scribbled.wbp", "所选文件已损坏或不完整，不能用来恢复。"},
         // SQLite's first three findings, without its line that names the database.
         {"unlisted.wbp", "所选文件已损坏或不完整，不能用来恢复。",
-         QStringLiteral("检查所选文件 %1 时发现：Page %2 is never used; Page %3 is never used; "
+         QStringLiteral("检查所选文件 %1 时发现它已损坏：Page %2 is never used; Page %3 is never used; "
                         "Page %4 is never used")
              .arg(path("unlisted.wbp"))
              .arg(unused[0])
@@ -507,9 +507,10 @@ TEST_F(HostileBackups, ARestoreThatCannotWriteBesideTheDataFileNamesItsFolder) {
         rlim_t room; // the largest file the process may write, 0 for no limit
         QString text;
     } cases[] = {
-        {"read-only folder", true, 0, failed + QStringLiteral(" 中建立恢复用的临时文件：Permission denied")},
+        {"read-only folder", true, 0,
+         failed + QStringLiteral(" 中建立恢复用的临时文件：没有写入权限（Permission denied）")},
         {"no room for the rebuilt database", false, static_cast<rlim_t>(candidate + plain.size()) / 2,
-         failed + QStringLiteral(" 中建立恢复用的数据库：disk I/O error")},
+         failed + QStringLiteral(" 中建立恢复用的数据库：磁盘读写出错（disk I/O error）")},
     };
     // The user without rights must reach the chosen file.
     ASSERT_EQ(::chmod(QFile::encodeName(m_files.path()).constData(), 0755), 0);

@@ -382,7 +382,7 @@ TEST_F(DictWindow, FailedCountOfTheRecordsHoldingAnEntryKeepsIt) {
     commit();
     show();
     deleteEntry("供应商", QStringLiteral("果园"));
-    EXPECT_EQ(messages.texts(), QStringList{"删除失败!no such table: Purchase"});
+    EXPECT_EQ(messages.texts(), QStringList{"删除失败!数据文件缺少本系统需要的数据表或字段（no such table: Purchase）"});
     EXPECT_EQ(names(), QStringList{"果园"});
     EXPECT_EQ(recordValue("DictDetail", "DName", farm).toText(), "果园");
 }

@@ -354,7 +354,7 @@ TEST_F(Backup, APlaybackThatFillsTheDiskFails) {
         });
     if (!answer)
         GTEST_SKIP() << "no file system of the test's own can be mounted here";
-    EXPECT_EQ(answer->toStdString(), (file + QStringLiteral(": database or disk is full")).toStdString());
+    EXPECT_EQ(answer->toStdString(), "database or disk is full");
 
     // With room the same journal is played back whole.
     const QString roomy = path("roomy.wdf");

@@ -63,15 +63,17 @@ TEST_F(TransactionTest, ConnectFailsOnFilesThatAreNoDatabase) {
         const char* expected; // part of SQLErrText
     };
     const Case cases[] = {
-        {missing, "does not exist"}, {text, "not a database"},         {empty, "not a database"},
-        {wrapped, "not a database"}, {m_dir.path(), "not a database"}, {QString(), "DATASOURCE"},
+        {missing, "文件不存在"},        {text, "file is not a database"},  {empty, "文件是空的，不是数据库"},
+        {wrapped, "file is not a database"}, {m_dir.path(), "不是普通文件"}, {QString(), "连接参数中没有指定数据文件（DATASOURCE）"},
     };
     for (const Case& c : cases) {
         Transaction t;
         t.DBParm = c.path.isEmpty() ? QStringLiteral("PROVIDER='Microsoft.Jet.OLEDB.4.0'") : dbparm(c.path);
         EXPECT_EQ(t.Connect(), -1) << c.path.toStdString();
         EXPECT_EQ(t.SQLCode, -1);
-        EXPECT_TRUE(t.SQLErrText.contains(QLatin1String(c.expected))) << t.SQLErrText.toStdString();
+        EXPECT_EQ(t.SQLErrText, QString::fromUtf8(c.expected));
+        // SQLite's own refusal keeps its code, for the window to say it.
+        EXPECT_EQ(t.SQLDBCode != 0, QByteArray(c.expected).startsWith("file")) << c.expected;
         EXPECT_FALSE(t.isConnected());
     }
     EXPECT_FALSE(QFile::exists(missing)) << "a failed connect must not create the file";
@@ -141,7 +143,7 @@ TEST_F(TransactionTest, ErrorTextsNameTheCause) {
     connect(t);
     QString name;
     t.SelectInto(QStringLiteral("SELECT Name FROM Item"), {}, name);
-    EXPECT_TRUE(t.SQLErrText.contains(QLatin1String("more than one row"))) << t.SQLErrText.toStdString();
+    EXPECT_EQ(t.SQLErrText, QStringLiteral("查询返回了多于一行的结果"));
     t.SelectInto(QStringLiteral("SELECT Name FROM NoSuchTable"), {}, name);
     EXPECT_EQ(t.SQLErrText, QStringLiteral("no such table: NoSuchTable"));
     EXPECT_EQ(t.Execute(QStringLiteral("INSERT INTO Item(Name) VALUES(?)"), {QString(31, u'x')}), -1);

@@ -68,20 +68,29 @@ TEST_F(DatabaseError, RefusalsTheUserCausesNameTheFieldBeforeTheDatabasesText) {
     }
 }
 
-TEST_F(DatabaseError, OtherTextsStayAsTheDatabaseWroteThem) {
+TEST_F(DatabaseError, OtherTextsAreSaidInTheUsersWordsWithTheDatabasesTextAfter) {
     const QList<ui::FieldCaption> captions = {{"Operators.OpName", "操作员名称"}};
-    const QString texts[] = {
+    struct Case {
+        QString text;
+        const char* reason; // nullptr: the text stays as it is
+    } cases[] = {
         // A refusal on a column the window gave no caption.
-        refusal("UPDATE DictDetail SET Referred = ?", {"12345678901"}),
+        {refusal("UPDATE DictDetail SET Referred = ?", {"12345678901"}), "数据不符合数据文件的规则"},
         // A column of the same name in another table.
-        refusal("INSERT INTO Typed (Qty) VALUES (?)", {"abc"}).replace("Typed.Qty", "Typed.OpName"),
-        // No constraint at all.
-        refusal("INSERT INTO NoSuchTable VALUES (1)", {}),
-        QStringLiteral("refused by a trigger"),
+        {refusal("INSERT INTO Typed (Qty) VALUES (?)", {"abc"}).replace("Typed.Qty", "Typed.OpName"),
+         "数据类型不符"},
+        {refusal("INSERT INTO NoSuchTable VALUES (1)", {}), "数据文件缺少本系统需要的数据表或字段"},
+        {QStringLiteral("database or disk is full"), "磁盘空间不足"},
+        // A text of the program's own.
+        {QStringLiteral("找不到要修改的操作员。"), nullptr},
     };
-    for (const QString& text : texts)
-        EXPECT_EQ(ui::readableDatabaseError(text, captions), text);
-    // A text made readable once stays as it is.
+    for (const Case& c : cases) {
+        const QString expected =
+            c.reason ? QString::fromUtf8(c.reason) + u'（' + c.text + u'）' : c.text;
+        EXPECT_EQ(ui::readableDatabaseError(c.text, captions), expected) << c.text.toStdString();
+        // Said once, it stays as it is.
+        EXPECT_EQ(ui::readableDatabaseError(expected, captions), expected) << c.text.toStdString();
+    }
     const QString once = ui::readableDatabaseError(
         refusal("INSERT INTO Operators (OpName) VALUES (?)", {QString(51, u'x')}), captions);
     EXPECT_EQ(ui::readableDatabaseError(once, captions), once);
