@@ -941,20 +941,32 @@ TEST_F(DataDir, AJournalOrLogThatIsNoFileIsRefusedAtOnce) {
     QTemporaryDir elsewhere;
     const QString farPipe = elsewhere.filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(farPipe).constData(), 0600), 0);
-    enum class Kind { Pipe, Folder, LinkToPipe };
+    // SQLite never follows a link to a journal or log: whatever it names, the
+    // connection would find no journal, or fail to open the file at all.
+    const QString farJournal = elsewhere.filePath("journal");
+    const QByteArray firstPage = plain.left(4096);
+    writeRaw(farJournal, hotJournal(firstPage, plain));
+    const QString farEmpty = elsewhere.filePath("empty");
+    writeRaw(farEmpty, {});
+    enum class Kind { Pipe, Folder, Link };
     const struct {
         const char* what;
         const char* suffix;
         Kind kind;
         QByteArray bytes;
         const char* state;
+        QString linkTo = {};
     } cases[] = {
         {"pipe as the journal", "-journal", Kind::Pipe, plain, "T"},
         {"pipe as the log", "-wal", Kind::Pipe, plain, "T"},
         {"pipe as the journal of a wrapped file", "-journal", Kind::Pipe, wrapped, "F"},
         {"folder as the journal", "-journal", Kind::Folder, plain, "T"},
-        {"link to a pipe as the journal", "-journal", Kind::LinkToPipe, plain, "T"},
-        {"link to a pipe as the log", "-wal", Kind::LinkToPipe, plain, "T"},
+        {"link to a pipe as the journal", "-journal", Kind::Link, plain, "T", farPipe},
+        {"link to a pipe as the log", "-wal", Kind::Link, plain, "T", farPipe},
+        {"link to a crash journal", "-journal", Kind::Link, firstPage, "T", farJournal},
+        {"link to an empty file as the journal", "-journal", Kind::Link, plain, "T", farEmpty},
+        {"link to nothing as the journal", "-journal", Kind::Link, plain, "T", elsewhere.filePath("none")},
+        {"link to nothing as the log", "-wal", Kind::Link, plain, "T", elsewhere.filePath("none")},
     };
     // What lies at `path`, not following a link: its type, and where a link points.
     const auto entryAt = [](const QString& path) {
@@ -976,8 +988,8 @@ TEST_F(DataDir, AJournalOrLogThatIsNoFileIsRefusedAtOnce) {
             ASSERT_TRUE(QDir().mkpath(carrier)) << c.what;
             writeRaw(carrier + u"/inside"_qs, "kept");
             break;
-        case Kind::LinkToPipe:
-            ASSERT_EQ(::symlink(QFile::encodeName(farPipe).constData(), name.constData()), 0) << c.what;
+        case Kind::Link:
+            ASSERT_EQ(::symlink(QFile::encodeName(c.linkTo).constData(), name.constData()), 0) << c.what;
             break;
         }
         const QString before = entryAt(carrier);
@@ -1009,6 +1021,8 @@ TEST_F(DataDir, AJournalOrLogThatIsNoFileIsRefusedAtOnce) {
         }
     }
     EXPECT_EQ(entryAt(farPipe).section(u' ', 0, 0), QString::number(S_IFIFO, 8));
+    EXPECT_EQ(readAll(farJournal), hotJournal(firstPage, plain));
+    EXPECT_EQ(readAll(farEmpty), QByteArray());
 }
 
 // A start killed while it judged a journal leaves its private copy of the

@@ -411,6 +411,72 @@ TEST_F(StartUp, APipeInPlaceOfTheJournalIsRefusedAtLogin) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// The files the login reads before it connects are never waited on: a pipe
+// in place of the state file is refused with a message that names it, the
+// data file left as it was, plain or wrapped; a pipe in place of the note of
+// a backup's copies, the program's own hidden file, is put aside and the
+// login goes on.
+TEST_F(StartUp, APipeInPlaceOfAFileTheLoginReadsHoldsNothingUp) {
+    const QString data = m_dir.filePath(u"dat/korvane.wdf"_qs);
+    const QString state = m_dir.filePath(u"korvane.chc"_qs);
+    const QString note = m_dir.filePath(u"dat/.korvane.wdf.pending-copies"_qs);
+    const struct {
+        const char* what;
+        QString pipe;
+        bool wrapped;
+        bool connects;
+    } cases[] = {
+        {"pipe as the state file", state, false, false},
+        {"pipe as the state file of a wrapped data file", state, true, false},
+        {"pipe as the note of a backup's copies", note, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deliverDataFile();
+        if (c.wrapped)
+            putFileBytes(data, f_wrapbytes(fileBytes(m_delivered.path()), 5));
+        const QByteArray before = fileBytes(data);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(c.pipe).constData(), 0600), 0);
+        useTheRealLoginWindow();
+        messages.clear();
+        korvane app;
+        app.create();
+        bool opened = false;
+        bool woken = false;
+        {
+            PipeWatchdog watchdog({c.pipe});
+            opened = app.open();
+            woken = watchdog.stop();
+        }
+        EXPECT_FALSE(woken) << "the login waited on the pipe until the test opened it";
+        ASSERT_TRUE(opened);
+        auto* login = qobject_cast<w_login*>(m_login.data());
+        ASSERT_NE(login, nullptr);
+        EXPECT_EQ(sqlca.isConnected(), c.connects);
+        EXPECT_EQ(login->cb_ok->isEnabled(), c.connects);
+        struct stat st {};
+        if (c.connects) {
+            EXPECT_EQ(messages.texts(), QStringList());
+        } else {
+            EXPECT_EQ(messages.texts(),
+                      QStringList{u"数据文件错误："_qs + state +
+                                  u" 不是普通文件，本系统无法在其中读写数据文件的状态。没有打开它，也没有改动它。"_qs});
+            EXPECT_EQ(fileBytes(data), before);
+            ASSERT_EQ(::lstat(QFile::encodeName(state).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        }
+        login->close();
+        app.close();
+        app.destroy();
+        if (sqlca.isConnected())
+            sqlca.Disconnect();
+        gbconnect = false;
+        QFile::remove(c.pipe);
+        QFile::remove(state);
+        ASSERT_TRUE(QFile::remove(data));
+    }
+}
+
 // The close step wraps a data file that is a symbolic link where the link
 // points: the link stays, and the file it names holds the run's data.
 TEST_F(StartUp, TheCloseLeavesADataFileThatIsALinkALink) {

@@ -3,19 +3,20 @@
 #include "platform/sql/transaction.h"
 #include "tests/platform/sql/sql_test_file.h"
 #include "tests/support/database_file.h"
+#include "tests/support/pipe_watchdog.h"
+#include "tests/support/small_disk.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -255,66 +256,6 @@ TEST_F(Backup, ARestoreThatFailsLeavesTheDatabaseAndTheConnection) {
     }
 }
 
-/// Writes `text` whole into the file `path`; false when it cannot.
-bool writeText(const char* path, const QByteArray& text) {
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    return ::close(fd) == 0 && written;
-}
-
-/// Runs `run` in a child process that finds a file system of its own of
-/// `kilobytes` in memory at `folder`: a disk that fills up, mounted where only
-/// the child sees it and gone with the child. Answers what `run` answered, or
-/// nothing when no such file system can be made on this machine.
-std::optional<QByteArray> onASmallDisk(const QString& folder, int kilobytes,
-                                       const std::function<QByteArray()>& run) {
-    int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0)
-        return QByteArray("<no pipe>");
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        // Root mounts in a mount namespace of the child's; another user in a
-        // user namespace where it is root.
-        if (::unshare(CLONE_NEWNS) != 0) {
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeText("/proc/self/setgroups", "deny") ||
-                !writeText("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
-                !writeText("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
-                ::_exit(77);
-        }
-        // Nothing mounted here reaches the parent's mounts.
-        const QByteArray size = "size=" + QByteArray::number(kilobytes) + "k";
-        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size.constData()) != 0)
-            ::_exit(77);
-        const QByteArray answer = run();
-        const bool sent = ::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    QByteArray answer;
-    char piece[4096];
-    for (ssize_t n; (n = ::read(channel[0], piece, sizeof piece)) != 0;) {
-        if (n > 0)
-            answer.append(piece, n);
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(channel[0]);
-    int status = 0;
-    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 77)
-        return std::nullopt;
-    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return answer + "<the child ended with status " + QByteArray::number(status) + ">";
-    return answer;
-}
-
 // A journal that a full disk keeps from being played back whole is a failure
 // of the machine, not of the database: the playback fails with SQLite's text,
 // and the caller knows that the database could not be judged.
@@ -366,3 +307,121 @@ TEST_F(Backup, APlaybackThatFillsTheDiskFails) {
 }
 
 } // namespace
+
+namespace {
+
+/// Fills the test database with 2 MB of rows.
+void growTo2MB(const QString& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                           "INSERT INTO Item(Name, Data) SELECT 'blob', randomblob(1000) FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+/// Every file in `folder`, hidden ones included, by name.
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+// A backup to a disk that fills up (a full USB stick) names the file the user
+// chose with the reason the system or the database gave: never the hidden
+// copy, never the data file as if it were at fault. The stick keeps the older
+// backup as it was and nothing else.
+TEST_F(Backup, ABackupThatFillsTheDiskNamesTheChosenFileWithTheReason) {
+    growTo2MB(m_path);
+    const QString stick = path("stick");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QString target = stick + QStringLiteral("/copy.wbp");
+    const QString cannotWrite = QStringLiteral("无法写入备份文件 ") + target + QStringLiteral("：磁盘空间不足（");
+    const struct {
+        const char* what;
+        qint64 inMemoryLimit;
+        QString reason;
+    } cases[] = {
+        {"through memory", sql::kBackupInMemoryLimit, QString::fromLocal8Bit(std::strerror(ENOSPC))},
+        {"page by page", 0, QStringLiteral("database or disk is full")},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QByteArray> answer = onASmallDisk(stick, 256, [&] {
+            putFileBytes(target, "an older backup");
+            const sql::BackupResult result = sql::backupDatabaseFile(m_path, target, c.inMemoryLimit);
+            return (result ? QStringLiteral("copied") : result.error).toUtf8() + '\n' +
+                   filesIn(stick).join(u' ').toUtf8() + '\n' + fileBytes(target);
+        });
+        if (!answer)
+            GTEST_SKIP() << "no file system of the test's own can be mounted here";
+        const QList<QByteArray> lines = answer->split('\n');
+        ASSERT_EQ(lines.size(), 3) << c.what << ": " << answer->toStdString();
+        EXPECT_EQ(QString::fromUtf8(lines[0]), cannotWrite + c.reason + u'）') << c.what;
+        EXPECT_EQ(lines[1], "copy.wbp") << c.what << ": nothing else is left on the stick";
+        EXPECT_EQ(lines[2], "an older backup") << c.what;
+    }
+}
+
+// The backup's refusals of a target, each naming what the user chose.
+TEST_F(Backup, ATargetThatCannotBeWrittenIsNamedWithItsCause) {
+    putFileBytes(path("a file"), "not a folder");
+    const QString folder = path("folder.wbp");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString target;
+        QString error;
+    } cases[] = {
+        {path("gone/copy.wbp"),
+         QStringLiteral("备份文件 %1 所在的文件夹 %2 不存在").arg(path("gone/copy.wbp"), path("gone"))},
+        {path("a file/copy.wbp"),
+         QStringLiteral("%1 不是文件夹，不能在其中建立备份文件 %2").arg(path("a file"), path("a file/copy.wbp"))},
+        {folder, QStringLiteral("%1 是一个文件夹，不能用作备份文件").arg(folder)},
+        {m_path, QStringLiteral("%1 就是正在使用的数据文件本身").arg(m_path)},
+    };
+    for (const auto& c : cases) {
+        const sql::BackupResult result = sql::backupDatabaseFile(m_path, c.target);
+        EXPECT_FALSE(result) << c.target.toStdString();
+        EXPECT_EQ(result.error, c.error) << result.error.toStdString();
+    }
+}
+
+// The note of the backup's copies beside the data file is only a help for
+// cleaning up after a crash: a data disk that is full, or a note that is no
+// file, does not keep the owner from a backup elsewhere, nor hold it up.
+TEST_F(Backup, ABackupGoesOnWhenItsNoteBesideTheDataFileCannotBeWritten) {
+    growTo2MB(m_path);
+    const QString dataDisk = path("data");
+    ASSERT_TRUE(QDir().mkpath(dataDisk));
+    const QString target = path("copy.wbp");
+    const QByteArray database = fileBytes(m_path);
+    const std::optional<QByteArray> answer = onASmallDisk(dataDisk, 4096, [&] {
+        const QString data = dataDisk + QStringLiteral("/test.wdf");
+        putFileBytes(data, database);
+        // The rest of the disk is taken.
+        QFile filler(dataDisk + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return QByteArray("<no filler>");
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        const sql::BackupResult result = sql::backupDatabaseFile(data, target);
+        return result ? QByteArray("copied") : result.error.toUtf8();
+    });
+    if (!answer)
+        GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    EXPECT_EQ(answer->toStdString(), "copied");
+    EXPECT_EQ(names(target).size(), 2002);
+
+    // A pipe in place of the note.
+    const QString note = path(".test.wdf.pending-copies");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(note).constData(), 0600), 0);
+    PipeWatchdog watchdog({note});
+    const sql::BackupResult result = sql::backupDatabaseFile(m_path, path("second.wbp"));
+    EXPECT_FALSE(watchdog.stop()) << "the backup waited on the pipe";
+    EXPECT_TRUE(result) << result.error.toStdString();
+    EXPECT_EQ(names(path("second.wbp")).size(), 2002);
+}
