@@ -13,6 +13,7 @@
 #include "tests/support/fresh_database.h"
 #include "tests/support/menu_click.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -546,6 +547,51 @@ TEST_F(HostileBackups, ARestoreThatCannotWriteBesideTheDataFileNamesItsFolder) {
     EXPECT_EQ(m_rereads, 1);
     EXPECT_EQ(listed(), (QStringList{"alice", "bob"}));
     EXPECT_EQ(besideTheDataFile(), QStringList());
+}
+
+// A restore on a data disk that fills up while the database is rebuilt is
+// refused with the database's reason, and leaves nothing beside the data
+// file: neither its copies nor a journal of theirs.
+TEST_F(HostileBackups, ARestoreThatFillsTheDataDiskLeavesNothingBesideTheDataFile) {
+    craft(path("small.wbp"), false, "PRAGMA page_size = 512; VACUUM;");
+    const qint64 candidate = QFileInfo(path("small.wbp")).size();
+    const QByteArray plain = fileBytes(m_db.path());
+    const QString disk = path("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString data = disk + QStringLiteral("/korvane.wdf");
+    const QString refused =
+        QStringLiteral("恢复备份失败，数据没有改变：\n无法在数据文件所在的文件夹 %1 中建立恢复用的").arg(disk);
+    // What the child answers, one part after another.
+    constexpr char kEnd = '\x1e';
+    // Room for the copy of the chosen file, not for the database rebuilt from it.
+    for (qint64 room = candidate + 4096; room < candidate + plain.size(); room += 8192) {
+        const std::optional<QByteArray> answer = onASmallDisk(disk, 1024, [&] {
+            putFileBytes(data, plain);
+            Transaction t;
+            t.DBParm = QStringLiteral("DATASOURCE='%1'").arg(data);
+            if (t.Connect() != 0)
+                return t.SQLErrText.toUtf8();
+            if (!fillAllBut(disk, room))
+                return QByteArray("<cannot fill the disk>");
+            FileDialogScript dialogs;
+            MessageRecorder boxes;
+            dialogs.answer(path("small.wbp"));
+            const int result = restoreCommand(t, {});
+            t.Disconnect();
+            return QByteArray::number(result) + kEnd + boxes.texts().join(u'|').toUtf8() + kEnd +
+                   QDir(disk).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name).join(u' ').toUtf8() +
+                   kEnd + (fileBytes(data) == plain ? "same" : "changed");
+        });
+        if (!answer)
+            GTEST_SKIP() << "no file system of the test's own can be mounted here";
+        const QList<QByteArray> lines = answer->split(kEnd);
+        ASSERT_EQ(lines.size(), 4) << room << ": " << answer->toStdString();
+        EXPECT_EQ(lines[0], "-1") << room;
+        EXPECT_TRUE(QString::fromUtf8(lines[1]).startsWith(refused)) << room << ": " << lines[1].toStdString();
+        EXPECT_FALSE(QString::fromUtf8(lines[1]).contains(u".korvane.wdf."_qs)) << lines[1].toStdString();
+        EXPECT_EQ(lines[2], "filler korvane.wdf") << room;
+        EXPECT_EQ(lines[3], "same") << room;
+    }
 }
 
 // A plain backup and a wrapped data file are both restored; the views show the

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sched.h>
@@ -69,3 +70,22 @@ std::optional<QByteArray> onASmallDisk(const QString& folder, int kilobytes,
     return answer;
 }
 
+
+bool fillAllBut(const QString& folder, qint64 room) {
+    const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/filler")).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    static const char block[4096] = {'f'};
+    off_t size = 0;
+    for (ssize_t n; (n = ::write(fd, block, sizeof block)) != 0;) {
+        if (n > 0)
+            size += n;
+        else if (errno != EINTR)
+            break;
+    }
+    const bool full = errno == ENOSPC;
+    const off_t kept = std::max<off_t>(0, size / 4096 * 4096 - room / 4096 * 4096);
+    const bool cut = ::ftruncate(fd, kept) == 0;
+    return ::close(fd) == 0 && full && cut;
+}

@@ -13,3 +13,7 @@
 /// ends without running the parent's clean-up (it leaves by _exit).
 std::optional<QByteArray> onASmallDisk(const QString& folder, int kilobytes,
                                        const std::function<QByteArray()>& run);
+
+/// Takes all of the disk that holds `folder` but `room` bytes (rounded down to
+/// whole pages of 4096) with a file "filler" there; false when it cannot.
+bool fillAllBut(const QString& folder, qint64 room);

@@ -2,6 +2,7 @@
 
 #include "tests/support/database_file.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/pipe_watchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +170,10 @@ TEST_F(FileIo, ACopyThatCannotBeWrittenWholeFails) {
     } cases[] = {
         {"to the end, a piece cut short", 0, -1, 100000},
         {"a part, a piece refused", 12034, 600000, 1 << 18},
+        // The disk takes all but the end of the last piece: what is written
+        // short must still count as short.
+        {"to the end, the last piece cut short", 0, -1, (1 << 20) - 1000},
+        {"a part, its last piece cut short", 12034, 600000, 600000 - 1000},
     };
     for (const auto& c : cases) {
         QFile::remove(path("copy"));
@@ -258,13 +263,50 @@ TEST_F(FileIo, WriteRefusesFoldersAndMissingFolders) {
 TEST_F(FileIo, ReadFailsOnMissingOrUnreadableFiles) {
     const os::ReadResult missing = os::readWholeFile(path("missing"));
     EXPECT_FALSE(missing.ok);
-    EXPECT_FALSE(missing.error.isEmpty());
-    EXPECT_FALSE(os::readWholeFile(m_dir.path()).ok);
+    EXPECT_EQ(missing.error, path("missing") + QStringLiteral("：文件不存在"));
+    // What is no regular file is refused as such, a pipe without waiting for
+    // a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    for (const QString& other : {m_dir.path(), path("pipe"), QStringLiteral("/dev/zero")}) {
+        PipeWatchdog watchdog({path("pipe")});
+        const os::ReadResult read = os::readWholeFile(other);
+        EXPECT_FALSE(watchdog.stop()) << "the read waited on the pipe";
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.error, other + QStringLiteral(" 不是普通文件")) << read.error.toStdString();
+    }
     if (::geteuid() != 0) {
         put(path("secret"), "x");
         QFile::setPermissions(path("secret"), QFileDevice::WriteOwner);
         EXPECT_FALSE(os::readWholeFile(path("secret")).ok);
     }
+}
+
+// A hidden copy that SQLite wrote leaves with its journal, whatever SQLite
+// left of it: the folder it lies in is the user's.
+TEST_F(FileIo, ATemporaryCopyLeavesWithItsJournal) {
+    QString name;
+    {
+        os::TemporaryCopy copy(path("data.wdf"));
+        ASSERT_TRUE(copy.isOpen()) << copy.error().toStdString();
+        name = copy.fileName();
+        EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral(".data.wdf.")));
+        put(name + QStringLiteral("-journal"), "a journal SQLite left");
+    }
+    EXPECT_EQ(entries(), QStringList());
+    {
+        os::TemporaryCopy copy(path("data.wdf"));
+        put(copy.fileName() + QStringLiteral("-journal"), "a journal SQLite left");
+        copy.remove();
+        EXPECT_EQ(entries(), QStringList());
+    }
+    // One that was moved into place stays there.
+    {
+        os::TemporaryCopy copy(path("data.wdf"));
+        ASSERT_TRUE(copy.write("new", 3));
+        ASSERT_TRUE(copy.moveTo(path("data.wdf")).ok);
+    }
+    EXPECT_EQ(entries(), QStringList{"data.wdf"});
+    EXPECT_EQ(contents(path("data.wdf")), "new");
 }
 
 TEST_F(FileIo, ExistsLengthAndDelete) {

@@ -400,14 +400,8 @@ TEST_F(Backup, ABackupGoesOnWhenItsNoteBesideTheDataFileCannotBeWritten) {
     const std::optional<QByteArray> answer = onASmallDisk(dataDisk, 4096, [&] {
         const QString data = dataDisk + QStringLiteral("/test.wdf");
         putFileBytes(data, database);
-        // The rest of the disk is taken.
-        QFile filler(dataDisk + QStringLiteral("/filler"));
-        if (!filler.open(QIODevice::WriteOnly))
-            return QByteArray("<no filler>");
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        filler.close();
+        if (!fillAllBut(dataDisk, 0))
+            return QByteArray("<cannot fill the disk>");
         const sql::BackupResult result = sql::backupDatabaseFile(data, target);
         return result ? QByteArray("copied") : result.error.toUtf8();
     });
@@ -424,4 +418,36 @@ TEST_F(Backup, ABackupGoesOnWhenItsNoteBesideTheDataFileCannotBeWritten) {
     EXPECT_FALSE(watchdog.stop()) << "the backup waited on the pipe";
     EXPECT_TRUE(result) << result.error.toStdString();
     EXPECT_EQ(names(path("second.wbp")).size(), 2002);
+}
+
+// A rebuild on a disk that fills up while the schema is written fails with
+// the database's reason and leaves no journal beside the file it was given:
+// the caller removes that file, and knows of nothing else.
+TEST_F(Backup, ARebuildThatFillsTheDiskLeavesNothingButItsTarget) {
+    const QString candidate = path("candidate.db");
+    putFileBytes(candidate, databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty);"
+                                               "CREATE TABLE Note (Text);"
+                                               "INSERT INTO Note VALUES ('a note');"));
+    const QString disk = path("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    for (qint64 room = 0; room <= 16384; room += 4096) {
+        const std::optional<QByteArray> answer = onASmallDisk(disk, 256, [&] {
+            const QString target = disk + QStringLiteral("/rebuilt.db");
+            putFileBytes(target, {});
+            if (!fillAllBut(disk, room))
+                return QByteArray("<cannot fill the disk>");
+            // A script that keeps a journal of its own while it runs, as the program's does.
+            const QString script =
+                QStringLiteral("PRAGMA journal_mode = DELETE; BEGIN; %1 COMMIT;").arg(QString::fromUtf8(kSchema));
+            const sql::RebuildResult result = sql::rebuildDatabase(candidate, script, target);
+            return (result ? QStringLiteral("rebuilt") : result.error).toUtf8() + '\n' +
+                   filesIn(disk).join(u' ').toUtf8();
+        });
+        if (!answer)
+            GTEST_SKIP() << "no file system of the test's own can be mounted here";
+        const QList<QByteArray> lines = answer->split('\n');
+        ASSERT_EQ(lines.size(), 2) << room << ": " << answer->toStdString();
+        EXPECT_EQ(lines[0], "database or disk is full") << room;
+        EXPECT_EQ(lines[1], "filler rebuilt.db") << room;
+    }
 }
