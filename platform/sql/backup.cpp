@@ -552,7 +552,10 @@ BackupResult restoreDatabase(Transaction& trans, const QString& sourceFile) {
 
 namespace sql {
 
-RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScript, const QString& target) {
+namespace {
+
+/// rebuildDatabase's work, on a connection that is closed when it returns.
+RebuildResult rebuildInto(const QString& candidate, const QString& schemaScript, const QString& target) {
     // URIs, so that the candidate is attached read only and immutable.
     Connection db(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     // The target is a file of the caller's, which names it to the user as it
@@ -564,12 +567,10 @@ RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScr
     // Nothing that a candidate's definitions name may run with side effects.
     sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    // No journal from the first statement on: one that a failure left would
-    // stay beside the caller's file.
-    if (!db.run("PRAGMA journal_mode=OFF") || !db.run("PRAGMA synchronous=OFF"))
-        return failed();
     // The script is a constant of the program, not built from data.
     if (sqlite3_exec(h, schemaScript.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed();
+    if (!db.run("PRAGMA journal_mode=OFF") || !db.run("PRAGMA synchronous=OFF"))
         return failed();
     const std::optional<QList<SchemaTable>> tables = schemaTables(h);
     if (!tables)
@@ -631,6 +632,18 @@ RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScr
     if (!db.close())
         return refusal(Refusal::Failed, {}, {}, QStringLiteral("无法关闭恢复用的数据库"));
     return refusal(Refusal::None);
+}
+
+} // namespace
+
+RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScript, const QString& target) {
+    const RebuildResult result = rebuildInto(candidate, schemaScript, target);
+    // A failure can leave the journal that the script or a rollback kept
+    // beside the target; the target is nobody's database, and its journal
+    // nobody's either.
+    if (!result)
+        QFile::remove(target + QStringLiteral("-journal"));
+    return result;
 }
 
 std::optional<QStringList> tableNames(const QString& path) {

@@ -95,8 +95,10 @@ inline constexpr qint64 kLargestRestoredCounter = 2147483647;
 /// kLargestRestoredCounter: no use of the program reaches such a counter, and
 /// at the end of the range it would refuse every new row, so the table's
 /// largest ID counts instead.
-/// The file is written without a journal and without syncs: it is nobody's
-/// database until the caller has copied it where it belongs.
+/// The rows are written without a journal and without syncs: it is nobody's
+/// database until the caller has copied it where it belongs. A failure leaves
+/// nothing beside `target` (no journal the script kept); the caller removes
+/// the target.
 RebuildResult rebuildDatabase(const QString& candidate, const QString& schemaScript, const QString& target);
 
 /// The names of the tables in the database `path`, read without locks, without

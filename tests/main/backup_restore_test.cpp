@@ -554,28 +554,42 @@ TEST_F(HostileBackups, ARestoreThatCannotWriteBesideTheDataFileNamesItsFolder) {
 // file: neither its copies nor a journal of theirs.
 TEST_F(HostileBackups, ARestoreThatFillsTheDataDiskLeavesNothingBesideTheDataFile) {
     craft(path("small.wbp"), false, "PRAGMA page_size = 512; VACUUM;");
-    const qint64 candidate = QFileInfo(path("small.wbp")).size();
+    // More rows than the rebuild keeps in memory: the disk fills while they are copied.
+    craft(path("large.wbp"), false,
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+          "INSERT INTO Client (ID, Username, Address) SELECT 100 + i, 'buyer' || i, hex(randomblob(120)) FROM n;");
     const QByteArray plain = fileBytes(m_db.path());
     const QString disk = path("disk");
     ASSERT_TRUE(QDir().mkpath(disk));
     const QString data = disk + QStringLiteral("/korvane.wdf");
-    const QString refused =
-        QStringLiteral("恢复备份失败，数据没有改变：\n无法在数据文件所在的文件夹 %1 中建立恢复用的").arg(disk);
+    const QString refused = QStringLiteral("恢复备份失败，数据没有改变：\n无法在数据文件所在的文件夹 %1 "
+                                           "中建立恢复用的数据库：磁盘空间不足（database or disk is full）")
+                                .arg(disk);
     // What the child answers, one part after another.
     constexpr char kEnd = '\x1e';
+    struct Case {
+        QString chosen;
+        qint64 room;
+    };
+    QList<Case> cases;
     // Room for the copy of the chosen file, not for the database rebuilt from it.
-    for (qint64 room = candidate + 4096; room < candidate + plain.size(); room += 8192) {
-        const std::optional<QByteArray> answer = onASmallDisk(disk, 1024, [&] {
+    const qint64 small = QFileInfo(path("small.wbp")).size();
+    for (qint64 room = small + 4096; room < small + plain.size(); room += 8192)
+        cases.append({path("small.wbp"), room});
+    const qint64 large = QFileInfo(path("large.wbp")).size();
+    cases.append({path("large.wbp"), large + 1024 * 1024});
+    for (const Case& c : cases) {
+        const std::optional<QByteArray> answer = onASmallDisk(disk, 16 * 1024, [&] {
             putFileBytes(data, plain);
             Transaction t;
             t.DBParm = QStringLiteral("DATASOURCE='%1'").arg(data);
             if (t.Connect() != 0)
                 return t.SQLErrText.toUtf8();
-            if (!fillAllBut(disk, room))
+            if (!fillAllBut(disk, c.room))
                 return QByteArray("<cannot fill the disk>");
             FileDialogScript dialogs;
             MessageRecorder boxes;
-            dialogs.answer(path("small.wbp"));
+            dialogs.answer(c.chosen);
             const int result = restoreCommand(t, {});
             t.Disconnect();
             return QByteArray::number(result) + kEnd + boxes.texts().join(u'|').toUtf8() + kEnd +
@@ -585,12 +599,12 @@ TEST_F(HostileBackups, ARestoreThatFillsTheDataDiskLeavesNothingBesideTheDataFil
         if (!answer)
             GTEST_SKIP() << "no file system of the test's own can be mounted here";
         const QList<QByteArray> lines = answer->split(kEnd);
-        ASSERT_EQ(lines.size(), 4) << room << ": " << answer->toStdString();
-        EXPECT_EQ(lines[0], "-1") << room;
-        EXPECT_TRUE(QString::fromUtf8(lines[1]).startsWith(refused)) << room << ": " << lines[1].toStdString();
-        EXPECT_FALSE(QString::fromUtf8(lines[1]).contains(u".korvane.wdf."_qs)) << lines[1].toStdString();
-        EXPECT_EQ(lines[2], "filler korvane.wdf") << room;
-        EXPECT_EQ(lines[3], "same") << room;
+        const std::string what = c.chosen.toStdString() + " with " + std::to_string(c.room) + " bytes free";
+        ASSERT_EQ(lines.size(), 4) << what << ": " << answer->toStdString();
+        EXPECT_EQ(lines[0], "-1") << what;
+        EXPECT_EQ(QString::fromUtf8(lines[1]), refused) << what << ": " << lines[1].toStdString();
+        EXPECT_EQ(lines[2], "filler korvane.wdf") << what;
+        EXPECT_EQ(lines[3], "same") << what;
     }
 }
 

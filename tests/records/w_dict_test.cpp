@@ -3,6 +3,7 @@
 #include "platform/dw/views/datawindow.h"
 #include "records/w_purchase.h"
 #include "tests/records/records_fixture.h"
+#include "tests/support/database_file.h"
 #include "tests/support/grid_cell.h"
 
 #include <QComboBox>
@@ -416,6 +417,15 @@ TEST_F(DictWindow, DeletedSupplierLeavesNoRememberedSupplierBehind) {
     // Only the deleted supplier goes; the product's price and sale side stay.
     EXPECT_EQ(recent(jia), "-/2.5/5/9");
     EXPECT_EQ(recent(yi), (market + "/3/-/-").toStdString());
+    // Both are in the file, committed with the delete: a connection of its own
+    // reads them, and no rollback of the run's connection brings them back.
+    const QString presets = QStringLiteral("SELECT pID || ':' || coalesce(col1, '-') FROM RecentItem ORDER BY pID");
+    const QStringList committed{QStringLiteral("%1:-").arg(jia), QStringLiteral("%1:%2").arg(yi).arg(market)};
+    EXPECT_EQ(firstColumnIn(db.path(), presets), committed);
+    EXPECT_EQ(firstColumnIn(db.path(), QStringLiteral("SELECT DName FROM DictDetail WHERE Class = 'supplier'")),
+              QStringList{"市场"});
+    ASSERT_EQ(sqlca.Rollback(), 0);
+    EXPECT_EQ(recent(jia), "-/2.5/5/9");
     click(window->cb_exit);
     ASSERT_FALSE(window->isVisible());
 
@@ -435,6 +445,25 @@ TEST_F(DictWindow, DeletedSupplierLeavesNoRememberedSupplierBehind) {
     ASSERT_EQ(count("Purchase"), 1);
     EXPECT_EQ(recordValue("Purchase", "PName", 1).toLong(), jia);
     EXPECT_EQ(recordValue("Purchase", "Supplier", 1).toText(), "");
+}
+
+// A delete whose clearing of the remembered supplier fails deletes nothing:
+// the supplier and the product's preset stay together, and the database's
+// text is reported.
+TEST_F(DictWindow, ADeleteWhoseClearingOfThePresetFailsKeepsTheEntry) {
+    const std::int64_t jia = scalar("SELECT ID FROM DictDetail WHERE DName = '甲'").toLong();
+    const QString farm = QString::number(addDict("supplier", 1, QStringLiteral("果园")));
+    exec("INSERT INTO RecentItem (pID, col1, col2) VALUES (?, ?, '2.5')", {jia, farm});
+    commit();
+    failOn("RecentItem", "UPDATE");
+    show();
+    deleteEntry("供应商", QStringLiteral("果园"));
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.last().text, "删除失败!refused by test");
+    EXPECT_EQ(names(), QStringList{"果园"});
+    EXPECT_EQ(firstColumnIn(db.path(), QStringLiteral("SELECT DName FROM DictDetail WHERE Class = 'supplier'")),
+              QStringList{"果园"});
+    EXPECT_EQ(firstColumnIn(db.path(), QStringLiteral("SELECT col1 FROM RecentItem")), QStringList{farm});
 }
 
 // An entry that records still hold keeps its row: deleting it would turn

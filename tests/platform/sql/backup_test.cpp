@@ -450,4 +450,21 @@ TEST_F(Backup, ARebuildThatFillsTheDiskLeavesNothingButItsTarget) {
         EXPECT_EQ(lines[0], "database or disk is full") << room;
         EXPECT_EQ(lines[1], "filler rebuilt.db") << room;
     }
+
+    // A disk that fills while the rows are copied, before the commit: the
+    // failure names the table it stopped in and carries SQLite's text alone.
+    const QString large = path("large.db");
+    putFileBytes(large, databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty);"
+                                           "CREATE TABLE Note (Text);"
+                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                           "WHERE i < 4000) INSERT INTO Note SELECT hex(randomblob(500)) FROM n;"));
+    const std::optional<QByteArray> answer = onASmallDisk(disk, 1024, [&] {
+        const QString target = disk + QStringLiteral("/rebuilt.db");
+        putFileBytes(target, {});
+        const sql::RebuildResult result = sql::rebuildDatabase(large, QString::fromUtf8(kSchema), target);
+        return (result ? QStringLiteral("rebuilt") : result.table + u' ' + result.error).toUtf8() + '\n' +
+               filesIn(disk).join(u' ').toUtf8();
+    });
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->toStdString(), "Note database or disk is full\nrebuilt.db");
 }
