@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "exchange/d_sale_import.h"
+#include "platform/os/fileio.h"
 #include "platform/dw/import.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
@@ -133,12 +134,13 @@ void w_import_taobao::cb_open_clicked() {
 
 void w_import_taobao::addFile(const QString& path) {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::MessageBox(kTitle, QStringLiteral("无法读取文件 %1：%2").arg(name, file.errorString()));
+    // A pipe or a device chosen in the dialog is refused, never waited on.
+    const os::ReadResult read = os::readWholeFile(path);
+    if (!read) {
+        ui::MessageBox(kTitle, QStringLiteral("无法读取文件 %1：%2").arg(name, read.reason));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = read.data;
     QString text;
     if (!decodeOrderFile(bytes, &text)) {
         ui::MessageBox(

@@ -127,7 +127,10 @@ QString detailText(const sql::RebuildResult& result, const QString& chosen, cons
     case sql::Refusal::Uncheckable:
         break;
     }
-    return sql::failureText(result.error);
+    // A text of SQLite's that names no failure of its own kind (a collation it
+    // lacks, say) is still the database's.
+    return sql::failureReason(result.error).isEmpty() ? QStringLiteral("数据库出错（%1）").arg(result.error)
+                                                      : sql::failureText(result.error);
 }
 
 /// Copies the database the chosen file holds, unwrapped when it is a wrapped

@@ -37,25 +37,24 @@ constexpr char kTemporaryCopySuffix[] = "XXXXXX";
 
 ReadResult readWholeFile(const QString& path) {
     ReadResult r;
+    const auto fail = [&r, &path](const QString& reason, int fd = -1) {
+        if (fd >= 0)
+            ::close(fd);
+        r.data.clear();
+        r.reason = reason;
+        r.error = path + QStringLiteral("：") + reason;
+        return r;
+    };
     // Without O_NONBLOCK, opening a pipe waits for a writer for good; what is
     // opened is then judged by what it is, not by the name it was found by.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        r.error = errno == ENOENT ? QStringLiteral("%1：文件不存在").arg(path)
-                                  : QStringLiteral("%1：%2").arg(path, failureReason(errno));
-        return r;
-    }
-    const auto fail = [&r, fd](const QString& error) {
-        r.error = error;
-        r.data.clear();
-        ::close(fd);
-        return r;
-    };
+    if (fd < 0)
+        return fail(errno == ENOENT ? QStringLiteral("文件不存在") : failureReason(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return fail(QStringLiteral("%1：%2").arg(path, failureReason(errno)));
+        return fail(failureReason(errno), fd);
     if (!S_ISREG(st.st_mode))
-        return fail(QStringLiteral("%1 不是普通文件").arg(path));
+        return fail(QStringLiteral("不是普通文件"), fd);
     r.data.resize(static_cast<qsizetype>(st.st_size));
     qsizetype done = 0;
     while (done < r.data.size()) {
@@ -63,9 +62,9 @@ ReadResult readWholeFile(const QString& path) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return fail(QStringLiteral("%1：%2").arg(path, failureReason(errno)));
+            return fail(failureReason(errno), fd);
         if (n == 0)
-            return fail(QStringLiteral("%1：文件在读完之前就结束了").arg(path));
+            return fail(QStringLiteral("文件在读完之前就结束了"), fd);
         done += n;
     }
     ::close(fd);

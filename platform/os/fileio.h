@@ -11,7 +11,8 @@ namespace os {
 struct [[nodiscard]] ReadResult {
     bool ok = false;
     QByteArray data;
-    QString error;
+    QString error;  ///< the file, then why it could not be read
+    QString reason; ///< why, without the file
     explicit operator bool() const { return ok; }
 };
 

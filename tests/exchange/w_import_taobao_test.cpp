@@ -7,6 +7,7 @@
 #include "tests/exchange/order_file.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/file_dialog_script.h"
+#include "tests/support/pipe_watchdog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 using exchange::w_import_taobao;
 using order_file::Encoding;
@@ -189,15 +192,21 @@ TEST_F(ImportWindowTest, CancelledUnreadableAndUndecodableFilesAddNoRows) {
         QString file;
         QString told; // empty: no message
     };
+    // A pipe is refused, never waited on.
+    const QString pipe = path(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const Case cases[] = {
         {QString(), QString()},
-        {path(QStringLiteral("missing.csv")), QStringLiteral("无法读取文件 missing.csv")},
-        {db.dir(), QStringLiteral("无法读取文件")},
+        {path(QStringLiteral("missing.csv")), QStringLiteral("无法读取文件 missing.csv：文件不存在")},
+        {db.dir(), QStringLiteral("无法读取文件 %1：不是普通文件").arg(QFileInfo(db.dir()).fileName())},
+        {pipe, QStringLiteral("无法读取文件 pipe.csv：不是普通文件")},
         {path(QStringLiteral("bad.csv")), QStringLiteral("编码无法识别")},
     };
     for (const Case& c : cases) {
         messages.clear();
+        PipeWatchdog watchdog({pipe});
         open(c.file);
+        EXPECT_FALSE(watchdog.stop()) << "the import waited on the pipe";
         EXPECT_EQ(rows(), 1) << c.file.toStdString();
         if (c.told.isEmpty()) {
             EXPECT_EQ(messages.count(), 0);

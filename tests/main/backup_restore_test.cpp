@@ -421,7 +421,7 @@ TEST_F(HostileBackups, TheMenusRestoreRefusesEachWithItsCause) {
          "数据不符合数据文件的规则（UNIQUE constraint failed: Operators.OpName）"},
         {"collation.wbp",
          "所选文件的索引 ClientSorted 按本系统没有的排序规则 pinyin 排序，无法检查它是否完好，不能用来恢复。",
-         "no such collation sequence: pinyin"},
+         "数据库出错（no such collation sequence: pinyin）"},
         {"nocolumn.wbp", "所选文件不是本系统的数据备份：数据表 Client 缺少字段 Email，不能用来恢复。"},
         {"notable.wbp", "所选文件不是本系统的数据备份：缺少数据表 Func，不能用来恢复。"},
         {"virtual.wbp", "所选文件含有会在数据文件中运行的代码（虚拟表 spots），不能用来恢复。"},

@@ -2,6 +2,7 @@
 
 #include "platform/dw/views/datawindow.h"
 #include "tests/records/records_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QPushButton>
 
@@ -205,6 +206,23 @@ TEST_F(PurchaseWindow, NameTooLongForTheCodeTableIsRefusedNamingItsField) {
               "保存数据失败 !备注不能超过 50 个字符\nCHECK constraint failed: length(DName) <= 50");
     EXPECT_EQ(count("Purchase"), 0);
     EXPECT_EQ(dictCount("remark"), 1);
+    EXPECT_TRUE(window->isVisible());
+}
+
+// A save that the disk cannot take says so in the user's words, with the
+// database's text after them, and saves nothing.
+TEST_F(PurchaseWindow, ASaveTheDiskCannotTakeSaysWhy) {
+    open("new");
+    ASSERT_TRUE(pickWithMouse(field("pname"), "apple"));
+    type(field("qty"), "3");
+    {
+        // No file may grow any more: the journal of the save cannot be written.
+        FileSizeLimit full(0);
+        save();
+    }
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().text.toStdString(), "保存数据失败 !磁盘读写出错（disk I/O error）");
+    EXPECT_EQ(count("Purchase"), 0);
     EXPECT_TRUE(window->isVisible());
 }
 

@@ -272,7 +272,7 @@ TEST_F(FileIo, ReadFailsOnMissingOrUnreadableFiles) {
         const os::ReadResult read = os::readWholeFile(other);
         EXPECT_FALSE(watchdog.stop()) << "the read waited on the pipe";
         EXPECT_FALSE(read.ok);
-        EXPECT_EQ(read.error, other + QStringLiteral(" 不是普通文件")) << read.error.toStdString();
+        EXPECT_EQ(read.error, other + QStringLiteral("：不是普通文件")) << read.error.toStdString();
     }
     if (::geteuid() != 0) {
         put(path("secret"), "x");
