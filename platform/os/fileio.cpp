@@ -17,6 +17,17 @@ namespace os {
 
 namespace {
 
+/// Why a file could not be opened for reading: the reasons that speak of
+/// writing, or of a folder, say so of reading a file here.
+QString openForReadingFailure(int errnum) {
+    const QString system = QString::fromLocal8Bit(std::strerror(errnum));
+    if (errnum == ENOENT)
+        return QStringLiteral("文件不存在（%1）").arg(system);
+    if (errnum == EACCES || errnum == EPERM)
+        return QStringLiteral("没有读取权限（%1）").arg(system);
+    return failureReason(errnum);
+}
+
 /// Makes the rename itself durable; a failure here does not undo the write.
 void syncDirectory(const QString& dir) {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
@@ -49,7 +60,7 @@ ReadResult readWholeFile(const QString& path) {
     // opened is then judged by what it is, not by the name it was found by.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fail(errno == ENOENT ? QStringLiteral("文件不存在") : failureReason(errno));
+        return fail(openForReadingFailure(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return fail(failureReason(errno), fd);
@@ -301,7 +312,7 @@ bool copyFileInto(const QString& from, int to, QString* error, qint64 offset, qi
     // A pipe in place of the file would hold the copy up waiting for a writer.
     const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (source < 0) {
-        *error = failureReason(errno);
+        *error = openForReadingFailure(errno);
         return false;
     }
     const auto fail = [source, error](const QString& reason) {

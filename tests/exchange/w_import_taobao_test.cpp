@@ -197,7 +197,7 @@ TEST_F(ImportWindowTest, CancelledUnreadableAndUndecodableFilesAddNoRows) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const Case cases[] = {
         {QString(), QString()},
-        {path(QStringLiteral("missing.csv")), QStringLiteral("无法读取文件 missing.csv：文件不存在")},
+        {path(QStringLiteral("missing.csv")), QStringLiteral("无法读取文件 missing.csv：文件不存在（")},
         {db.dir(), QStringLiteral("无法读取文件 %1：不是普通文件").arg(QFileInfo(db.dir()).fileName())},
         {pipe, QStringLiteral("无法读取文件 pipe.csv：不是普通文件")},
         {path(QStringLiteral("bad.csv")), QStringLiteral("编码无法识别")},

@@ -256,12 +256,10 @@ TEST_F(Backup, ARestoreThatFailsLeavesTheDatabaseAndTheConnection) {
     }
 }
 
-// A journal that a full disk keeps from being played back whole is a failure
-// of the machine, not of the database: the playback fails with SQLite's text,
-// and the caller knows that the database could not be judged.
-TEST_F(Backup, APlaybackThatFillsTheDiskFails) {
+/// Fills the test database with 2 MB of rows.
+void growTo2MB(const QString& file) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(m_path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                            "INSERT INTO Item(Name, Data) SELECT 'blob', randomblob(1000) FROM n;",
@@ -269,6 +267,13 @@ TEST_F(Backup, APlaybackThatFillsTheDiskFails) {
               SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
+}
+
+// A journal that a full disk keeps from being played back whole is a failure
+// of the machine, not of the database: the playback fails with SQLite's text,
+// and the caller knows that the database could not be judged.
+TEST_F(Backup, APlaybackThatFillsTheDiskFails) {
+    growTo2MB(m_path);
     // The database cut to its first page, and a journal that gives it back
     // its 2 MB of pages.
     const QByteArray before = fileBytes(m_path);
@@ -306,29 +311,11 @@ TEST_F(Backup, APlaybackThatFillsTheDiskFails) {
     EXPECT_EQ(firstColumnIn(roomy, QStringLiteral("SELECT count(*) FROM Item")), QStringList{"2002"});
 }
 
-} // namespace
-
-namespace {
-
-/// Fills the test database with 2 MB of rows.
-void growTo2MB(const QString& file) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                           "INSERT INTO Item(Name, Data) SELECT 'blob', randomblob(1000) FROM n;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
 
 /// Every file in `folder`, hidden ones included, by name.
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
-
-} // namespace
 
 // A backup to a disk that fills up (a full USB stick) names the file the user
 // chose with the reason the system or the database gave: never the hidden
@@ -468,3 +455,5 @@ TEST_F(Backup, ARebuildThatFillsTheDiskLeavesNothingButItsTarget) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->toStdString(), "Note database or disk is full\nrebuilt.db");
 }
+
+} // namespace
