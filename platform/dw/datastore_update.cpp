@@ -46,7 +46,7 @@ int DataStore::Update(bool acceptText, bool resetFlags) {
             return false;
         }
         if (oneRow && m_trans->SQLNRows != 1) {
-            fail(QStringLiteral("Row changed between retrieve and update."));
+            fail(QStringLiteral("这一行在读出之后已被改动，没有保存"));
             return false;
         }
         return true;
