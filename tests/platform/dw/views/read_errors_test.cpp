@@ -1,5 +1,6 @@
 #include "tests/platform/dw/views/views_fixture.h"
 
+#include "tests/support/database_file.h"
 #include "tests/support/message_recorder.h"
 
 using dw::DataWindow;
@@ -25,8 +26,31 @@ TEST_F(ReadErrors, ARefusedReadShowsTheDatabasesTextAndAnswersMinusOne) {
     EXPECT_EQ(control.Retrieve(), -1);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, QStringLiteral("数据窗口错误"));
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("no such table")))
-        << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("读取数据出错：\n数据文件缺少本系统需要的数据表或字段（no such table: NoSuchTable）"));
+}
+
+using DamagedRead = ViewsFixture;
+
+// A list read of a table whose pages the disk damaged says so in the user's
+// words, with the database's text after them.
+TEST_F(DamagedRead, ADamagedTableIsReportedAsDamaged) {
+    const QStringList root = firstColumnIn(db.path(), QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                                                     "WHERE type = 'table' AND name = 'Sale'"));
+    ASSERT_EQ(root.size(), 1);
+    ASSERT_EQ(trans.Disconnect(), 0);
+    QByteArray bytes = fileBytes(db.path());
+    const qsizetype pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    bytes.replace((root.front().toLongLong() - 1) * pageSize, pageSize, QByteArray(pageSize, '\x5a'));
+    putFileBytes(db.path(), bytes);
+    ASSERT_EQ(db.connect(trans), 0) << trans.SQLErrText.toStdString();
+    DataWindow control;
+    MessageRecorder boxes;
+    control.setDefinition(saleList());
+    control.SetTransObject(trans);
+    EXPECT_EQ(control.Retrieve(), -1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("读取数据出错：\n数据库文件已损坏（database disk image is malformed）"));
 }
 
 TEST_F(ReadErrors, TheOwnersDbErrorReceivesTheErrorAndCanSilenceIt) {
