@@ -285,7 +285,8 @@ QString databaseProblem(const QString& path, DataFileForm form) {
     if (!copied)
         return cannotJudge(QStringLiteral("检查用的副本无法在临时文件夹中建立，%1：%2").arg(temp, error));
     if (const sql::BackupResult played = sql::playBackJournal(copy); !played)
-        return cannotJudge(QStringLiteral("在副本中放回日志时出错：%1").arg(sql::failureText(played.error, played.code)));
+        return cannotJudge(
+            QStringLiteral("在副本中放回日志时出错：%1").arg(sql::failureText(played.error, played.code)));
     const std::optional<Findings> after = findingsIn(copy);
     if (after && after->any())
         return refusalOfJournal(path, named, *after);

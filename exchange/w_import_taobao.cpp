@@ -2,10 +2,10 @@
 
 #include "app/globals.h"
 #include "exchange/d_sale_import.h"
-#include "platform/os/fileio.h"
 #include "platform/dw/import.h"
 #include "platform/dw/views/datawindow.h"
 #include "platform/os/clock.h"
+#include "platform/os/fileio.h"
 #include "platform/ui/busy_pointer.h"
 #include "platform/ui/database_error.h"
 #include "platform/ui/file_dialog.h"

@@ -1,7 +1,7 @@
 #include "main/command_dispatcher.h"
 
-#include "platform/sql/failure_text.h"
 #include "platform/dw/views/datawindow.h"
+#include "platform/sql/failure_text.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/message_box.h"
 #include "queries/apply_answer.h"
@@ -142,8 +142,10 @@ void CommandDispatcher::remove(long view) {
         std::int64_t sales = 0;
         if (m_trans.SelectInto(QStringLiteral("SELECT count(*) FROM Sale WHERE ClientID = ?"), {Value(vlid)},
                                sales) != 0) {
-            ui::MessageBox(QStringLiteral("提示信息"),
-                           QStringLiteral("删除失败：\n%1").arg(sql::failureText(m_trans.SQLErrText, m_trans.SQLDBCode)), ui::Icon::StopSign);
+            ui::MessageBox(
+                QStringLiteral("提示信息"),
+                QStringLiteral("删除失败：\n%1").arg(sql::failureText(m_trans.SQLErrText, m_trans.SQLDBCode)),
+                ui::Icon::StopSign);
             return;
         }
         if (sales > 0) {

@@ -2,9 +2,9 @@
 
 #include "app/globals.h"
 #include "platform/dw/views/datawindow.h"
+#include "platform/sql/failure_text.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/database_error.h"
-#include "platform/sql/failure_text.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_frame.h"
 #include "records/code_classes.h"

@@ -98,7 +98,8 @@ BackupResult cannotWrite(const QString& target, const QString& reason) {
 BackupResult copyFailed(const QString& databaseFile, const QString& target, const QString& text, int code) {
     if (writeSide(code))
         return cannotWrite(target, failureText(text, code));
-    return failure(QStringLiteral("读取数据文件 %1 时出错：%2").arg(databaseFile, failureText(text, code)), code);
+    return failure(QStringLiteral("读取数据文件 %1 时出错：%2").arg(databaseFile, failureText(text, code)),
+                   code);
 }
 
 /// The backup written page by page into the file `path` (empty and its own).
@@ -115,7 +116,7 @@ BackupResult copyIntoFile(Connection& source, const QString& databaseFile, const
     if (BackupResult copied = copyDatabase(source.handle(), copy.handle()); !copied)
         return copyFailed(databaseFile, target, copied.error, copied.code);
     if (!copy.close())
-        return cannotWrite(target, failureText(copy.error(), copy.code()));
+        return cannotWrite(target, QStringLiteral("无法关闭复制的数据库"));
     return {true, {}};
 }
 
@@ -161,13 +162,14 @@ BackupResult writeBackup(const QString& databaseFile, const QString& targetPath,
     // a file that exists.
     os::TemporaryCopy temp(targetPath);
     if (!temp.isOpen())
-        return failure(QStringLiteral("无法在文件夹 %1 中建立备份文件：%2").arg(folderOf(targetPath), temp.error()));
+        return failure(
+            QStringLiteral("无法在文件夹 %1 中建立备份文件：%2").arg(folderOf(targetPath), temp.error()));
 
     Connection source(databaseFile, SQLITE_OPEN_READONLY);
     if (!source.isOpen())
-        return failure(
-            QStringLiteral("无法读取数据文件 %1：%2").arg(databaseFile, failureText(source.error(), source.code())),
-            source.code());
+        return failure(QStringLiteral("无法读取数据文件 %1：%2")
+                           .arg(databaseFile, failureText(source.error(), source.code())),
+                       source.code());
     // Pages read through a memory map need no copy out of the kernel.
     (void)source.run("PRAGMA mmap_size=1073741824");
     const BackupResult written = QFileInfo(databaseFile).size() <= inMemoryLimit
@@ -515,9 +517,11 @@ BackupResult backupDatabaseFile(const QString& databaseFile, const QString& targ
         return failure(QStringLiteral("%1 是一个文件夹，不能用作备份文件").arg(targetPath));
     const QFileInfo folder(target.absolutePath());
     if (!folder.exists())
-        return failure(QStringLiteral("备份文件 %1 所在的文件夹 %2 不存在").arg(targetPath, folder.filePath()));
+        return failure(
+            QStringLiteral("备份文件 %1 所在的文件夹 %2 不存在").arg(targetPath, folder.filePath()));
     if (!folder.isDir())
-        return failure(QStringLiteral("%1 不是文件夹，不能在其中建立备份文件 %2").arg(folder.filePath(), targetPath));
+        return failure(
+            QStringLiteral("%1 不是文件夹，不能在其中建立备份文件 %2").arg(folder.filePath(), targetPath));
 
     // Only the backup writes copies of its targets; what an interrupted one
     // left, here or beside an earlier target, is of no use. The target is

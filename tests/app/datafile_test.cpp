@@ -468,7 +468,8 @@ TEST_F(DataDir, EveryStartStateIsBroughtToTheWholePlainDatabase) {
 
 TEST_F(DataDir, AFileThatHoldsNoDatabaseIsRefusedUntouched) {
     const QByteArray db = deliveredBytes();
-    const QString notADatabase = u"数据文件错误："_qs + data + u" 不是数据库文件（file is not a database）"_qs;
+    const QString notADatabase =
+        u"数据文件错误："_qs + data + u" 不是数据库文件（file is not a database）"_qs;
     const QByteArray cases[] = {
         QByteArray(),  randomBytes(30000, 31),        randomBytes(kFillerLength, 32),
         db.chopped(1), f_wrapbytes(db, 1).chopped(1),

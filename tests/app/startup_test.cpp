@@ -458,9 +458,11 @@ TEST_F(StartUp, APipeInPlaceOfAFileTheLoginReadsHoldsNothingUp) {
         if (c.connects) {
             EXPECT_EQ(messages.texts(), QStringList());
         } else {
-            EXPECT_EQ(messages.texts(),
-                      QStringList{u"数据文件错误："_qs + state +
-                                  u" 不是普通文件，本系统无法在其中读写数据文件的状态。没有打开它，也没有改动它。"_qs});
+            EXPECT_EQ(
+                messages.texts(),
+                QStringList{
+                    u"数据文件错误："_qs + state +
+                    u" 不是普通文件，本系统无法在其中读写数据文件的状态。没有打开它，也没有改动它。"_qs});
             EXPECT_EQ(fileBytes(data), before);
             ASSERT_EQ(::lstat(QFile::encodeName(state).constData(), &st), 0);
             EXPECT_TRUE(S_ISFIFO(st.st_mode));

@@ -557,7 +557,8 @@ TEST_F(HostileBackups, ARestoreThatFillsTheDataDiskLeavesNothingBesideTheDataFil
     // More rows than the rebuild keeps in memory: the disk fills while they are copied.
     craft(path("large.wbp"), false,
           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
-          "INSERT INTO Client (ID, Username, Address) SELECT 100 + i, 'buyer' || i, hex(randomblob(120)) FROM n;");
+          "INSERT INTO Client (ID, Username, Address) SELECT 100 + i, 'buyer' || i, hex(randomblob(120)) "
+          "FROM n;");
     const QByteArray plain = fileBytes(m_db.path());
     const QString disk = path("disk");
     ASSERT_TRUE(QDir().mkpath(disk));
@@ -593,7 +594,10 @@ TEST_F(HostileBackups, ARestoreThatFillsTheDataDiskLeavesNothingBesideTheDataFil
             const int result = restoreCommand(t, {});
             t.Disconnect();
             return QByteArray::number(result) + kEnd + boxes.texts().join(u'|').toUtf8() + kEnd +
-                   QDir(disk).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name).join(u' ').toUtf8() +
+                   QDir(disk)
+                       .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)
+                       .join(u' ')
+                       .toUtf8() +
                    kEnd + (fileBytes(data) == plain ? "same" : "changed");
         });
         if (!answer)

@@ -383,7 +383,8 @@ TEST_F(DictWindow, FailedCountOfTheRecordsHoldingAnEntryKeepsIt) {
     commit();
     show();
     deleteEntry("供应商", QStringLiteral("果园"));
-    EXPECT_EQ(messages.texts(), QStringList{"删除失败!数据文件缺少本系统需要的数据表或字段（no such table: Purchase）"});
+    EXPECT_EQ(messages.texts(),
+              QStringList{"删除失败!数据文件缺少本系统需要的数据表或字段（no such table: Purchase）"});
     EXPECT_EQ(names(), QStringList{"果园"});
     EXPECT_EQ(recordValue("DictDetail", "DName", farm).toText(), "果园");
 }
@@ -419,11 +420,13 @@ TEST_F(DictWindow, DeletedSupplierLeavesNoRememberedSupplierBehind) {
     EXPECT_EQ(recent(yi), (market + "/3/-/-").toStdString());
     // Both are in the file, committed with the delete: a connection of its own
     // reads them, and no rollback of the run's connection brings them back.
-    const QString presets = QStringLiteral("SELECT pID || ':' || coalesce(col1, '-') FROM RecentItem ORDER BY pID");
+    const QString presets =
+        QStringLiteral("SELECT pID || ':' || coalesce(col1, '-') FROM RecentItem ORDER BY pID");
     const QStringList committed{QStringLiteral("%1:-").arg(jia), QStringLiteral("%1:%2").arg(yi).arg(market)};
     EXPECT_EQ(firstColumnIn(db.path(), presets), committed);
-    EXPECT_EQ(firstColumnIn(db.path(), QStringLiteral("SELECT DName FROM DictDetail WHERE Class = 'supplier'")),
-              QStringList{"市场"});
+    EXPECT_EQ(
+        firstColumnIn(db.path(), QStringLiteral("SELECT DName FROM DictDetail WHERE Class = 'supplier'")),
+        QStringList{"市场"});
     ASSERT_EQ(sqlca.Rollback(), 0);
     EXPECT_EQ(recent(jia), "-/2.5/5/9");
     click(window->cb_exit);
@@ -461,8 +464,9 @@ TEST_F(DictWindow, ADeleteWhoseClearingOfThePresetFailsKeepsTheEntry) {
     ASSERT_EQ(messages.count(), 2);
     EXPECT_EQ(messages.last().text, "删除失败!refused by test");
     EXPECT_EQ(names(), QStringList{"果园"});
-    EXPECT_EQ(firstColumnIn(db.path(), QStringLiteral("SELECT DName FROM DictDetail WHERE Class = 'supplier'")),
-              QStringList{"果园"});
+    EXPECT_EQ(
+        firstColumnIn(db.path(), QStringLiteral("SELECT DName FROM DictDetail WHERE Class = 'supplier'")),
+        QStringList{"果园"});
     EXPECT_EQ(firstColumnIn(db.path(), QStringLiteral("SELECT col1 FROM RecentItem")), QStringList{farm});
 }
 

@@ -70,7 +70,6 @@ std::optional<QByteArray> onASmallDisk(const QString& folder, int kilobytes,
     return answer;
 }
 
-
 bool fillAllBut(const QString& folder, qint64 room) {
     const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/filler")).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -1,12 +1,12 @@
 // The DataWindow control: its views, its edits, rows and events over the DataStore it shows.
 
-#include "platform/sql/failure_text.h"
 #include "platform/dw/views/datawindow.h"
 
 #include "platform/dw/views/freeform_view.h"
 #include "platform/dw/views/graph_view.h"
 #include "platform/dw/views/grid_view.h"
 
+#include "platform/sql/failure_text.h"
 #include "platform/text/runtime.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/printing.h"
@@ -233,7 +233,8 @@ long DataWindow::Retrieve(const SqlParams& args) {
         // unless the owner's dberror handles it (answers 1).
         const QString text = m_store->errorText();
         if (!dberror || dberror(-1, text, m_store->definition().select) != 1)
-            ui::MessageBox(QStringLiteral("数据窗口错误"), QStringLiteral("读取数据出错：\n%1").arg(sql::failureText(text)),
+            ui::MessageBox(QStringLiteral("数据窗口错误"),
+                           QStringLiteral("读取数据出错：\n%1").arg(sql::failureText(text)),
                            ui::Icon::StopSign);
         return -1;
     }

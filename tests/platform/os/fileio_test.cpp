@@ -263,8 +263,9 @@ TEST_F(FileIo, WriteRefusesFoldersAndMissingFolders) {
 TEST_F(FileIo, ReadFailsOnMissingOrUnreadableFiles) {
     const os::ReadResult missing = os::readWholeFile(path("missing"));
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.error, path("missing") + QStringLiteral("：文件不存在（%1）")
-                                                  .arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_EQ(missing.error,
+              path("missing") +
+                  QStringLiteral("：文件不存在（%1）").arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
     // What is no regular file is refused as such, a pipe without waiting for
     // a writer.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);

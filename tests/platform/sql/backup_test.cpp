@@ -311,7 +311,6 @@ TEST_F(Backup, APlaybackThatFillsTheDiskFails) {
     EXPECT_EQ(firstColumnIn(roomy, QStringLiteral("SELECT count(*) FROM Item")), QStringList{"2002"});
 }
 
-
 /// Every file in `folder`, hidden ones included, by name.
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -326,7 +325,8 @@ TEST_F(Backup, ABackupThatFillsTheDiskNamesTheChosenFileWithTheReason) {
     const QString stick = path("stick");
     ASSERT_TRUE(QDir().mkpath(stick));
     const QString target = stick + QStringLiteral("/copy.wbp");
-    const QString cannotWrite = QStringLiteral("无法写入备份文件 ") + target + QStringLiteral("：磁盘空间不足（");
+    const QString cannotWrite =
+        QStringLiteral("无法写入备份文件 ") + target + QStringLiteral("：磁盘空间不足（");
     const struct {
         const char* what;
         qint64 inMemoryLimit;
@@ -363,8 +363,8 @@ TEST_F(Backup, ATargetThatCannotBeWrittenIsNamedWithItsCause) {
     } cases[] = {
         {path("gone/copy.wbp"),
          QStringLiteral("备份文件 %1 所在的文件夹 %2 不存在").arg(path("gone/copy.wbp"), path("gone"))},
-        {path("a file/copy.wbp"),
-         QStringLiteral("%1 不是文件夹，不能在其中建立备份文件 %2").arg(path("a file"), path("a file/copy.wbp"))},
+        {path("a file/copy.wbp"), QStringLiteral("%1 不是文件夹，不能在其中建立备份文件 %2")
+                                      .arg(path("a file"), path("a file/copy.wbp"))},
         {folder, QStringLiteral("%1 是一个文件夹，不能用作备份文件").arg(folder)},
         {m_path, QStringLiteral("%1 就是正在使用的数据文件本身").arg(m_path)},
     };
@@ -424,8 +424,8 @@ TEST_F(Backup, ARebuildThatFillsTheDiskLeavesNothingButItsTarget) {
             if (!fillAllBut(disk, room))
                 return QByteArray("<cannot fill the disk>");
             // A script that keeps a journal of its own while it runs, as the program's does.
-            const QString script =
-                QStringLiteral("PRAGMA journal_mode = DELETE; BEGIN; %1 COMMIT;").arg(QString::fromUtf8(kSchema));
+            const QString script = QStringLiteral("PRAGMA journal_mode = DELETE; BEGIN; %1 COMMIT;")
+                                       .arg(QString::fromUtf8(kSchema));
             const sql::RebuildResult result = sql::rebuildDatabase(candidate, script, target);
             return (result ? QStringLiteral("rebuilt") : result.error).toUtf8() + '\n' +
                    filesIn(disk).join(u' ').toUtf8();
@@ -441,10 +441,11 @@ TEST_F(Backup, ARebuildThatFillsTheDiskLeavesNothingButItsTarget) {
     // A disk that fills while the rows are copied, before the commit: the
     // failure names the table it stopped in and carries SQLite's text alone.
     const QString large = path("large.db");
-    putFileBytes(large, databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty);"
-                                           "CREATE TABLE Note (Text);"
-                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                           "WHERE i < 4000) INSERT INTO Note SELECT hex(randomblob(500)) FROM n;"));
+    putFileBytes(large,
+                 databaseFromScript("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name, Qty);"
+                                    "CREATE TABLE Note (Text);"
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                    "WHERE i < 4000) INSERT INTO Note SELECT hex(randomblob(500)) FROM n;"));
     const std::optional<QByteArray> answer = onASmallDisk(disk, 1024, [&] {
         const QString target = disk + QStringLiteral("/rebuilt.db");
         putFileBytes(target, {});

@@ -63,8 +63,9 @@ TEST_F(TransactionTest, ConnectFailsOnFilesThatAreNoDatabase) {
         const char* expected; // part of SQLErrText
     };
     const Case cases[] = {
-        {missing, "文件不存在"},        {text, "file is not a database"},  {empty, "文件是空的，不是数据库"},
-        {wrapped, "file is not a database"}, {m_dir.path(), "不是普通文件"}, {QString(), "连接参数中没有指定数据文件（DATASOURCE）"},
+        {missing, "文件不存在"},           {text, "file is not a database"},
+        {empty, "文件是空的，不是数据库"}, {wrapped, "file is not a database"},
+        {m_dir.path(), "不是普通文件"},    {QString(), "连接参数中没有指定数据文件（DATASOURCE）"},
     };
     for (const Case& c : cases) {
         Transaction t;

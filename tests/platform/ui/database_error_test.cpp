@@ -85,8 +85,7 @@ TEST_F(DatabaseError, OtherTextsAreSaidInTheUsersWordsWithTheDatabasesTextAfter)
         {QStringLiteral("找不到要修改的操作员。"), nullptr},
     };
     for (const Case& c : cases) {
-        const QString expected =
-            c.reason ? QString::fromUtf8(c.reason) + u'（' + c.text + u'）' : c.text;
+        const QString expected = c.reason ? QString::fromUtf8(c.reason) + u'（' + c.text + u'）' : c.text;
         EXPECT_EQ(ui::readableDatabaseError(c.text, captions), expected) << c.text.toStdString();
         // Said once, it stays as it is.
         EXPECT_EQ(ui::readableDatabaseError(expected, captions), expected) << c.text.toStdString();

@@ -26,8 +26,9 @@ TEST_F(ReadErrors, ARefusedReadShowsTheDatabasesTextAndAnswersMinusOne) {
     EXPECT_EQ(control.Retrieve(), -1);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, QStringLiteral("数据窗口错误"));
-    EXPECT_EQ(boxes.last().text,
-              QStringLiteral("读取数据出错：\n数据文件缺少本系统需要的数据表或字段（no such table: NoSuchTable）"));
+    EXPECT_EQ(
+        boxes.last().text,
+        QStringLiteral("读取数据出错：\n数据文件缺少本系统需要的数据表或字段（no such table: NoSuchTable）"));
 }
 
 using DamagedRead = ViewsFixture;
@@ -35,8 +36,9 @@ using DamagedRead = ViewsFixture;
 // A list read of a table whose pages the disk damaged says so in the user's
 // words, with the database's text after them.
 TEST_F(DamagedRead, ADamagedTableIsReportedAsDamaged) {
-    const QStringList root = firstColumnIn(db.path(), QStringLiteral("SELECT rootpage FROM sqlite_master "
-                                                                     "WHERE type = 'table' AND name = 'Sale'"));
+    const QStringList root =
+        firstColumnIn(db.path(), QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                                "WHERE type = 'table' AND name = 'Sale'"));
     ASSERT_EQ(root.size(), 1);
     ASSERT_EQ(trans.Disconnect(), 0);
     QByteArray bytes = fileBytes(db.path());
@@ -50,7 +52,8 @@ TEST_F(DamagedRead, ADamagedTableIsReportedAsDamaged) {
     control.SetTransObject(trans);
     EXPECT_EQ(control.Retrieve(), -1);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("读取数据出错：\n数据库文件已损坏（database disk image is malformed）"));
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("读取数据出错：\n数据库文件已损坏（database disk image is malformed）"));
 }
 
 TEST_F(ReadErrors, TheOwnersDbErrorReceivesTheErrorAndCanSilenceIt) {
