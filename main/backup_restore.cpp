@@ -129,8 +129,7 @@ QString detailText(const sql::RebuildResult& result, const QString& chosen, cons
     }
     // A text of SQLite's that names no failure of its own kind (a collation it
     // lacks, say) is still the database's.
-    return sql::failureReason(result.error).isEmpty() ? QStringLiteral("数据库出错（%1）").arg(result.error)
-                                                      : sql::failureText(result.error);
+    return sql::failureText(result.error, sql::kDatabaseFailure);
 }
 
 /// Copies the database the chosen file holds, unwrapped when it is a wrapped

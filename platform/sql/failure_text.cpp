@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+static_assert(sql::kDatabaseFailure == SQLITE_ERROR);
+
 namespace sql {
 
 namespace {

@@ -16,6 +16,10 @@ namespace sql {
 /// it only where it is shown.
 [[nodiscard]] QString failureText(const QString& text, long code = 0);
 
+/// A failure of the database of no more particular kind (SQLite's SQLITE_ERROR),
+/// for a text that the caller knows to be the database's without its code.
+inline constexpr long kDatabaseFailure = 1;
+
 /// The reason alone, without SQLite's text; empty when neither `code` nor
 /// `text` tells one.
 [[nodiscard]] QString failureReason(const QString& text, long code = 0);
